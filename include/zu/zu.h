@@ -1,0 +1,20 @@
+/*
+ * zu/zu.h — the whole public API of libzu.
+ */
+#ifndef ZU_ZU_H
+#define ZU_ZU_H
+
+#include "zu/types.h"
+#include "zu/cplx.h"
+#include "zu/vec.h"
+#include "zu/mat.h"
+#include "zu/poly.h"
+#include "zu/io.h"
+#include "zu/random.h"
+#include "zu/transform.h"
+#include "zu/transform2D.h"
+#include "zu/wavelet.h"
+#include "zu/wavelet2D.h"
+#include "zu/separable2D.h"
+
+#endif /* ZU_ZU_H */
