@@ -1,0 +1,41 @@
+// Vector text readers and the vector constructors.
+#include "io/parse_text.hpp"
+#include "zu/parse.h"
+
+using zu::text::read_vector_text;
+
+extern "C" {
+
+const char *zu_read_vec(const char *s, vec *v) { return read_vector_text<zu::text::RealKind>(s, v); }
+const char *zu_read_fvec(const char *s, vec *v) { return read_vector_text<zu::text::FloatKind>(s, v); }
+const char *zu_read_ivec(const char *s, ivec *v) { return read_vector_text<zu::text::IntKind>(s, v); }
+const char *zu_read_bvec(const char *s, bvec *v) { return read_vector_text<zu::text::ByteKind>(s, v); }
+const char *zu_read_cvec(const char *s, cvec *v) { return read_vector_text<zu::text::CplxKind>(s, v); }
+
+vec vec_new_string(const char *s) {
+  vec v = vec_new_alloc(0, 10);
+  if (!zu_read_vec(s, &v)) zu_error("Unable to read a vector of double in string %s\n", s);
+  return v;
+}
+vec fvec_new_string(const char *s) {
+  vec v = vec_new_alloc(0, 10);
+  if (!zu_read_fvec(s, &v)) zu_error("Unable to read a vector of float in string %s\n", s);
+  return v;
+}
+ivec ivec_new_string(const char *s) {
+  ivec v = ivec_new_alloc(0, 10);
+  if (!zu_read_ivec(s, &v)) zu_error("Unable to read a vector of integers in string %s\n", s);
+  return v;
+}
+bvec bvec_new_string(const char *s) {
+  bvec v = bvec_new_alloc(0, 10);
+  if (!zu_read_bvec(s, &v)) zu_error("Unable to read a vector of bytes in string %s\n", s);
+  return v;
+}
+cvec cvec_new_string(const char *s) {
+  cvec v = cvec_new_alloc(0, 10);
+  if (!zu_read_cvec(s, &v)) zu_error("Unable to read a vector of complexes in string %s\n", s);
+  return v;
+}
+
+}  // extern "C"
