@@ -1,0 +1,415 @@
+// Matrix storage: layout of the row array, creation, slot growth, row
+// insertion and deletion, resizing, filling, copies and comparisons, for the
+// four element families.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <set>
+#include <vector>
+
+#include "zu/mat_storage.h"
+
+// The allocation-failure tests ask for impossible blocks; under
+// AddressSanitizer that must return null as the C allocator does, instead of
+// ending the run.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+template <class P> std::uintptr_t address(P p) { return reinterpret_cast<std::uintptr_t>(p); }
+const Vec_header_t &hdr(const void *v) { return static_cast<const Vec_header_t *>(v)[-1]; }
+
+// ---- the four families behind one interface, so one test covers them all ----
+template <class E> E unit() {
+  if constexpr (std::is_same_v<E, cplx>) return cplx{1.0, 0.0};
+  else return E(1);
+}
+
+template <class E> struct Family;
+#define ZU_FAMILY(E, T, V, S, MAKE)                                           \
+  template <> struct Family<E> {                                             \
+    using M = T;                                                             \
+    using Vt = V;                                                            \
+    static E make(int k) { return MAKE; }                                    \
+    static bool same(E a, E b) { return std::memcmp(&a, &b, sizeof(E)) == 0; } \
+    static S scalar(int k) { return S(make(k)); }                            \
+    static constexpr auto new_alloc = T##_new_alloc;                         \
+    static constexpr auto new_ = T##_new;                                    \
+    static constexpr auto new_void = T##_new_void;                           \
+    static constexpr auto new_set = T##_new_set;                             \
+    static constexpr auto new_zeros = T##_new_zeros;                         \
+    static constexpr auto new_ones = T##_new_ones;                           \
+    static constexpr auto new_eye = T##_new_eye;                             \
+    static constexpr auto del = T##_delete;                                  \
+    static constexpr auto height = T##_height;                               \
+    static constexpr auto height_max = T##_height_max;                       \
+    static constexpr auto width = T##_width;                                 \
+    static constexpr auto width_max = T##_width_max;                         \
+    static constexpr auto is_void = T##_is_void;                             \
+    static constexpr auto set_height = _##T##_set_height;                    \
+    static constexpr auto init = _##T##_init;                                \
+    static constexpr auto push_row = __##T##_push_row;                       \
+    static constexpr auto ins_row = __##T##_ins_row;                         \
+    static constexpr auto pop_row = __##T##_pop_row;                         \
+    static constexpr auto del_row = __##T##_del_row;                         \
+    static constexpr auto set = T##_set;                                     \
+    static constexpr auto copy = T##_copy;                                   \
+    static constexpr auto clone = T##_clone;                                 \
+    static constexpr auto eq = T##_eq;                                       \
+    static constexpr auto new_row = V##_new;                                 \
+  };
+ZU_FAMILY(double, mat, vec, double, double(k) + 0.25)
+ZU_FAMILY(int, imat, ivec, int, -3 * k)
+ZU_FAMILY(byte, bmat, bvec, int, byte(k * 7))
+ZU_FAMILY(cplx, cmat, cvec, cplx, (cplx{double(k), -0.5 * k}))
+#undef ZU_FAMILY
+
+template <class E> class MatFamily : public ::testing::Test {
+ protected:
+  using F = Family<E>;
+  using M = typename F::M;
+  using Vt = typename F::Vt;
+  // Fills rows 0..height-1 with distinct values k = 100 i + j.
+  static void number(M m) {
+    for (idx_t i = 0; i < F::height(m); i++)
+      for (idx_t j = 0; j < F::width(m); j++) m[i][j] = F::make(100 * i + j);
+  }
+  static Vt row_of(idx_t n, int base) {
+    Vt v = F::new_row(n);
+    for (idx_t j = 0; j < n; j++) v[j] = F::make(base + j);
+    return v;
+  }
+};
+using ElementTypes = ::testing::Types<double, int, byte, cplx>;
+TYPED_TEST_SUITE(MatFamily, ElementTypes);
+
+TYPED_TEST(MatFamily, CreationGivesTheRequestedDimensionsAndOneRowPerSlot) {
+  using F = Family<TypeParam>;
+  struct Case {
+    idx_t h, w, hmax, wmax;        // arguments of new_alloc
+    idx_t height, width, slots, width_max;  // what the matrix reports
+  } cases[] = {
+      {2, 3, 5, 4, 2, 3, 5, 4},
+      {0, 5, 0, 5, 0, 5, 1, 5},   // height 0 still keeps one slot
+      {0, 0, 0, 0, 0, 0, 1, 0},
+      {3, 2, 3, 2, 3, 2, 3, 2},
+      {4, 1, 2, 0, 4, 1, 4, 1},   // capacities below the sizes are raised
+      {-2, -3, -1, -1, 0, 0, 1, 0},  // negative sizes count as 0
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.h << "x" << c.w << " slots " << c.hmax << " wmax " << c.wmax);
+    auto m = F::new_alloc(c.h, c.w, c.hmax, c.wmax);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(F::height(m), c.height);
+    EXPECT_EQ(F::width(m), c.width);
+    EXPECT_EQ(F::height_max(m), c.slots);
+    EXPECT_EQ(F::width_max(m), c.width_max);
+    EXPECT_EQ(F::is_void(m), c.height == 0 || c.width == 0);
+    EXPECT_EQ(hdr(m).element_size, sizeof(void *));
+    std::set<void *> distinct;
+    for (idx_t i = 0; i < c.slots; i++) {
+      EXPECT_EQ(address(m[i]) % 16, 0u);
+      EXPECT_EQ(hdr(m[i]).length, c.width);
+      EXPECT_EQ(hdr(m[i]).length_max, c.width_max);
+      EXPECT_EQ(hdr(m[i]).element_size, sizeof(TypeParam));
+      distinct.insert(m[i]);
+    }
+    EXPECT_EQ(distinct.size(), std::size_t(c.slots));
+    F::del(m);  // ASan reports any row left behind or released twice
+  }
+  auto v = F::new_void();
+  EXPECT_EQ(F::height(v), 0);
+  EXPECT_EQ(F::width(v), 0);
+  EXPECT_EQ(F::height_max(v), 1);
+  EXPECT_TRUE(F::is_void(v));
+  F::del(v);
+  auto m = F::new_(2, 3);
+  EXPECT_EQ(F::height_max(m), 2);
+  EXPECT_FALSE(F::is_void(m));
+  F::del(m);
+}
+
+TYPED_TEST(MatFamily, AppendingRowsGrowsTheSlotsByFourThirds) {
+  using F = Family<TypeParam>;
+  // Slot count after each append, starting from one slot: 1, 2, 3, 5, 7, 10,
+  // 14, 19, 26 as the height passes 1, 2, 3, 5, 7, 10, 14, 19.
+  const idx_t slots[] = {1, 2, 3, 5, 5, 7, 7, 10, 10, 10, 14, 14, 14, 14, 19, 19, 19, 19, 19, 26};
+  auto m = F::new_void();
+  std::vector<typename F::Vt> pushed;
+  for (int k = 0; k < 20; k++) {
+    auto v = this->row_of(3, 10 * k);
+    pushed.push_back(v);
+    m = F::push_row(m, v);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(F::height(m), k + 1);
+    EXPECT_EQ(F::height_max(m), slots[k]) << "after append " << k + 1;
+    EXPECT_EQ(F::width(m), 3);
+  }
+  // The vectors themselves became the rows, in order, contents untouched.
+  for (int k = 0; k < 20; k++) {
+    EXPECT_EQ(m[k], pushed[std::size_t(k)]);
+    EXPECT_TRUE(F::same(m[k][2], F::make(10 * k + 2)));
+  }
+  F::del(m);
+}
+
+TYPED_TEST(MatFamily, InsertingMovesHandlesAndRow0DecidesTheWidth) {
+  using F = Family<TypeParam>;
+  auto m = F::new_(0, 5);
+  auto a = this->row_of(2, 0), b = this->row_of(4, 10), c = this->row_of(4, 20);
+  m = F::ins_row(m, 0, a);
+  EXPECT_EQ(F::width(m), 2);  // the first row decides, not the 5 of creation
+  m = F::ins_row(m, 0, b);
+  EXPECT_EQ(F::width(m), 4);
+  m = F::ins_row(m, 1, c);
+  ASSERT_EQ(F::height(m), 3);
+  EXPECT_EQ(m[0], b);
+  EXPECT_EQ(m[1], c);
+  EXPECT_EQ(m[2], a);
+  F::del(m);
+}
+
+TYPED_TEST(MatFamily, DeletedAndPoppedRowsBecomeSpares) {
+  using F = Family<TypeParam>;
+  auto m = F::new_(3, 2);
+  this->number(m);
+  auto r0 = m[0], r1 = m[1], r2 = m[2];
+  EXPECT_EQ(F::del_row(m, 0), m);
+  EXPECT_EQ(F::height(m), 2);
+  EXPECT_EQ(F::height_max(m), 3);
+  EXPECT_EQ(m[0], r1);
+  EXPECT_EQ(m[1], r2);
+  EXPECT_EQ(m[2], r0);  // first spare, contents kept
+  EXPECT_TRUE(F::same(r0[1], F::make(1)));
+
+  F::pop_row(m);
+  EXPECT_EQ(F::height(m), 1);
+  EXPECT_EQ(m[1], r2);
+  EXPECT_EQ(m[0], r1);
+  F::pop_row(m);
+  EXPECT_EQ(F::height(m), 0);
+  F::pop_row(m);  // nothing to pop: stays empty
+  F::del_row(m, 0);
+  EXPECT_EQ(F::height(m), 0);
+  EXPECT_EQ(F::height_max(m), 3);
+  EXPECT_EQ(F::width(m), 2);
+
+  // Growing the height again exposes the spare rows with what they held.
+  m = F::set_height(m, 3);
+  EXPECT_EQ(m[0], r1);
+  EXPECT_EQ(m[2], r0);
+  // An append into a full matrix releases the spare it displaces (ASan
+  // would report the leak otherwise) and takes the new vector.
+  F::pop_row(m);
+  auto v = this->row_of(2, 500);
+  m = F::push_row(m, v);
+  EXPECT_EQ(m[2], v);
+  EXPECT_EQ(F::height_max(m), 3);
+  F::del(m);  // every row released exactly once
+}
+
+TYPED_TEST(MatFamily, SetHeightKeepsExactlyTheRequestedSlots) {
+  using F = Family<TypeParam>;
+  auto m = F::new_alloc(2, 3, 6, 3);
+  for (idx_t i = 0; i < 6; i++)
+    for (idx_t j = 0; j < 3; j++) m[i][j] = F::make(10 * i + j);
+  auto spare2 = m[2], spare3 = m[3], row0 = m[0];
+  auto grown = F::set_height(m, 4);
+  ASSERT_NE(grown, nullptr);
+  m = grown;
+  EXPECT_EQ(F::height(m), 4);
+  EXPECT_EQ(F::height_max(m), 4);  // spares in slots 4 and 5 released
+  EXPECT_EQ(m[0], row0);
+  EXPECT_EQ(m[2], spare2);
+  EXPECT_EQ(m[3], spare3);
+  EXPECT_TRUE(F::same(m[3][1], F::make(31)));
+
+  auto same = F::set_height(m, 1);
+  EXPECT_EQ(same, m);  // shrinking only lowers the height
+  EXPECT_EQ(F::height(m), 1);
+  EXPECT_EQ(F::height_max(m), 4);
+
+  // Growing beyond the slots adds rows as long as row 0, without spare room.
+  m = F::set_height(m, 7);
+  EXPECT_EQ(F::height_max(m), 7);
+  for (idx_t i = 4; i < 7; i++) {
+    EXPECT_EQ(hdr(m[i]).length, 3);
+    EXPECT_EQ(hdr(m[i]).length_max, 3);
+  }
+  EXPECT_TRUE(F::same(m[3][2], F::make(32)));
+  m = F::set_height(m, -4);
+  EXPECT_EQ(F::height(m), 0);
+  F::del(m);
+}
+
+TYPED_TEST(MatFamily, InitCopiesARowMajorBufferWidthFirst) {
+  using F = Family<TypeParam>;
+  std::vector<TypeParam> buf;
+  for (int k = 0; k < 12; k++) buf.push_back(F::make(k));
+  auto m = F::new_(1, 4);
+  m = F::init(m, buf.data(), 4, 3);  // 3 rows of 4
+  ASSERT_EQ(F::height(m), 3);
+  for (idx_t i = 0; i < 3; i++)
+    for (idx_t j = 0; j < 4; j++) EXPECT_TRUE(F::same(m[i][j], F::make(4 * i + j))) << i << "," << j;
+  F::del(m);
+
+  // Rows shorter than the buffer's width take only what fits; the rest of
+  // each buffer row is skipped, nothing is written past the row.
+  auto s = F::new_alloc(2, 2, 2, 2);
+  s = F::init(s, buf.data(), 3, 2);
+  EXPECT_EQ(F::width(s), 2);
+  EXPECT_TRUE(F::same(s[0][1], F::make(1)));
+  EXPECT_TRUE(F::same(s[1][0], F::make(3)));
+  EXPECT_TRUE(F::same(s[1][1], F::make(4)));
+  F::del(s);
+}
+
+TYPED_TEST(MatFamily, SetFillsTheVisibleExtentOnly) {
+  using F = Family<TypeParam>;
+  auto m = F::new_alloc(2, 3, 3, 3);
+  m[2][0] = F::make(9);  // spare row
+  EXPECT_EQ(F::set(m, F::scalar(5)), m);
+  for (idx_t i = 0; i < 2; i++)
+    for (idx_t j = 0; j < 3; j++) EXPECT_TRUE(F::same(m[i][j], F::make(5)));
+  EXPECT_TRUE(F::same(m[2][0], F::make(9)));
+  F::del(m);
+
+  auto z = F::new_zeros(2, 2), o = F::new_ones(2, 2), e = F::new_eye(2);
+  for (idx_t i = 0; i < 2; i++)
+    for (idx_t j = 0; j < 2; j++) {
+      EXPECT_TRUE(F::same(z[i][j], TypeParam{}));
+      EXPECT_TRUE(F::same(o[i][j], unit<TypeParam>()));
+      EXPECT_TRUE(F::same(e[i][j], i == j ? unit<TypeParam>() : TypeParam{}));
+    }
+  F::del(z);
+  F::del(o);
+  F::del(e);
+}
+
+TYPED_TEST(MatFamily, CopyCloneAndEquality) {
+  using F = Family<TypeParam>;
+  auto a = F::new_alloc(2, 3, 5, 3);
+  this->number(a);
+  auto c = F::clone(a);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(F::height(c), 2);
+  EXPECT_EQ(F::width(c), 3);
+  EXPECT_EQ(F::height_max(c), 2);  // no spare slots
+  EXPECT_NE(c[0], a[0]);
+  EXPECT_TRUE(F::eq(a, c));
+  c[1][2] = F::make(77);
+  EXPECT_FALSE(F::eq(a, c));
+
+  // copy writes height(orig) x width(orig) and keeps the rest of dest.
+  auto big = F::new_set(F::scalar(9), 3, 4);
+  F::copy(big, a);
+  EXPECT_TRUE(F::same(big[1][2], F::make(102)));
+  EXPECT_TRUE(F::same(big[1][3], F::make(9)));
+  EXPECT_TRUE(F::same(big[2][0], F::make(9)));
+  EXPECT_EQ(F::height(big), 3);
+
+  // Different heights differ; a shorter row differs even as a prefix.
+  EXPECT_FALSE(F::eq(a, big));
+  auto d = F::clone(a);
+  static_cast<Vec_header_t *>(static_cast<void *>(d[1]))[-1].length = 2;
+  EXPECT_FALSE(F::eq(a, d));
+  EXPECT_FALSE(F::eq(d, a));
+  F::del(d);
+  F::del(big);
+  F::del(c);
+
+  auto e0 = F::new_(0, 3), e1 = F::new_(0, 7);
+  EXPECT_TRUE(F::eq(e0, e1));  // height 0: equal whatever the widths
+  auto ce = F::clone(e0);
+  EXPECT_EQ(F::height_max(ce), 1);
+  EXPECT_EQ(F::width(ce), 3);
+  F::del(ce);
+  F::del(e0);
+  F::del(e1);
+  F::del(a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatStorage, ByteSetKeepsTheLow8Bits) {
+  bmat m = bmat_new_set(300, 2, 2);
+  EXPECT_EQ(m[1][1], 44);
+  bmat_set(m, -1);
+  EXPECT_EQ(m[0][1], 255);
+  bmat_delete(m);
+}
+
+TEST(MatStorage, GenericFormsWorkForAnyElementSize) {
+  struct Triple {
+    char b[3];
+  };
+  Mat m = __Mat_new(sizeof(Triple), 2, 4);
+  EXPECT_EQ(hdr(m[0]).element_size, sizeof(Triple));
+  EXPECT_EQ(hdr(m).length_max, 2);
+  for (int i = 0; i < 2; i++) std::memset(m[i], 'a' + i, 4 * sizeof(Triple));
+  Mat c = Mat_clone(m);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(hdr(c[1]).element_size, sizeof(Triple));
+  EXPECT_TRUE(Mat_eq(m, c));
+  // Copy goes by the destination rows' lengths.
+  Mat d = __Mat_new_alloc(sizeof(Triple), 2, 1, 2, 4);
+  EXPECT_EQ(__Mat_copy(d, m), d);
+  EXPECT_EQ(static_cast<char *>(d[1])[2], 'b');
+  EXPECT_FALSE(Mat_eq(m, d));  // row lengths differ
+
+  Triple col[2] = {{{'x', 'y', 'z'}}, {{'u', 'v', 'w'}}};
+  Vec v = __Vec_new(sizeof(Triple), 2);
+  std::memcpy(v, col, sizeof col);
+  Mat_set_col(c, end, v);  // column 3
+  EXPECT_EQ(static_cast<char *>(c[0])[9], 'x');
+  EXPECT_EQ(static_cast<char *>(c[1])[11], 'w');
+  EXPECT_EQ(static_cast<char *>(c[1])[8], 'b');
+  EXPECT_FALSE(Mat_eq(m, c));
+  Vec_delete(v);
+  __Mat_delete(d);
+  __Mat_delete(c);
+  __Mat_delete(m);
+  __Mat_delete(nullptr);  // nothing to release
+}
+
+TEST(MatStorage, ByteEqualityAndValueEqualityDisagreeOnSignedZeroAndNaN) {
+  mat a = mat_new_zeros(1, 2), b = mat_new_zeros(1, 2);
+  b[0][1] = -0.0;
+  EXPECT_FALSE(Mat_eq(reinterpret_cast<Mat>(a), reinterpret_cast<Mat>(b)));
+  EXPECT_TRUE(mat_eq(a, b));
+  a[0][1] = b[0][1] = std::nan("");
+  EXPECT_TRUE(Mat_eq(reinterpret_cast<Mat>(a), reinterpret_cast<Mat>(b)));
+  EXPECT_FALSE(mat_eq(a, b));
+  mat_delete(a);
+  mat_delete(b);
+}
+
+TEST(MatStorage, RunningOutOfMemoryReturnsNullAndKeepsTheMatrix) {
+  // Rows of 2^20 elements of 2^40 bytes cannot be allocated anywhere.
+  const size_t huge = size_t(1) << 40;
+  EXPECT_EQ(__Mat_new(huge, 2, 1 << 20), nullptr);
+
+  // A matrix whose rows are empty can exist; once row 0 claims 2^20 such
+  // elements, every new slot would need an impossible row.
+  Mat m = __Mat_new(huge, 1, 0);
+  ASSERT_NE(m, nullptr);
+  void *row0 = m[0];
+  static_cast<Vec_header_t *>(m[0])[-1].length = 1 << 20;
+  EXPECT_EQ(_mat_set_height(reinterpret_cast<mat>(m), 3), nullptr);
+  EXPECT_EQ(hdr(m).length, 1);
+  EXPECT_EQ(hdr(m).length_max, 1);
+  EXPECT_EQ(m[0], row0);
+  vec v = vec_new(2);
+  EXPECT_EQ(__mat_push_row(reinterpret_cast<mat>(m), v), nullptr);
+  EXPECT_EQ(hdr(m).length, 1);
+  vec_delete(v);  // still the caller's
+  static_cast<Vec_header_t *>(m[0])[-1].length = 0;
+  __Mat_delete(m);
+}
+
+}  // namespace
