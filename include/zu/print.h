@@ -74,7 +74,8 @@
  *   status 1.
  *
  * The polynomials of %P, $P and #P are read as vectors of double without a
- * check. Nothing here flushes the stream.
+ * check. On a 64-bit machine a vec has the element width of a handle, so
+ * "$P" cannot tell a vec from a pvec: pass only pvec handles to it. Nothing here flushes the stream.
  */
 #ifndef ZU_PRINT_H
 #define ZU_PRINT_H

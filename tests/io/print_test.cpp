@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zu/mat_storage.h"
 #include "zu/poly.h"
 #include "zu/print.h"
 #include "zu/vec_storage.h"
@@ -231,6 +232,17 @@ TEST_F(Printer, MatrixLayoutsPerLetter) {
   EXPECT_EQ(print("#.0P", rows({row, polys({})})), "[[(1 + 2*X^1) (0)]\n []]");
   // Rows keep their own lengths.
   EXPECT_EQ(print("#d", rows({ints({1}), ints({2, 3, 4}), ints({})})), "[[1]\n [2 3 4]\n []]");
+}
+
+TEST_F(Printer, LibraryMatricesPrintTheirHeightNotTheirSpareSlots) {
+  imat m = imat_new_alloc(2, 3, 5, 4);  // 2 rows in use out of 5 slots
+  for (int r = 0; r < 2; r++)
+    for (int c = 0; c < 3; c++) m[r][c] = 10 * r + c;
+  EXPECT_EQ(print("#d", m), "[[0 1 2]\n [10 11 12]]");
+  imat_delete(m);
+  mat e = mat_new_eye(2);
+  EXPECT_EQ(print("#.0f|#m", e, e), "[[1 0]\n [0 1]]|[[    1.000     0.000]\n [    0.000     1.000]]");
+  mat_delete(e);
 }
 
 TEST_F(Printer, EmptyMatrices) {
