@@ -64,6 +64,26 @@ ivec ivec_new_fread(FILE *stream);
 bvec bvec_new_fread(FILE *stream);
 cvec cvec_new_fread(FILE *stream);
 
+/* ---- matrix records on a stream ----
+ * fwrite: writes h = height, w = width (the length of row 0), then, when
+ * both are non-zero, the first w elements of every row, top row first; all
+ * rows must hold at least w elements. fmat_fwrite stores floats; there is no
+ * reader for that kind.
+ * new_fread: returns a new matrix of the stored height and width (no spare
+ * row slots), or null when the sizes cannot be read, are negative, exceed
+ * the limits above, or the stream ends before the last element: a short
+ * record is a failed read, not a matrix padded with made-up values. */
+void mat_fwrite(FILE *stream, mat m);
+void fmat_fwrite(FILE *stream, mat m);
+void imat_fwrite(FILE *stream, imat m);
+void bmat_fwrite(FILE *stream, bmat m);
+void cmat_fwrite(FILE *stream, cmat m);
+
+mat mat_new_fread(FILE *stream);
+imat imat_new_fread(FILE *stream);
+bmat bmat_new_fread(FILE *stream);
+cmat cmat_new_fread(FILE *stream);
+
 /* ---- vector records in memory ----
  * Copy the n elements of the record at `buffer` into the first n elements of
  * v (its length does not change) and return the record's size in bytes,

@@ -88,6 +88,35 @@ ivec ivec_new_string(const char *s);
 bvec bvec_new_string(const char *s);
 cvec cvec_new_string(const char *s);
 
+/* ---- matrix readers ----
+ * Read the matrix that starts at the first '[' of s and ends at its matching
+ * ']' (brackets are counted) into *m: its height is set to 0, then each row
+ * is read with the vector reader of the kind (a new row vector each time,
+ * handed to the matrix) and pushed, storing the possibly moved handle back
+ * into *m. Rows are separated by ';' or a line feed, or bracketed:
+ * "[1 2; 3 4]", "[1 2\n3 4]", "[[1 2] [3 4]]", "[[1 2];[3 4]]". Two
+ * terminators in a row give a row of length 0; rows keep the lengths read. A
+ * row that is itself a bracketed matrix silently ends the rows. Returns the
+ * position just behind the matrix's closing bracket.
+ * zu_read_fmat reads at full double precision. Without an opening bracket,
+ * or when the brackets never balance, the process ends with
+ * "Unable to read a matrix of <double|float|integers|bytes|complexes> in
+ * string %s\n". */
+const char *zu_read_mat(const char *s, mat *m);
+const char *zu_read_fmat(const char *s, mat *m);
+const char *zu_read_imat(const char *s, imat *m);
+const char *zu_read_bmat(const char *s, bmat *m);
+const char *zu_read_cmat(const char *s, cmat *m);
+
+/* ---- matrix constructors ----
+ * A new matrix (height 0, room for 10 rows of 10) filled by the reader above;
+ * the caller owns it. */
+mat mat_new_string(const char *s);
+mat fmat_new_string(const char *s);
+imat imat_new_string(const char *s);
+bmat bmat_new_string(const char *s);
+cmat cmat_new_string(const char *s);
+
 #ifdef __cplusplus
 }
 #endif

@@ -251,6 +251,114 @@ TEST(VectorRecords, LargeRecordsGrowWhileReading) {
   bvec_delete(b);
 }
 
+TEST(MatrixRecords, ExactBytesAndRoundTrips) {
+  mat m = mat_new(2, 3);
+  for (int i = 0; i < 2; i++)
+    for (int j = 0; j < 3; j++) m[i][j] = 0.1 * (10 * i + j) - 0.7;
+  std::FILE *f = std::tmpfile();
+  mat_fwrite(f, m);
+  std::vector<unsigned char> expected = le32(2), w = le32(3);
+  expected.insert(expected.end(), w.begin(), w.end());
+  for (int i = 0; i < 2; i++) {
+    const unsigned char *row = reinterpret_cast<const unsigned char *>(m[i]);
+    expected.insert(expected.end(), row, row + 24);
+  }
+  EXPECT_EQ(contents(f), expected);
+  std::rewind(f);
+  mat r = mat_new_fread(f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(mat_eq(m, r), 1);
+  EXPECT_EQ(mat_height_max(r), 2);
+  EXPECT_EQ(mat_width_max(r), 3);
+  mat_delete(r);
+  std::fclose(f);
+
+  // fmat: floats row by row, read back through the float vector reader.
+  f = std::tmpfile();
+  fmat_fwrite(f, m);
+  EXPECT_EQ(contents(f).size(), 8u + 24u);
+  std::fseek(f, 8, SEEK_SET);
+  float first[3];
+  ASSERT_EQ(std::fread(first, 4, 3, f), 3u);
+  for (int j = 0; j < 3; j++) EXPECT_EQ(first[j], float(m[0][j]));
+  std::fclose(f);
+  mat_delete(m);
+
+  // The other kinds, and matrices with a zero dimension, one after another.
+  imat im = imat_new_set(-5, 3, 2);
+  bmat bm = bmat_new_set(250, 1, 4);
+  cmat cm = cmat_new_set(cplx{0.5, -1}, 2, 2);
+  mat tall = mat_new(3, 0), wide = mat_new(0, 5);
+  f = std::tmpfile();
+  imat_fwrite(f, im);
+  bmat_fwrite(f, bm);
+  cmat_fwrite(f, cm);
+  mat_fwrite(f, tall);
+  mat_fwrite(f, wide);
+  std::rewind(f);
+  imat im2 = imat_new_fread(f);
+  bmat bm2 = bmat_new_fread(f);
+  cmat cm2 = cmat_new_fread(f);
+  mat tall2 = mat_new_fread(f);
+  mat wide2 = mat_new_fread(f);
+  ASSERT_TRUE(im2 && bm2 && cm2 && tall2 && wide2);
+  EXPECT_EQ(imat_eq(im, im2), 1);
+  EXPECT_EQ(bmat_eq(bm, bm2), 1);
+  EXPECT_EQ(cmat_eq(cm, cm2), 1);
+  EXPECT_EQ(mat_height(tall2), 3);
+  EXPECT_EQ(mat_width(tall2), 0);
+  EXPECT_EQ(mat_height(wide2), 0);
+  EXPECT_EQ(mat_width(wide2), 5);
+  EXPECT_EQ(mat_new_fread(f), nullptr);  // nothing left
+  std::fclose(f);
+  imat_delete(im), imat_delete(im2);
+  bmat_delete(bm), bmat_delete(bm2);
+  cmat_delete(cm), cmat_delete(cm2);
+  mat_delete(tall), mat_delete(tall2), mat_delete(wide), mat_delete(wide2);
+}
+
+// Sizes that the stream does not back: every one is a failed read.
+TEST(MatrixRecords, DamagedSizesFailWithNull) {
+  struct Case {
+    const char *what;
+    std::int32_t h, w;
+    std::size_t payload;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"complete", 3, 2, 6 * 8, true},
+      {"one byte short", 3, 2, 6 * 8 - 1, false},
+      {"last row missing", 3, 2, 4 * 8, false},
+      {"negative height", -1, 2, 64, false},
+      {"negative width", 2, -3, 64, false},
+      {"huge", INT32_MAX, INT32_MAX, 64, false},
+      {"many rows of one", INT32_MAX, 1, 64, false},
+      {"one huge row", 1, INT32_MAX, 64, false},
+      {"2^20 empty rows", 1 << 20, 0, 0, true},
+      {"too many empty rows", (1 << 20) + 1, 0, 0, false},
+      {"no rows, too wide", 0, (1 << 20) + 1, 0, false},
+      {"no rows, wide", 0, 1 << 20, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> rec = le32(c.h), w = le32(c.w);
+    rec.insert(rec.end(), w.begin(), w.end());
+    rec.resize(8 + c.payload, 0x3c);
+    std::FILE *f = stream_of(rec);
+    mat m = mat_new_fread(f);
+    EXPECT_EQ(m != nullptr, c.ok);
+    if (m) {
+      EXPECT_EQ(mat_height(m), c.h);
+      EXPECT_EQ(mat_width(m), c.w);
+      mat_delete(m);
+    }
+    std::fclose(f);
+  }
+  std::FILE *f = stream_of({2, 0, 0, 0, 1});  // no complete width
+  EXPECT_EQ(imat_new_fread(f), nullptr);
+  std::fclose(f);
+}
+
 TEST(MemoryRecords, CopyTheElementsAndReturnTheRecordSize) {
   // Unaligned on purpose: the record starts one byte into the buffer.
   unsigned char buf[1 + 4 + 16 + 8] = {};

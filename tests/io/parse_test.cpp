@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zu/parse.h"
+#include "zu/print.h"
 
 namespace {
 
@@ -303,6 +304,125 @@ TEST(VectorConstructorsDeathTest, UnreadableTextEndsTheProcess) {
               error_line("Unable to read a vector of complexes in string [i;]\n"));
   EXPECT_EXIT(ivec_new_string("[1 2.5]"), testing::ExitedWithCode(1),
               error_line("Bad integer numbers in string 2.5]\n"));
+}
+
+// ---- matrices ----
+
+using Rows = std::vector<std::vector<double>>;
+
+void expect_rows(mat m, const Rows &rows) {
+  ASSERT_EQ(mat_height(m), idx_t(rows.size()));
+  for (size_t i = 0; i < rows.size(); i++) {
+    ASSERT_EQ(vec_length(m[i]), idx_t(rows[i].size())) << "row " << i;
+    for (size_t j = 0; j < rows[i].size(); j++) EXPECT_EQ(m[i][j], rows[i][j]) << i << "," << j;
+  }
+}
+
+struct MatCase {
+  const char *text;
+  Rows rows;
+  int consumed;
+};
+
+TEST(MatrixReader, RowNotations) {
+  const MatCase cases[] = {
+      {"[1 2; 3 4]", {{1, 2}, {3, 4}}, 10},
+      {"[1 2\n3 4]", {{1, 2}, {3, 4}}, 9},
+      {"[[1 2] [3 4]]", {{1, 2}, {3, 4}}, 13},
+      {"[[1 2];[3 4]]", {{1, 2}, {3, 4}}, 13},
+      {"[[1 2]\n [3 4]]", {{1, 2}, {3, 4}}, 14},
+      {"[]", {}, 2},
+      {"[1 2;; 3 4]", {{1, 2}, {}, {3, 4}}, 11},
+      {"[1; 2 3 4;]", {{1}, {2, 3, 4}}, 11},   // rows keep their own lengths
+      {"x [1 2] y", {{1, 2}}, 7},
+      {"[1 2; 3 4] [5 6]", {{1, 2}, {3, 4}}, 10},  // a following matrix is not read into this one
+      {"[[5 6] [1 2; 3 4]]", {{5, 6}}, 18},       // a row that is a matrix ends the rows
+      {"[[1 2; 3 4]]", {}, 12},
+  };
+  for (const MatCase &c : cases) {
+    SCOPED_TRACE(c.text);
+    mat m = mat_new_set(7.0, 3, 3);
+    const char *end = zu_read_mat(c.text, &m);
+    EXPECT_EQ(end, c.text + c.consumed);
+    expect_rows(m, c.rows);
+    mat_delete(m);
+  }
+}
+
+TEST(MatrixReader, ConstructorsOfEveryKind) {
+  mat m = mat_new_string("[1 2; 3 4]");
+  expect_rows(m, {{1, 2}, {3, 4}});
+  mat_delete(m);
+
+  mat f = fmat_new_string("[0.1]");  // rows are read at full precision
+  expect_rows(f, {{0.1}});
+  mat_delete(f);
+
+  imat im = imat_new_string("[1 -2\n+3 4]");
+  ASSERT_EQ(imat_height(im), 2);
+  EXPECT_EQ(im[0][1], -2);
+  EXPECT_EQ(im[1][0], 3);
+  imat_delete(im);
+
+  testing::internal::CaptureStderr();
+  bmat bm = bmat_new_string("[[1 256] [2 3]]");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Invalid byte value : 256. Casting to 0...\n"), std::string::npos) << err;
+  ASSERT_EQ(bmat_height(bm), 2);
+  EXPECT_EQ(bm[0][1], 0);
+  EXPECT_EQ(bm[1][1], 3);
+  bmat_delete(bm);
+
+  cmat cm = cmat_new_string("[1+i -2i; i 3]");
+  ASSERT_EQ(cmat_height(cm), 2);
+  EXPECT_EQ(cm[0][0].r, 1.0);
+  EXPECT_EQ(cm[0][0].i, 1.0);
+  EXPECT_EQ(cm[0][1].i, -2.0);
+  EXPECT_EQ(cm[1][0].i, 1.0);
+  EXPECT_EQ(cm[1][1].r, 3.0);
+  cmat_delete(cm);
+}
+
+// What the printer writes, the reader reads back: '#.17g' keeps every bit.
+TEST(MatrixReader, ReadsWhatThePrinterWrites) {
+  const idx_t h = 120, w = 70;
+  mat m = mat_new(h, w);
+  for (idx_t i = 0; i < h; i++)
+    for (idx_t j = 0; j < w; j++) m[i][j] = std::ldexp(std::cos(i * 1.3 + j * 0.11), (i + j) % 30 - 15);
+  char *text = nullptr;
+  size_t size = 0;
+  std::FILE *out = open_memstream(&text, &size);
+  zu_fprintf(out, "#.17g", m);
+  std::fclose(out);
+  ASSERT_EQ(text[0], '[');
+  mat r = mat_new_string(text);
+  EXPECT_EQ(mat_eq(m, r), 1);
+  mat_delete(r);
+  std::free(text);
+
+  out = open_memstream(&text, &size);
+  zu_fprintf(out, "$.17g", m[5]);
+  std::fclose(out);
+  vec v = vec_new_string(text);
+  EXPECT_EQ(vec_eq(v, m[5]), 1);
+  vec_delete(v);
+  std::free(text);
+  mat_delete(m);
+}
+
+TEST(MatrixReaderDeathTest, TextWithoutABalancedMatrixEndsTheProcess) {
+  EXPECT_EXIT(mat_new_string("1 2; 3 4"), testing::ExitedWithCode(1),
+              error_line("Unable to read a matrix of double in string 1 2; 3 4\n"));
+  EXPECT_EXIT(fmat_new_string("[[1 2] [3 4]"), testing::ExitedWithCode(1),
+              error_line("Unable to read a matrix of float in string [[1 2] [3 4]\n"));
+  EXPECT_EXIT(imat_new_string(""), testing::ExitedWithCode(1),
+              error_line("Unable to read a matrix of integers in string \n"));
+  EXPECT_EXIT(bmat_new_string("]["), testing::ExitedWithCode(1),
+              error_line("Unable to read a matrix of bytes in string ][\n"));
+  EXPECT_EXIT(cmat_new_string("[1 2"), testing::ExitedWithCode(1),
+              error_line("Unable to read a matrix of complexes in string [1 2\n"));
+  EXPECT_EXIT(mat_new_string("[1 2; 3x 4]"), testing::ExitedWithCode(1),
+              error_line("Unable to read a double in string 3x 4]\n"));
 }
 
 }  // namespace
