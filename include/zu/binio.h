@@ -21,7 +21,7 @@
  *    more elements than the stream holds fails without first reserving room
  *    for all of them;
  *  - a matrix record with no element to read (h or w 0) is accepted only up
- *    to 2^20 rows of width 0, or a width of 2^20 for height 0, since nothing
+ *    to 2^12 rows of width 0, or a width of 2^12 for height 0, since nothing
  *    in the stream stands for the memory such a matrix takes.
  */
 #ifndef ZU_BINIO_H

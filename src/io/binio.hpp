@@ -65,7 +65,7 @@ inline void write_int32(std::FILE *f, std::int32_t x) { std::fwrite(&x, sizeof x
 // 2^31 - 1 elements in four bytes; beyond this the block grows (doubling)
 // only as the stream keeps delivering, so a lying count costs at most twice
 // what the stream really held.
-constexpr std::size_t kBlindBytes = std::size_t(1) << 20;
+constexpr std::size_t kBlindBytes = std::size_t(1) << 16;
 
 // A new vector of n >= 0 elements read from f, with capacity exactly n, or
 // null (nothing left allocated) when fewer than n elements arrive.

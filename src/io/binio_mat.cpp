@@ -8,7 +8,7 @@ namespace {
 
 // Matrices with no element to read are refused beyond this size: no byte of
 // the stream stands for their memory.
-constexpr idx_t kEmptyDimensionMax = idx_t(1) << 20;
+constexpr idx_t kEmptyDimensionMax = idx_t(1) << 12;
 
 template <class K> void fwrite_mat(std::FILE *f, typename K::Mem **m) {
   idx_t h = height(untyped(m)), w = width(untyped(m));

@@ -334,10 +334,10 @@ TEST(MatrixRecords, DamagedSizesFailWithNull) {
       {"huge", INT32_MAX, INT32_MAX, 64, false},
       {"many rows of one", INT32_MAX, 1, 64, false},
       {"one huge row", 1, INT32_MAX, 64, false},
-      {"2^20 empty rows", 1 << 20, 0, 0, true},
-      {"too many empty rows", (1 << 20) + 1, 0, 0, false},
-      {"no rows, too wide", 0, (1 << 20) + 1, 0, false},
-      {"no rows, wide", 0, 1 << 20, 0, true},
+      {"2^12 empty rows", 1 << 12, 0, 0, true},
+      {"too many empty rows", (1 << 12) + 1, 0, 0, false},
+      {"no rows, too wide", 0, (1 << 12) + 1, 0, false},
+      {"no rows, wide", 0, 1 << 12, 0, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
