@@ -7,8 +7,8 @@
 namespace {
 
 // −x when x < 0: the comparison is false for −0 and NaN, which stay as they
-// are.
-inline double abs_below_zero(double x) { return x < 0 ? -x : x; }
+// are. Also valid on pairs (a lane-wise select).
+constexpr auto abs_below_zero = [](auto x) { return x < 0 ? -x : x; };
 
 }  // namespace
 
@@ -24,11 +24,11 @@ void vec_sqrt(vec v) { zu::map(v, [](double x) { return x >= 0 ? std::sqrt(x) : 
 void vec_log(vec v) { zu::map(v, [](double x) { return std::log(x); }); }
 void vec_log10(vec v) { zu::map(v, [](double x) { return std::log10(x); }); }
 void vec_exp(vec v) { zu::map(v, [](double x) { return std::exp(x); }); }
-void vec_abs(vec v) { zu::map(v, abs_below_zero); }
+void vec_abs(vec v) { zu::map_f64(v, abs_below_zero); }
 void ivec_abs(ivec v) { zu::map(v, zu::wrap_abs); }
 void vec_pow(vec v, double a) { zu::map(v, [a](double x) { return std::pow(x, a); }); }
 
-vec vec_new_abs(vec v) { return zu::new_map<double>(v, abs_below_zero); }
+vec vec_new_abs(vec v) { return zu::new_map<double>(v, [](double x) { return abs_below_zero(x); }); }
 ivec ivec_new_abs(ivec v) { return zu::new_map<int>(v, zu::wrap_abs); }
 vec cvec_new_abs(cvec v) { return zu::new_map<double>(v, cplx_mod); }
 vec vec_new_pow(vec v, double a) {

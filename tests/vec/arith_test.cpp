@@ -131,6 +131,25 @@ TEST(VecArith, VectorOperationsInPlaceNewAndAliased) {
   }
 }
 
+TEST(VecArith, LargeNewFormsMatchTheElementFormula) {
+  // Results of several MiB are written by another path (streaming stores);
+  // an odd length also exercises its scalar tail.
+  const idx_t n = 600003;
+  vec a = vec_new(n), b = vec_new(n);
+  for (idx_t i = 0; i < n; i++) {
+    a[i] = 0.1 * i - 7;
+    b[i] = (i % 5 == 0) ? -0.0 : 1.0 / (i + 1);
+  }
+  for (const auto &c : kPairCases) {
+    vec r = c.new_op(a, b);
+    ASSERT_EQ(vec_length(r), n);
+    for (idx_t i = 0; i < n; i++) ASSERT_EQ(bits(r[i]), bits(c.expect(a[i], b[i]))) << c.name << " " << i;
+    vec_delete(r);
+  }
+  vec_delete(a);
+  vec_delete(b);
+}
+
 TEST(VecArith, OneArgumentFunctions) {
   vec v = make({4, -4, 0, NAN});
   vec_sqrt(v);
