@@ -90,17 +90,20 @@ template <class E> E **wav_read(std::FILE *file) {
 }
 
 // Rounding half away from zero, clamped to the depth's range; not-a-number
-// becomes 0.
+// becomes 0. Written without branches: the signs of sound samples are as
+// good as random, and a mispredicted branch per sample costs more than the
+// rest of the conversion. Adding copysign(0.5, s) equals the rule "s > 0:
+// + 0.5, s < 0: - 0.5" also for s = ±0, whose sum truncates to 0 either way.
 struct RoundClamp {
   double lo, hi;
   explicit RoundClamp(int depth)
       : lo(-std::ldexp(1.0, depth - 1)), hi(std::ldexp(1.0, depth - 1) - 1) {}
   int operator()(double s) const {
-    if (s > 0) s += 0.5;
-    if (s < 0) s -= 0.5;
-    if (s < lo) s = lo;
-    if (s > hi) s = hi;
-    return s == s ? static_cast<int>(s) : 0;
+    s += std::copysign(0.5, s);
+    s = s < lo ? lo : s;
+    s = s > hi ? hi : s;
+    s = s == s ? s : 0.0;
+    return static_cast<int>(s);
   }
 };
 
