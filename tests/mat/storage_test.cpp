@@ -1,6 +1,7 @@
 // Matrix storage: layout of the row array, creation, slot growth, row
 // insertion and deletion, resizing, filling, copies and comparisons, for the
 // four element families.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "zu/mat_storage.h"
@@ -410,6 +412,312 @@ TEST(MatStorage, RunningOutOfMemoryReturnsNullAndKeepsTheMatrix) {
   vec_delete(v);  // still the caller's
   static_cast<Vec_header_t *>(m[0])[-1].length = 0;
   __Mat_delete(m);
+}
+
+}  // namespace
+
+namespace {
+
+// 3 x 4 matrix with m[i][j] = 10 i + j.
+mat numbered(idx_t h = 3, idx_t w = 4) {
+  mat m = mat_new(h, w);
+  for (idx_t i = 0; i < h; i++)
+    for (idx_t j = 0; j < w; j++) m[i][j] = 10 * i + j;
+  return m;
+}
+
+TEST(MatStorage, SetBetweenCoversTheInclusiveBlock) {
+  struct Case {
+    idx_t r1, c1, r2, c2;
+    int changed[3][4];
+  } cases[] = {
+      {1, 1, 0, end, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},  // rows reversed: nothing
+      {0, 1, end, end, {{0, 1, 1, 1}, {0, 1, 1, 1}, {0, 1, 1, 1}}},
+      {1, 2, 2, 2, {{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}}},
+      {0, 3, 0, 1, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},    // columns reversed
+  };
+  for (const Case &c : cases) {
+    mat m = numbered();
+    EXPECT_EQ(mat_set_between(m, c.r1, c.c1, c.r2, c.c2, -1.0), m);
+    for (idx_t i = 0; i < 3; i++)
+      for (idx_t j = 0; j < 4; j++)
+        EXPECT_EQ(m[i][j], c.changed[i][j] ? -1.0 : 10.0 * i + j)
+            << c.r1 << "," << c.c1 << "-" << c.r2 << "," << c.c2 << " at " << i << "," << j;
+    mat_delete(m);
+  }
+  bmat b = bmat_new_zeros(2, 2);
+  bmat_set_between(b, 0, 0, end, 0, 257);
+  EXPECT_EQ(b[1][0], 1);
+  EXPECT_EQ(b[1][1], 0);
+  bmat_delete(b);
+}
+
+TEST(MatStorage, DiagonalsFollowTheShorterSide) {
+  mat m = numbered(2, 3);
+  mat_eye(m);
+  const double eye[2][3] = {{1, 0, 0}, {0, 1, 0}};
+  for (idx_t i = 0; i < 2; i++)
+    for (idx_t j = 0; j < 3; j++) EXPECT_EQ(m[i][j], eye[i][j]);
+  mat_delete(m);
+
+  mat t = numbered(3, 2);
+  vec d = mat_get_diag(t);
+  ASSERT_EQ(vec_length(d), 2);
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(d[1], 11);
+  d[0] = 5, d[1] = 6;
+  mat_set_diag(t, d);  // the rest untouched
+  EXPECT_EQ(t[0][0], 5);
+  EXPECT_EQ(t[1][1], 6);
+  EXPECT_EQ(t[2][1], 21);
+  EXPECT_EQ(t[0][1], 1);
+  mat_diag(t, d);  // the rest cleared
+  EXPECT_EQ(t[2][1], 0);
+  EXPECT_EQ(t[1][1], 6);
+  vec_delete(d);
+  mat_delete(t);
+
+  cvec cv = cvec_new(2);
+  cv[0] = cplx{1, 2};
+  cv[1] = cplx{3, -4};
+  cmat cd = cmat_new_diag(cv);
+  EXPECT_EQ(cmat_height(cd), 2);
+  EXPECT_EQ(cd[1][1].i, -4);
+  EXPECT_EQ(cd[0][1].r, 0);
+  EXPECT_EQ(cd[0][1].i, 0);
+  cmat ce = cmat_new_eye(2);
+  EXPECT_EQ(ce[1][1].r, 1);
+  EXPECT_EQ(ce[1][1].i, 0);
+  cmat_delete(ce);
+  cmat_delete(cd);
+  cvec_delete(cv);
+}
+
+TEST(MatStorage, RowsAndColumns) {
+  mat m = numbered();
+  vec r = mat_get_row(m, end);
+  ASSERT_EQ(vec_length(r), 4);
+  EXPECT_EQ(r[3], 23);
+  vec shortv = vec_new_zeros(2);
+  mat_copy_row(shortv, m, 1);  // as many elements as the vector holds
+  EXPECT_EQ(shortv[1], 11);
+  vec c = mat_get_col(m, end);
+  ASSERT_EQ(vec_length(c), 3);
+  EXPECT_EQ(c[0], 3);
+  EXPECT_EQ(c[2], 23);
+  mat_copy_col(c, m, 1);
+  EXPECT_EQ(c[2], 21);
+  c[0] = -1, c[1] = -2, c[2] = -3;
+  mat_set_col(m, 0, c);
+  EXPECT_EQ(m[2][0], -3);
+  EXPECT_EQ(m[2][1], 21);
+
+  vec row0 = m[0];
+  mat_swap_rows(m, 0, 2);
+  EXPECT_EQ(m[2], row0);  // handles exchanged, not elements
+  EXPECT_EQ(m[0][3], 23);
+  mat_swap_cols(m, 1, 3);
+  EXPECT_EQ(m[0][1], 23);
+  EXPECT_EQ(m[0][3], 21);
+  EXPECT_EQ(m[2][1], 3);
+  vec_delete(r);
+  vec_delete(shortv);
+  vec_delete(c);
+  mat_delete(m);
+
+  imat im = imat_new_zeros(2, 2);
+  ivec ic = ivec_new_set(7, 2);
+  imat_set_col(im, end, ic);
+  EXPECT_EQ(im[1][1], 7);
+  EXPECT_EQ(im[1][0], 0);
+  ivec_delete(ic);
+  imat_delete(im);
+}
+
+TEST(MatStorage, SubmatrixCopiesTheInclusiveBlock) {
+  mat m = numbered();
+  mat all = mat_get_submatrix(m, 0, 0, end, end);
+  EXPECT_TRUE(mat_eq(all, m));
+  EXPECT_NE(all[0], m[0]);
+  mat s = mat_get_submatrix(m, 1, 1, 2, 2);
+  ASSERT_EQ(mat_height(s), 2);
+  ASSERT_EQ(mat_width(s), 2);
+  EXPECT_EQ(s[0][0], 11);
+  EXPECT_EQ(s[1][1], 22);
+  mat corner = mat_get_submatrix(m, end, end, end, end);
+  EXPECT_EQ(mat_height(corner), 1);
+  EXPECT_EQ(corner[0][0], 23);
+
+  // Writing a block back, at end-relative and absolute positions.
+  s[0][0] = -1;
+  s[1][1] = -2;
+  EXPECT_EQ(mat_set_submatrix(m, s, 0, 2), m);
+  EXPECT_EQ(m[0][2], -1);
+  EXPECT_EQ(m[1][3], -2);
+  EXPECT_EQ(m[1][1], 11);
+  mat_set_submatrix(m, corner, end, end);
+  EXPECT_EQ(m[2][3], 23);
+  mat_delete(all);
+  mat_delete(s);
+  mat_delete(corner);
+  mat_delete(m);
+
+  bmat b = bmat_new_ones(3, 3);
+  b[2][0] = 9;
+  bmat bs = bmat_get_submatrix(b, 1, 0, 2, 1);
+  EXPECT_EQ(bs[1][0], 9);
+  bmat_delete(bs);
+  bmat_delete(b);
+}
+
+// Reversed ranges warn with each family's own text and give a 0 x 0 matrix.
+TEST(MatStorage, ReversedSubmatrixRangesWarnAndReturnAnEmptyMatrix) {
+  struct Case {
+    const char *family;
+    idx_t r1, c1, r2, c2;
+    std::string message;
+  } cases[] = {
+      {"mat", 2, 0, 1, 3,
+       "Upper row number 2 is greater than bottom row 1. Returning an empty matrix."},
+      {"mat", 0, 3, 1, 1, "Left column 3 greater than right column 1. Returning an empty matrix."},
+      {"mat", 0, end, 1, 0, "Left column 3 greater than right column 0. Returning an empty matrix."},
+      {"imat", 2, 0, 1, 3, "Upper row number 2 is greater than bottom row 1 . Return void matrix"},
+      {"imat", 0, 2, 1, 0, "Left column 2 greater than right row 0 . Return void matrix"},
+      {"bmat", end, 0, 0, 0, "Upper row number 2 is greater than bottom row 0 . Return void matrix"},
+      {"bmat", 0, 3, 0, 2, "Left column 3 greater than right row 2 . Return void matrix"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    idx_t h = -1, w = -1, slots = -1;
+    ::testing::internal::CaptureStderr();
+    if (std::string(c.family) == "mat") {
+      mat m = mat_new_zeros(3, 4), s = mat_get_submatrix(m, c.r1, c.c1, c.r2, c.c2);
+      h = mat_height(s), w = mat_width(s), slots = mat_height_max(s);
+      mat_delete(s);
+      mat_delete(m);
+    } else if (std::string(c.family) == "imat") {
+      imat m = imat_new_zeros(3, 4), s = imat_get_submatrix(m, c.r1, c.c1, c.r2, c.c2);
+      h = imat_height(s), w = imat_width(s), slots = imat_height_max(s);
+      imat_delete(s);
+      imat_delete(m);
+    } else {
+      bmat m = bmat_new_zeros(3, 4), s = bmat_get_submatrix(m, c.r1, c.c1, c.r2, c.c2);
+      h = bmat_height(s), w = bmat_width(s), slots = bmat_height_max(s);
+      bmat_delete(s);
+      bmat_delete(m);
+    }
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, ::testing::StartsWith("## ZU Warning : "));
+    EXPECT_THAT(err, ::testing::EndsWith("##  " + c.message + "\n"));
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(slots, 1);
+  }
+}
+
+TEST(MatStorage, Transposition) {
+  mat sq = mat_new(3, 3);
+  for (idx_t k = 0; k < 9; k++) sq[k / 3][k % 3] = k + 1;
+  EXPECT_EQ(_mat_transpose(sq), sq);
+  const double expected[3][3] = {{1, 4, 7}, {2, 5, 8}, {3, 6, 9}};
+  for (idx_t i = 0; i < 3; i++)
+    for (idx_t j = 0; j < 3; j++) EXPECT_EQ(sq[i][j], expected[i][j]);
+  mat_delete(sq);
+
+  // More rows than columns: the leading square block turns, the rest stays.
+  imat tall = imat_new(3, 2);
+  for (idx_t k = 0; k < 6; k++) tall[k / 2][k % 2] = k;
+  _imat_transpose(tall);
+  EXPECT_EQ(tall[0][1], 2);
+  EXPECT_EQ(tall[1][0], 1);
+  EXPECT_EQ(tall[2][0], 4);
+  EXPECT_EQ(tall[2][1], 5);
+  imat_delete(tall);
+
+  // Fewer rows than columns: only the leading 2 x 2 block, no row is
+  // touched past its end (ASan would report it).
+  bmat wide = bmat_new(2, 3);
+  for (idx_t k = 0; k < 6; k++) wide[k / 3][k % 3] = byte(k);
+  _bmat_transpose(wide);
+  EXPECT_EQ(wide[0][1], 3);
+  EXPECT_EQ(wide[1][0], 1);
+  EXPECT_EQ(wide[0][2], 2);
+  EXPECT_EQ(wide[1][2], 5);
+  bmat_delete(wide);
+
+  mat m = numbered(2, 3);
+  mat t = mat_new_transpose(m);
+  ASSERT_EQ(mat_height(t), 3);
+  ASSERT_EQ(mat_width(t), 2);
+  for (idx_t i = 0; i < 2; i++)
+    for (idx_t j = 0; j < 3; j++) EXPECT_EQ(t[j][i], m[i][j]);
+  mat_delete(t);
+  mat_delete(m);
+}
+
+TEST(MatStorage, ConversionsToAndFromVectors) {
+  mat m = numbered(2, 3);
+  vec v = mat_to_vec(m);
+  ASSERT_EQ(vec_length(v), 6);
+  const double row_major[6] = {0, 1, 2, 10, 11, 12};
+  for (idx_t k = 0; k < 6; k++) EXPECT_EQ(v[k], row_major[k]);
+  mat_delete(m);
+  vec_delete(v);
+
+  struct Case {
+    idx_t length, width, height;
+  } cases[] = {{7, 3, 2}, {6, 3, 2}, {2, 3, 0}, {5, 1, 5}, {5, 0, 0}, {5, -2, 0}};
+  for (const Case &c : cases) {
+    ivec iv = ivec_new(c.length);
+    for (idx_t k = 0; k < c.length; k++) iv[k] = 100 + k;
+    imat im = ivec_to_imat(iv, c.width);
+    EXPECT_EQ(imat_height(im), c.height) << c.length << "/" << c.width;
+    EXPECT_EQ(imat_width(im), c.width > 0 ? c.width : 0);
+    for (idx_t i = 0; i < c.height; i++)
+      for (idx_t j = 0; j < c.width; j++) EXPECT_EQ(im[i][j], 100 + i * c.width + j);
+    imat_delete(im);
+    ivec_delete(iv);
+  }
+
+  cmat cm = cmat_new(1, 2);
+  cm[0][0] = cplx{1, 2};
+  cm[0][1] = cplx{3, 4};
+  cvec cv = cmat_to_cvec(cm);
+  EXPECT_EQ(cv[1].i, 4);
+  cmat back = cvec_to_cmat(cv, 2);
+  EXPECT_TRUE(cmat_eq(back, cm));
+  cmat_delete(back);
+  cvec_delete(cv);
+  cmat_delete(cm);
+}
+
+TEST(MatStorage, ElementTypeConversions) {
+  mat m = mat_new(1, 4);
+  m[0][0] = 2.7, m[0][1] = -2.7, m[0][2] = 0.5, m[0][3] = -1e10;
+  imat im = mat_to_imat(m);
+  EXPECT_EQ(im[0][0], 2);
+  EXPECT_EQ(im[0][1], -2);
+  EXPECT_EQ(im[0][2], 0);
+  // Outside the int range: reduced modulo 2^32 as for vectors.
+  EXPECT_EQ(im[0][3], int(std::int64_t(-10000000000) + 3 * (std::int64_t(1) << 32)));
+  mat back = imat_to_mat(im);
+  EXPECT_EQ(back[0][1], -2.0);
+
+  bmat b = bmat_new(2, 1);
+  b[0][0] = 255;
+  b[1][0] = 7;
+  mat bm = bmat_to_mat(b);
+  imat bi = bmat_to_imat(b);
+  EXPECT_EQ(mat_height(bm), 2);
+  EXPECT_EQ(bm[0][0], 255.0);
+  EXPECT_EQ(bi[0][0], 255);  // zero extension
+  EXPECT_EQ(bi[1][0], 7);
+  mat_delete(m);
+  imat_delete(im);
+  mat_delete(back);
+  bmat_delete(b);
+  mat_delete(bm);
+  imat_delete(bi);
 }
 
 }  // namespace
