@@ -1,5 +1,30 @@
 /*
  * zu/wavelet.h — the one-dimensional lifting wavelet.
+ *
+ * zu_wavelet_t implements the one-dimensional transform interface
+ * (zu/transform.h) over vectors of doubles. Each level splits the signal into
+ * even and odd samples, runs the scheme's predict/update pairs with
+ * whole-sample symmetric extension at both ends, multiplies the low half by
+ * the scale and divides the high half by it; the low half is decomposed again
+ * at the next level. Any length, odd or even, is accepted.
+ *
+ * Transformed layout for L samples and J levels, with n(k) = ceil(L / 2^k):
+ *   positions 0 .. n(J)-1          approximation of the last level
+ *   positions n(k) .. n(k-1)-1     details of level k, for k = J down to 1
+ * so the finest details fill the last floor(L/2) positions and the result has
+ * exactly L elements.
+ *
+ * Choices where the definition leaves a case open:
+ * - A level whose signal has a single sample (n(k) == 1 for a level k below
+ *   J, e.g. L = 1 with one level, or L = 5 with four levels) has nothing to
+ *   split: the sample is passed through unchanged (neither lifted nor scaled)
+ *   by the forward and the inverse transform alike, so reconstruction stays
+ *   exact and nothing outside the signal is ever read or written. Levels past
+ *   that point are therefore no-ops, however many are asked for.
+ * - An empty vector transforms to an empty vector.
+ * - A negative number of levels counts as 0 (the transform is a copy).
+ * - The work vectors `current` and `next` are scratch space of the object:
+ *   their contents between calls are not meaningful.
  */
 #ifndef ZU_WAVELET_H
 #define ZU_WAVELET_H
@@ -9,6 +34,71 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- lifting schemes ---------------------------------------------------- */
+
+/* A lifting scheme: `count` steps used in (predict, update) pairs,
+ * step[2p] predicts the odd samples from the even ones, step[2p+1] updates
+ * the even samples from the odd ones; low-pass outputs are multiplied by
+ * `scale`, high-pass outputs divided by it. `count` must be even. */
+typedef struct {
+  int count;
+  double scale;
+  const double *step;
+} zu_wavelet_lifting_t;
+
+/* The two built-in schemes: the 5/3 scheme (steps -0.5, 0.25; scale 1.41421
+ * exactly as written) and the 9/7 scheme (steps -1.586134342, -0.052980118,
+ * 0.882911075, 0.443506852; scale 1.149604398). Constant records, never
+ * copied or released by the library. */
+extern const zu_wavelet_lifting_t *const zu_wavelet_lifting_53;
+extern const zu_wavelet_lifting_t *const zu_wavelet_lifting_97;
+
+/* ---- the transform object ----------------------------------------------- */
+
+#define zu_wavelet_t_magic ((zu_magic_t)0x8ba63118u)
+
+typedef struct {
+  zu_transform_t super;
+  zu_magic_t magic;                         /* 0x8ba63118 */
+  void (*super_destructor)(zu_object_t *);  /* the inherited destructor (free) */
+  const zu_wavelet_lifting_t *lifting;      /* the scheme, not owned */
+  idx_t length;                             /* prepared length, 0 when none */
+  int level;                                /* levels applied to the work data */
+  int levels;                               /* levels to compute */
+  vec current;                              /* work vectors of `length` elements, */
+  vec next;                                 /* owned, present while length != 0 */
+} zu_wavelet_t;
+
+/* Fills storage of sizeof(zu_wavelet_t) obtained from malloc: reserved is
+ * passed as 0 and not read. No size is prepared; the first transform without
+ * one prepares the input's length for that call only (one-shot use), while
+ * set_size(n) keeps two work vectors of n doubles across calls. Delete the
+ * object through its destructor slot. */
+zu_wavelet_t *zu_wavelet_t_instanciate(zu_wavelet_t *zu_this, int reserved,
+                                       const zu_wavelet_lifting_t *lifting, int levels);
+
+/* ---- one-shot transforms ------------------------------------------------ */
+
+/* New vector: the transform of v (inverse transform of t) with the scheme
+ * and number of levels, through a private object created and deleted inside
+ * the call. */
+vec zu_dwt(vec v, const zu_wavelet_lifting_t *lifting, int levels);
+vec zu_idwt(vec t, const zu_wavelet_lifting_t *lifting, int levels);
+
+/* ---- subbands ------------------------------------------------------------ */
+
+/* Cuts a vector in the transformed layout into nb_levels + 1 new vectors, in
+ * a new malloc'd array: entry 0 the approximation, entry i (1 <= i <=
+ * nb_levels) the details of level nb_levels + 1 - i (coarsest first). With
+ * nb_levels == 0 entry 0 is a copy of the whole vector. The caller releases
+ * every entry (vec_delete) and the array (free). */
+vec *zu_wavelet_split(vec wav, int nb_levels);
+
+/* Joins subbands of the lengths zu_wavelet_split gives back into one new
+ * vector in the transformed layout; the positions follow from the total
+ * length alone. */
+vec zu_wavelet_merge(vec *subbands, int nb_levels);
 
 #ifdef __cplusplus
 }

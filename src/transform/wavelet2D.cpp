@@ -1,0 +1,267 @@
+// The two-dimensional lifting wavelet object, its one-shot forms and the
+// subband cut and join.
+//
+// Every pass of a level reads one block of the buffer and writes two others
+// at their fixed places (see zu/wavelet2D.h). Rows are lifted one at a time
+// (a row fits in L1); the columns of a band are lifted all together, one
+// contiguous sweep across the rows per step, pipelined down the rows so the
+// rows being worked on stay in cache (src/transform/lifting.hpp).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/storage.hpp"
+#include "transform/lifting.hpp"
+#include "zu/wavelet2D.h"
+
+namespace {
+
+using zu::lifting::index;
+constexpr auto R = zu::lifting::Norm::reciprocal;
+
+index ceil_shift(index n, int k) { return (n + (index(1) << k) - 1) >> k; }
+
+// Levels whose block is larger than a single sample; the ones after them
+// would do nothing.
+int effective_levels(index W, index H, int levels) {
+  int j = 0;
+  while (j < levels && j < 62 && (ceil_shift(W, j) > 1 || ceil_shift(H, j) > 1)) ++j;
+  return j;
+}
+
+struct Geometry {
+  int J;        // levels actually computed
+  index W, H;   // image size
+  index PS;     // page size Wp * Hp
+};
+
+Geometry geometry(const zu_wavelet2D_t *w) {
+  Geometry g;
+  g.W = w->width;
+  g.H = w->height;
+  g.J = effective_levels(g.W, g.H, w->levels);
+  index Wp = ceil_shift(g.W, g.J) << g.J, Hp = ceil_shift(g.H, g.J) << g.J;
+  g.PS = Wp * Hp;
+  return g;
+}
+
+void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
+  if (w->width != 0 && w->height != 0) {
+    vec_delete(w->buffer);
+    w->buffer = nullptr;
+  }
+  w->width = width;
+  w->height = height;
+  if (width > 0 && height > 0) w->buffer = vec_new(idx_t(2 * geometry(w).PS));
+}
+
+void forward_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h) {
+  const index wc = (w + 1) / 2, wf = w / 2;
+  const double *in = B + s;
+  double *low = B, *high = B + s / 2;
+  for (index y = 0; y < h; ++y)
+    zu::lifting::forward<R>(sc, in + y * w, w, 1, low + y * wc, high + y * wf);
+  zu::lifting::forward<R>(sc, high, h, wf, B + s / 2 + 2 * (s / 4), B + s / 2 + 3 * (s / 4));
+  zu::lifting::forward<R>(sc, low, h, wc, B + s / 2, B + s / 2 + s / 4);
+}
+
+void inverse_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h) {
+  const index wc = (w + 1) / 2, wf = w / 2;
+  double *low = B, *high = B + s / 2, *out = B + s;
+  double *ll = B + s / 2, *lh = B + s / 2 + s / 4, *hl = B + s / 2 + 2 * (s / 4),
+         *hh = B + s / 2 + 3 * (s / 4);
+  zu::lifting::inverse<R>(sc, ll, lh, ll, lh, h, wc, low);
+  zu::lifting::inverse<R>(sc, hl, hh, hl, hh, h, wf, high);
+  for (index y = 0; y < h; ++y) {
+    double *a = low + y * wc, *d = high + y * wf;
+    zu::lifting::inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
+  }
+}
+
+// Copies a rows x cols block between the buffer (row stride cols) and the
+// matrix at (r0, c0).
+void block_out(mat m, index r0, index c0, const double *src, index rows, index cols) {
+  if (cols <= 0) return;
+  for (index y = 0; y < rows; ++y)
+    std::memcpy(m[r0 + y] + c0, src + y * cols, std::size_t(cols) * sizeof(double));
+}
+void block_in(double *dst, mat m, index r0, index c0, index rows, index cols) {
+  if (cols <= 0) return;
+  for (index y = 0; y < rows; ++y)
+    std::memcpy(dst + y * cols, m[r0 + y] + c0, std::size_t(cols) * sizeof(double));
+}
+
+// Between the buffer's pyramid and a matrix in the transformed layout.
+template <bool Out>
+void pyramid(const Geometry &g, double *B, mat m) {
+  for (int l = 0; l < g.J; ++l) {
+    const index w = ceil_shift(g.W, l), h = ceil_shift(g.H, l), s = g.PS >> l;
+    const index wc = (w + 1) / 2, wf = w / 2, hc = (h + 1) / 2, hf = h / 2;
+    double *hl = B + s / 2 + 2 * (s / 4), *lh = B + s / 2 + s / 4, *hh = B + s / 2 + 3 * (s / 4);
+    if (Out) {
+      block_out(m, 0, wc, hl, hc, wf);
+      block_out(m, hc, 0, lh, hf, wc);
+      block_out(m, hc, wc, hh, hf, wf);
+    } else {
+      block_in(hl, m, 0, wc, hc, wf);
+      block_in(lh, m, hc, 0, hf, wc);
+      block_in(hh, m, hc, wc, hf, wf);
+    }
+  }
+  // The last low_low; with no level at all this is the image in page 1.
+  double *ll = g.J > 0 ? B + (g.PS >> g.J) : B + g.PS;
+  const index rows = ceil_shift(g.H, g.J), cols = ceil_shift(g.W, g.J);
+  if (Out)
+    block_out(m, 0, 0, ll, rows, cols);
+  else
+    block_in(ll, m, 0, 0, rows, cols);
+}
+
+mat zero_matrix(idx_t H, idx_t W) {
+  mat r = mat_new(H, W);
+  for (idx_t y = 0; y < H; ++y)
+    if (W > 0) std::memset(r[y], 0, std::size_t(W) * sizeof(double));
+  return r;
+}
+
+void __wavelet2D_destructor(zu_object_t *object) {
+  zu_wavelet2D_t *w = reinterpret_cast<zu_wavelet2D_t *>(object);
+  if (w->width != 0 && w->height != 0) vec_delete(w->buffer);
+  w->super_destructor(object);
+}
+
+template <bool Forward>
+Mat run(zu_transform2D_t *transform, Mat input) {
+  zu_wavelet2D_t *w = reinterpret_cast<zu_wavelet2D_t *>(transform);
+  mat m = static_cast<mat>(input);
+  const idx_t H = mat_height(m), W = mat_width(m);
+  if (W <= 0 || H <= 0) return mat_new(H, W);
+  const bool one_shot = w->width == 0 || w->height == 0;
+  if (one_shot) set_size(w, W, H);
+  if (W != w->width || H != w->height) return zero_matrix(H, W);
+  mat result = mat_new(H, W);
+  const Geometry g = geometry(w);
+  double *B = w->buffer;
+  const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
+  if (Forward) {
+    block_in(B + g.PS, m, 0, 0, H, W);
+    w->level = 0;
+    for (int l = 0; l < g.J; ++l) {
+      forward_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l));
+      w->level = l + 1;
+    }
+    w->level = w->levels;
+    pyramid<true>(g, B, result);
+  } else {
+    pyramid<false>(g, B, m);
+    w->level = w->levels;
+    for (int l = g.J - 1; l >= 0; --l) {
+      inverse_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l));
+      w->level = l;
+    }
+    w->level = 0;
+    block_out(result, 0, 0, B + g.PS, H, W);
+  }
+  if (one_shot) set_size(w, 0, 0);
+  return result;
+}
+
+Mat __zu_wavelet2D_transform(zu_transform2D_t *transform, Mat image) { return run<true>(transform, image); }
+Mat __zu_wavelet2D_itransform(zu_transform2D_t *transform, Mat flat) { return run<false>(transform, flat); }
+
+void __wavelet2D_get_output_size(zu_transform2D_t *, idx_t *, idx_t *) {}
+
+void __wavelet2D_set_size(zu_transform2D_t *transform, idx_t width, idx_t height) {
+  set_size(reinterpret_cast<zu_wavelet2D_t *>(transform), width, height);
+}
+
+void __wavelet2D_get_size(zu_transform2D_t *transform, idx_t *width, idx_t *height) {
+  const zu_wavelet2D_t *w = reinterpret_cast<zu_wavelet2D_t *>(transform);
+  *width = w->width;
+  *height = w->height;
+}
+
+int __zu_wavelet2D_copy(zu_wavelet2D_t *zu_this, zu_wavelet2D_t *source) {
+  if (source->width == 0 || source->height == 0) return 0;
+  zu_this->super.set_size(&zu_this->super, source->width, source->height);
+  const idx_t n = std::min(vec_length(zu_this->buffer), vec_length(source->buffer));
+  if (n > 0) std::memcpy(zu_this->buffer, source->buffer, std::size_t(n) * sizeof(double));
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+zu_wavelet2D_t *zu_wavelet2D_t_instanciate(zu_wavelet2D_t *zu_this, int, const zu_wavelet_lifting_t *lifting,
+                                           int levels) {
+  zu_transform2D_t_instanciate(&zu_this->super);
+  zu_this->magic = zu_wavelet2D_t_magic;
+  zu_this->super.super.type = zu_wavelet2D_t_magic;
+  zu_this->super_destructor = zu_this->super.super.destructor;
+  zu_this->super.super.destructor = __wavelet2D_destructor;
+  zu_this->super.transform = __zu_wavelet2D_transform;
+  zu_this->super.itransform = __zu_wavelet2D_itransform;
+  zu_this->super.get_output_size = __wavelet2D_get_output_size;
+  zu_this->super.set_size = __wavelet2D_set_size;
+  zu_this->super.get_size = __wavelet2D_get_size;
+  zu_this->copy = __zu_wavelet2D_copy;
+  zu_this->lifting = lifting;
+  zu_this->levels = levels;
+  zu_this->level = 0;
+  zu_this->width = 0;
+  zu_this->height = 0;
+  zu_this->buffer = nullptr;
+  return zu_this;
+}
+
+mat zu_dwt2D(mat m, const zu_wavelet_lifting_t *lifting, int levels) {
+  zu_wavelet2D_t *w = zu_wavelet2D_t_instanciate(
+      static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0, lifting, levels);
+  mat r = static_cast<mat>(w->super.transform(&w->super, m));
+  w->super.super.destructor(&w->super.super);
+  return r;
+}
+
+mat zu_idwt2D(mat t, const zu_wavelet_lifting_t *lifting, int levels) {
+  zu_wavelet2D_t *w = zu_wavelet2D_t_instanciate(
+      static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0, lifting, levels);
+  mat r = static_cast<mat>(w->super.itransform(&w->super, t));
+  w->super.super.destructor(&w->super.super);
+  return r;
+}
+
+mat *zu_wavelet2D_split(mat wav, int nb_levels) {
+  if (nb_levels < 0) nb_levels = 0;
+  idx_t w = mat_width(wav), h = mat_height(wav);
+  mat *bands = static_cast<mat *>(std::malloc(sizeof(mat) * std::size_t(3 * nb_levels + 1)));
+  for (int j = nb_levels; j >= 1; --j) {
+    const idx_t wc = (w + 1) / 2, hc = (h + 1) / 2;
+    bands[3 * j - 2] = mat_get_submatrix(wav, 0, wc, hc - 1, w - 1);
+    bands[3 * j - 1] = mat_get_submatrix(wav, hc, 0, h - 1, wc - 1);
+    bands[3 * j] = mat_get_submatrix(wav, hc, wc, h - 1, w - 1);
+    w = wc;
+    h = hc;
+  }
+  bands[0] = mat_get_submatrix(wav, 0, 0, h - 1, w - 1);
+  return bands;
+}
+
+mat zu_wavelet2D_merge(mat *subbands, int nb_levels) {
+  const int n = 3 * nb_levels;
+  const idx_t height = mat_height(subbands[n]) + mat_height(subbands[n - 2]);
+  const idx_t width = mat_width(subbands[n]) + mat_width(subbands[n - 1]);
+  mat r = mat_new(height, width);
+  idx_t wc = (width + 1) / 2, hc = (height + 1) / 2;
+  for (int j = nb_levels; j >= 1; --j) {
+    mat_set_submatrix(r, subbands[3 * j - 2], 0, wc);
+    mat_set_submatrix(r, subbands[3 * j - 1], hc, 0);
+    mat_set_submatrix(r, subbands[3 * j], hc, wc);
+    wc = (wc + 1) / 2;
+    hc = (hc + 1) / 2;
+  }
+  mat_set_submatrix(r, subbands[0], 0, 0);
+  return r;
+}
+
+}  // extern "C"
