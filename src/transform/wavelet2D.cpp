@@ -133,12 +133,12 @@ void __wavelet2D_destructor(zu_object_t *object) {
 template <bool Forward>
 Mat run(zu_transform2D_t *transform, Mat input) {
   zu_wavelet2D_t *w = reinterpret_cast<zu_wavelet2D_t *>(transform);
-  mat m = static_cast<mat>(input);
+  mat m = reinterpret_cast<mat>(input);
   const idx_t H = mat_height(m), W = mat_width(m);
-  if (W <= 0 || H <= 0) return mat_new(H, W);
+  if (W <= 0 || H <= 0) return reinterpret_cast<Mat>(mat_new(H, W));
   const bool one_shot = w->width == 0 || w->height == 0;
   if (one_shot) set_size(w, W, H);
-  if (W != w->width || H != w->height) return zero_matrix(H, W);
+  if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
   mat result = mat_new(H, W);
   const Geometry g = geometry(w);
   double *B = w->buffer;
@@ -163,7 +163,7 @@ Mat run(zu_transform2D_t *transform, Mat input) {
     block_out(result, 0, 0, B + g.PS, H, W);
   }
   if (one_shot) set_size(w, 0, 0);
-  return result;
+  return reinterpret_cast<Mat>(result);
 }
 
 Mat __zu_wavelet2D_transform(zu_transform2D_t *transform, Mat image) { return run<true>(transform, image); }
@@ -218,7 +218,7 @@ zu_wavelet2D_t *zu_wavelet2D_t_instanciate(zu_wavelet2D_t *zu_this, int, const z
 mat zu_dwt2D(mat m, const zu_wavelet_lifting_t *lifting, int levels) {
   zu_wavelet2D_t *w = zu_wavelet2D_t_instanciate(
       static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0, lifting, levels);
-  mat r = static_cast<mat>(w->super.transform(&w->super, m));
+  mat r = reinterpret_cast<mat>(w->super.transform(&w->super, reinterpret_cast<Mat>(m)));
   w->super.super.destructor(&w->super.super);
   return r;
 }
@@ -226,7 +226,7 @@ mat zu_dwt2D(mat m, const zu_wavelet_lifting_t *lifting, int levels) {
 mat zu_idwt2D(mat t, const zu_wavelet_lifting_t *lifting, int levels) {
   zu_wavelet2D_t *w = zu_wavelet2D_t_instanciate(
       static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0, lifting, levels);
-  mat r = static_cast<mat>(w->super.itransform(&w->super, t));
+  mat r = reinterpret_cast<mat>(w->super.itransform(&w->super, reinterpret_cast<Mat>(t)));
   w->super.super.destructor(&w->super.super);
   return r;
 }
