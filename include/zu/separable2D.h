@@ -19,7 +19,7 @@
  * elements for an input of length n.
  *
  * Choice where the definition leaves a member unset: `super_destructor` holds
- * the inherited destructor (free), the one the object keeps in its
+ * the inherited destructor, the one the object keeps in its
  * `destructor` slot; nothing calls it.
  */
 #ifndef ZU_SEPARABLE2D_H
@@ -38,7 +38,7 @@ typedef struct {
   zu_transform2D_t super;
   zu_magic_t magic;                         /* 0x299270ff */
   zu_transform_t *transform;                /* the 1D transform, not owned */
-  void (*super_destructor)(zu_object_t *);  /* the inherited destructor (free) */
+  void (*super_destructor)(zu_object_t *);  /* the inherited destructor */
 } zu_separable2D_t;
 
 /* Fills storage of sizeof(zu_separable2D_t) obtained from malloc: reserved is

@@ -61,7 +61,7 @@ extern const zu_wavelet_lifting_t *const zu_wavelet_lifting_97;
 typedef struct {
   zu_transform_t super;
   zu_magic_t magic;                         /* 0x8ba63118 */
-  void (*super_destructor)(zu_object_t *);  /* the inherited destructor (free) */
+  void (*super_destructor)(zu_object_t *);  /* the inherited destructor */
   const zu_wavelet_lifting_t *lifting;      /* the scheme, not owned */
   idx_t length;                             /* prepared length, 0 when none */
   int level;                                /* levels applied to the work data */

@@ -70,7 +70,7 @@ typedef struct zu_wavelet2D_s {
   int width;                                /* prepared width (columns), 0 when none */
   int height;                               /* prepared height (rows), 0 when none */
   vec buffer;                               /* work buffer, owned, while width and height != 0 */
-  void (*super_destructor)(zu_object_t *);  /* the inherited destructor (free) */
+  void (*super_destructor)(zu_object_t *);  /* the inherited destructor */
   /* Copies source's prepared size and buffer into zu_this (which must have
    * the same levels); a source without a prepared size changes nothing.
    * Returns 0. */

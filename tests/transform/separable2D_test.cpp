@@ -79,7 +79,7 @@ TEST_F(Separable2DTest, CreationMagicsAndReference) {
   EXPECT_EQ(sep->super.magic, 0x46e2af32u);
   EXPECT_EQ(sep->magic, 0x299270ffu);
   EXPECT_EQ(sep->transform, &rec->super);
-  EXPECT_EQ(reinterpret_cast<void *>(sep->super.super.destructor), reinterpret_cast<void *>(&free));
+  EXPECT_EQ(reinterpret_cast<void *>(sep->super.super.destructor), reinterpret_cast<void *>(&zu_object_t_destructor));
 }
 
 // Rows first with the 1D size set to the width, then columns with the size

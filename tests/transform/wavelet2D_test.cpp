@@ -173,7 +173,7 @@ TEST(Wavelet2DObject, CreationMagicsSlotsAndNoSize) {
   EXPECT_EQ(w->super.super.magic, 0x81e73650u);
   EXPECT_EQ(w->super.magic, 0x46e2af32u);
   EXPECT_EQ(w->magic, 0xe5c8ef1au);
-  EXPECT_EQ(reinterpret_cast<void *>(w->super_destructor), reinterpret_cast<void *>(&free));
+  EXPECT_EQ(reinterpret_cast<void *>(w->super_destructor), reinterpret_cast<void *>(&zu_object_t_destructor));
   EXPECT_EQ(w->lifting, zu_wavelet_lifting_97);
   EXPECT_EQ(w->levels, 5);
   EXPECT_EQ(w->level, 0);
@@ -183,6 +183,20 @@ TEST(Wavelet2DObject, CreationMagicsSlotsAndNoSize) {
   w->super.get_output_size(&w->super, &W, &H);
   EXPECT_EQ(W, 640);
   EXPECT_EQ(H, 480);
+  delete_object(w);
+}
+
+TEST(Wavelet2DObject, GuardedCasts) {
+  zu_wavelet2D_t *w = new_wavelet2D(zu_wavelet_lifting_97, 5);
+  EXPECT_EQ(zu_guarded_cast(zu_wavelet2D_t, w), w);
+  EXPECT_EQ(static_cast<void *>(zu_guarded_cast(zu_transform2D_t, w)), static_cast<void *>(w));
+  EXPECT_EQ(static_cast<void *>(zu_guarded_cast(zu_object_t, w)), static_cast<void *>(w));
+  // A 1D wavelet carries the 1D interface's magic where a 2D one has its own.
+  zu_wavelet_t *w1 = zu_wavelet_t_instanciate(static_cast<zu_wavelet_t *>(std::malloc(sizeof(zu_wavelet_t))), 0,
+                                              zu_wavelet_lifting_97, 1);
+  EXPECT_EQ(static_cast<void *>(zu_guarded_cast(zu_transform_t, w1)), static_cast<void *>(w1));
+  EXPECT_DEATH(zu_guarded_cast(zu_transform2D_t, w1), "\\*\\*\\* fatal error \\*\\*\\*:.*: object 0x[0-9a-f]+ is not of type zu_transform2D_t");
+  w1->super.super.destructor(&w1->super.super);
   delete_object(w);
 }
 

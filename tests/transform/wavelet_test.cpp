@@ -227,7 +227,7 @@ TEST(WaveletObject, CreationSetsMagicsSlotsAndNoSize) {
   EXPECT_EQ(w->super.super.magic, 0x81e73650u);
   EXPECT_EQ(w->super.magic, 0xaa709ce4u);
   EXPECT_EQ(w->magic, 0x8ba63118u);
-  EXPECT_EQ(reinterpret_cast<void *>(w->super_destructor), reinterpret_cast<void *>(&free));
+  EXPECT_EQ(reinterpret_cast<void *>(w->super_destructor), reinterpret_cast<void *>(&zu_object_t_destructor));
   EXPECT_EQ(w->lifting, zu_wavelet_lifting_53);
   EXPECT_EQ(w->levels, 2);
   EXPECT_EQ(w->level, 0);
