@@ -1,6 +1,7 @@
 /* A plain C11 program against <zu/zu.h> and libzu.a: exits 0 when the
  * library behaves from C as it does from C++. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <zu/zu.h>
 
 int main(void) {
@@ -14,6 +15,19 @@ int main(void) {
     if (q.r != 0 || q.i != -0.5) return 3;
   }
   vec_delete(v);
+  {
+    /* The object model from C: instanciation chain, guarded cast, destructor. */
+    zu_transform_t *t = zu_transform_t_instanciate(malloc(sizeof(zu_transform_t)));
+    zu_object_t *o = zu_guarded_cast(zu_object_t, t);
+    if (o->type != zu_transform_t_magic || o->magic != zu_object_t_magic) return 4;
+    if (zu_guarded_cast(zu_transform_t, o) != t) return 5;
+    o->destructor(o);
+  }
+  {
+    mat m = mat_new_eye(3);
+    if (mat_height(m) != 3 || mat_width(m) != 3 || m[2][2] != 1.0 || m[0][1] != 0.0) return 6;
+    mat_delete(m);
+  }
   puts("c api ok");
   return 0;
 }
