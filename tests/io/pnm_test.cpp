@@ -10,6 +10,7 @@
 
 #include "io/scratch_files.hpp"
 #include "zu/mat_storage.h"
+#include "io/pnm.hpp"
 #include "zu/pnm.h"
 
 using scratch::Bytes;
@@ -385,6 +386,39 @@ TEST(PgmRoundTrip, IntImageThroughBothReaders) {
   imat_delete(m);
   imat_delete(back);
   mat_delete(dback);
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe cannot tell its size: the pixels are gathered as they come, and
+// the size limits hold as for a file.
+TEST(PgmStreams, PipeIsReadLikeAFile) {
+  scratch::Folder dir;
+  const struct {
+    std::string header;
+    std::size_t data;
+    int height, width;  // 0 x 0 when refused
+  } cases[] = {{"P5\n300 200\n255\n", 60000, 200, 300},
+               {"P5\n300 200\n255\n", 100, 200, 300},  // short: -1 for the rest
+               {"P5\n100000 100000\n255\n", 100, 0, 0}};
+  for (const auto &c : cases) {
+    std::string name = dir.path("p.pgm");
+    scratch::write_bytes(name, join(bytes_of(c.header), Bytes(c.data, 9)));
+    std::FILE *pipe = popen(("cat '" + name + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    imat m = nullptr;
+    capture([&] { m = zu::pgm_read_imat(pipe); });
+    pclose(pipe);
+    ASSERT_EQ(imat_height(m), c.height) << c.header << c.data;
+    ASSERT_EQ(imat_width(m), c.width);
+    if (c.height) {
+      EXPECT_EQ(m[0][0], 9);
+      EXPECT_EQ(m[c.height - 1][c.width - 1], c.data == std::size_t(c.height * c.width) ? 9 : -1);
+    }
+    imat_delete(m);
+  }
 }
 
 }  // namespace

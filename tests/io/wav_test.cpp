@@ -12,6 +12,7 @@
 
 #include "io/scratch_files.hpp"
 #include "zu/mat_storage.h"
+#include "io/wav.hpp"
 #include "zu/wav.h"
 
 using scratch::Bytes;
@@ -490,3 +491,31 @@ TEST(WavFiles, EmptyMatrixWritesAHeaderOnly) {
 }
 
 }  // namespace
+
+// ---- streams that cannot seek ----
+
+// A pipe cannot tell its size: the data are gathered as they come, and the
+// same length rules hold as for a file.
+TEST(WavStreams, PipeIsReadLikeAFile) {
+  scratch::Folder dir;
+  std::string name = dir.path("p.wav");
+  Fields f;
+  f.channels = 2;
+  f.data_size = 0xfffffff0u;  // never filled in, as a program writing to a pipe leaves it
+  Bytes data;
+  for (int i = 0; i < 100000; i++) put16(data, unsigned(i * 37));
+  scratch::write_bytes(name, join(header(f), data));
+  std::FILE *pipe = popen(("cat '" + name + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  mat m = nullptr;
+  auto printed = capture([&] { m = zu::wav_read_mat(pipe); });
+  pclose(pipe);
+  EXPECT_EQ(count_of(printed.err, "## ZU Warning"), 1);
+  ASSERT_EQ(mat_height(m), 2);
+  ASSERT_EQ(mat_width(m), 50000);
+  for (int t : {0, 1, 49999}) {
+    EXPECT_EQ(m[0][t], double(std::int16_t(std::uint16_t(2 * t * 37))));
+    EXPECT_EQ(m[1][t], double(std::int16_t(std::uint16_t((2 * t + 1) * 37))));
+  }
+  mat_delete(m);
+}
