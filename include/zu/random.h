@@ -68,6 +68,24 @@ double zu_randn(void);
  * zu_warning and return NaN. */
 double zu_randpdf(double a, double b, zu_function_t pdf, zu_args_t args);
 
+/* A symbol k of the memoryless source with probabilities pdf[0 .. n-1]: one
+ * x = zu_rand(), and k is the index with x in [p0 + ... + p(k-1),
+ * p0 + ... + pk) (a draw on a boundary goes to the symbol above it), so a
+ * symbol of probability 0 is never returned. n is returned when x is at
+ * least the total (probabilities summing to less than 1). The vector is read
+ * as given: negative entries are not detected. An empty vector gives 0 (the
+ * one draw is still made). */
+int zu_rand_memoryless(vec pdf);
+
+/* ---- random matrices ----
+ * Every element becomes zu_rand() (rand) or zu_randn() (randn), drawn row
+ * by row, each row from left to right, over the width of row 0. The new
+ * forms make an h x w matrix (NULL when memory runs out, nothing drawn). */
+void mat_rand(mat m);
+void mat_randn(mat m);
+mat mat_new_rand(idx_t h, idx_t w);
+mat mat_new_randn(idx_t h, idx_t w);
+
 #ifdef __cplusplus
 }
 #endif

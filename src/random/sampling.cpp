@@ -6,6 +6,8 @@
 #include "variates.hpp"
 #include "zu/diagnostics.h"
 #include "zu/random.h"
+#include "zu/vec_stats.h"
+#include "zu/vec_storage.h"
 
 namespace {
 
@@ -32,6 +34,22 @@ double zu_randpdf(double a, double b, zu_function_t pdf, zu_args_t args) {
   }
   zu_warning("zu_randpdf: no draw accepted in %d attempts", int(kMaxAttempts));
   return nan;
+}
+
+int zu_rand_memoryless(vec pdf) {
+  idx_t n = vec_length(pdf);
+  // 0, p0, p0 + p1, ..., total: symbol k owns [pdfcs[k], pdfcs[k + 1]).
+  vec pdfcs = _vec_ins(vec_cum_sum(pdf), 0, 0.0);
+  double x = zu::uniform();
+  idx_t s = 0, e = n;
+  while (s + 1 < e) {
+    idx_t h = (s + e) / 2;
+    if (pdfcs[h] > x) e = h;
+    else s = h;
+  }
+  int k = pdfcs[e] > x ? s : e;
+  vec_delete(pdfcs);
+  return k;
 }
 
 }  // extern "C"

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "zu/random.h"
+#include "zu/vec_storage.h"
 
 namespace {
 
@@ -94,6 +96,89 @@ TEST(RandPdf, DensityNeverAboveTheLevelGivesUp) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(std::isnan(x));
   EXPECT_NE(err.find("zu_randpdf: no draw accepted in 16777216 attempts"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+vec probabilities(std::vector<double> p) {
+  vec v = vec_new(idx_t(p.size()));
+  for (std::size_t k = 0; k < p.size(); k++) v[k] = p[k];
+  return v;
+}
+
+// The symbol for a draw x by a linear scan of the running sums: the number
+// of boundaries p0 + ... + pj at or below x.
+int scan(const std::vector<double> &p, double x) {
+  int k = 0;
+  double c = 0;
+  for (double pj : p) {
+    c += pj;
+    if (c <= x) k++;
+  }
+  return k;
+}
+
+TEST(RandMemoryless, InvertsTheCumulativeSums) {
+  const std::vector<std::vector<double>> cases = {
+      {0.5, 0.5},
+      {0.2, 0.3},  // total 0.5: draws of 0.5 and above give 2
+      {0.1, 0.2, 0.3, 0.4},
+      {0.3, 0, 0.7},
+      {0, 0, 1},
+      {1},
+      {0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.5},
+  };
+  for (const auto &p : cases) {
+    vec v = probabilities(p);
+    std::mt19937 ref(606);  // the same stream, independently
+    zu_seed(606);
+    for (int t = 0; t < 3000; t++) {
+      double x = ref() / 4294967296.0;
+      ASSERT_EQ(zu_rand_memoryless(v), scan(p, x)) << "draw " << x;
+    }
+    vec_delete(v);
+  }
+}
+
+TEST(RandMemoryless, DrawOnABoundaryGoesToTheSymbolAbove) {
+  zu_seed(0);
+  const double x = 2357136044.0 / 4294967296.0;  // first zu_rand() after seed 0
+  vec v = probabilities({x, 1 - x});
+  EXPECT_EQ(zu_rand_memoryless(v), 1);
+  vec_delete(v);
+  zu_seed(0);
+  v = probabilities({x});  // the draw reaches the total
+  EXPECT_EQ(zu_rand_memoryless(v), 1);
+  vec_delete(v);
+}
+
+TEST(RandMemoryless, ZeroProbabilityIsNeverDrawn) {
+  vec v = probabilities({0.25, 0, 0.5, 0, 0.25});
+  int count[6] = {};
+  const int n = 100000;
+  zu_seed(7);
+  for (int t = 0; t < n; t++) count[zu_rand_memoryless(v)]++;
+  EXPECT_EQ(count[1], 0);
+  EXPECT_EQ(count[3], 0);
+  EXPECT_EQ(count[5], 0);
+  const double sd = std::sqrt(n * 0.25 * 0.75);
+  EXPECT_NEAR(count[0], n * 0.25, 5 * sd);
+  EXPECT_NEAR(count[2], n * 0.5, 5 * std::sqrt(n * 0.25));
+  EXPECT_NEAR(count[4], n * 0.25, 5 * sd);
+  vec_delete(v);
+}
+
+TEST(RandMemoryless, EmptyVectorGivesZeroAfterOneDraw) {
+  zu_seed(3);
+  EXPECT_EQ(zu_rand_memoryless(vec_null), 0);
+  vec e = vec_new(0);
+  EXPECT_EQ(zu_rand_memoryless(e), 0);
+  vec_delete(e);
+  std::mt19937 ref(3);
+  ref(), ref();
+  EXPECT_EQ(mt19937_rand_int32(), ref());
 }
 
 }  // namespace
