@@ -18,7 +18,7 @@ template <class E> E *cum_sum(const E *v) {
     if constexpr (std::is_same_v<E, int>)
       r[i] = checked_add(r[i - 1], v[i], "underflow in vec_cum_sum", "overflow in vec_cum_sum");
     else
-      r[i] = add(r[i - 1], v[i]);
+      r[i] = sum_step(r[i - 1], v[i]);
   }
   return r;
 }
