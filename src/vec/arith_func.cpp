@@ -7,8 +7,18 @@
 namespace {
 
 // −x when x < 0: the comparison is false for −0 and NaN, which stay as they
-// are. Also valid on pairs (a lane-wise select).
-constexpr auto abs_below_zero = [](auto x) { return x < 0 ? -x : x; };
+// are. On pairs the same choice is made lane by lane: the sign bit is flipped
+// exactly in the lanes where x < 0.
+constexpr auto abs_below_zero = [](auto x) {
+  if constexpr (std::is_same_v<decltype(x), zu::f64x2>) {
+    using u64x2 = unsigned long long __attribute__((vector_size(16)));
+    const u64x2 sign = {1ull << 63, 1ull << 63};
+    u64x2 below = (u64x2)(x < 0.0);  // all ones where x < 0
+    return (zu::f64x2)((u64x2)x ^ (below & sign));
+  } else {
+    return x < 0 ? -x : x;
+  }
+};
 
 }  // namespace
 

@@ -167,12 +167,14 @@ TEST(VecArith, OneArgumentFunctions) {
   EXPECT_EQ(v[3], 1.0);
   vec_delete(v);
 
-  v = make({-0.0, -3.0, 2.0, -INFINITY});
+  v = make({-0.0, -3.0, 2.0, -INFINITY, -NAN, -5.0});
   vec_abs(v);
   EXPECT_TRUE(std::signbit(v[0]));  // −0 is not below 0: stays −0
   EXPECT_EQ(v[1], 3.0);
   EXPECT_EQ(v[2], 2.0);
   EXPECT_EQ(v[3], INFINITY);
+  EXPECT_TRUE(std::isnan(v[4]) && std::signbit(v[4]));  // nor is a NaN
+  EXPECT_EQ(v[5], 5.0);
   vec_delete(v);
 
   v = make({-3.0, 1.5, 0.1});
