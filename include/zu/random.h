@@ -25,7 +25,9 @@ extern "C" {
 /* Seeds from one number (the published init_genrand). */
 void mt19937_srand(zu_uint32_t seed);
 /* Seeds from key_length words of init_key (the published init_by_array:
- * max(624, key_length) mixing steps over the keys, then 623 more). */
+ * max(624, key_length) mixing steps over the keys, then 623 more). With
+ * key_length 0 no key word is read (init_key may be NULL): the seeding is
+ * that of the one-word key {0}. */
 void mt19937_srand_by_array(const zu_uint32_t *init_key, zu_uint32_t key_length);
 /* mt19937_srand with the bit pattern of seed: -1 seeds like 4294967295. */
 void zu_seed(int seed);

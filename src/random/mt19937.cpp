@@ -60,7 +60,9 @@ void srand_by_array(const std::uint32_t *key, std::uint32_t key_length) {
   std::uint32_t j = 0;
   std::uint32_t k = key_length > std::uint32_t(mt::N) ? key_length : std::uint32_t(mt::N);
   for (; k; k--) {
-    s[i] = (s[i] ^ ((s[i - 1] ^ (s[i - 1] >> 30)) * 1664525u)) + key[j] + j;
+    // An empty key has no word to read: it mixes in 0, as the one-word key {0}.
+    std::uint32_t word = key_length ? key[j] : 0u;
+    s[i] = (s[i] ^ ((s[i - 1] ^ (s[i - 1] >> 30)) * 1664525u)) + word + j;
     i++;
     j++;
     if (i >= mt::N) {

@@ -101,6 +101,15 @@ TEST(Generator, ArraySeedingIsNotSeedSeq) {
   EXPECT_NE(mt19937_rand_int32(), ref());
 }
 
+TEST(Generator, EmptyKeyReadsNoWord) {
+  // Nothing may be read through the pointer; the key counts as {0}.
+  const zu_uint32_t zero[] = {0};
+  mt19937_srand_by_array(zero, 1);
+  std::uint32_t want[3] = {mt19937_rand_int32(), mt19937_rand_int32(), mt19937_rand_int32()};
+  mt19937_srand_by_array(nullptr, 0);
+  for (std::uint32_t w : want) EXPECT_EQ(mt19937_rand_int32(), w);
+}
+
 TEST(Generator, LongKeysMixEveryWord) {
   // With more than 624 keys the first mixing loop runs once per key word, so
   // the last words of the key still change the stream.
