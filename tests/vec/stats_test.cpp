@@ -499,3 +499,64 @@ TEST(VecSelect, SelectionStaysInsideTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- medians
+
+TEST(VecMedian, MeanOfTheMiddlePair) {
+  struct Case {
+    std::vector<double> x;
+    double median;
+  } cases[] = {{{3, 1, 2, 10}, 2.5}, {{5, -1, 3}, 3}, {{7}, 7}, {{2, 1}, 1.5}, {{-kInf, 1, 2}, 1}};
+  for (const auto &c : cases) {
+    vec v = make_vec(c.x);
+    EXPECT_EQ(vec_median(v), c.median);
+    EXPECT_EQ(contents(v), c.x);  // the vector itself is not sorted
+    vec_delete(v);
+  }
+}
+
+TEST(VecMedian, IntMedianTruncatesAndNeverOverflows) {
+  struct Case {
+    std::vector<int> x;
+    int median;
+  } cases[] = {
+      {{1, 2}, 1},
+      {{-1, -2}, -1},
+      {{4, 9, 1}, 4},
+      {{INT_MAX, INT_MAX}, INT_MAX},  // chosen: exact, the sum is not wrapped
+      {{INT_MIN, INT_MIN}, INT_MIN},
+      {{INT_MAX, INT_MAX - 1}, INT_MAX - 1},
+      {{INT_MIN, INT_MAX}, 0},
+  };
+  for (const auto &c : cases) {
+    ivec v = make_ivec(c.x);
+    EXPECT_EQ(ivec_median(v), c.median) << c.x[0] << ", " << c.x[1];
+    ivec_delete(v);
+  }
+}
+
+TEST(VecMedian, EmptyVectorWarnsAndGivesZero) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vec_median(vec_null), 0.0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_warnings(err, "Undefined median value for vector of size 0. Return 0.\n"), 1);
+  EXPECT_EQ(err.substr(err.size() - 2), "\n\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ivec_median(ivec_null), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), err);
+}
+
+TEST(VecMedian, NaNDoesNotBreakTheSort) {
+  // The sort puts NaN after every number; the median is read from the two
+  // middle positions of the sorted clone, inside it.
+  vec v = make_vec({kNaN, 3, kNaN, 1, 2});
+  EXPECT_EQ(vec_median(v), 3.0);  // sorted: 1 2 3 NaN NaN
+  vec_delete(v);
+  vec w = make_vec({kNaN, kNaN});
+  EXPECT_TRUE(std::isnan(vec_median(w)));
+  vec_delete(w);
+}
+
+}  // namespace

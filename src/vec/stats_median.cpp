@@ -1,0 +1,37 @@
+// Medians: the mean of the two middle elements of a sorted clone.
+#include <cstdint>
+
+#include "core/storage.hpp"
+#include "zu/diagnostics.h"
+#include "zu/vec_search.h"
+#include "zu/vec_stats.h"
+
+namespace zu {
+namespace {
+
+// The int median adds the two middle elements in 64 bits, so the truncated
+// mean is exact for every pair of ints and always fits an int again.
+inline double middle(double a, double b) { return (a + b) * 0.5; }
+inline int middle(int a, int b) { return int((std::int64_t(a) + b) / 2); }
+
+template <class E> E median(E *v, void (*sort)(E *)) {
+  idx_t n = length(v);
+  if (n == 0) {
+    zu_warning("Undefined median value for vector of size 0. Return 0.\n");
+    return E(0);
+  }
+  if (n == 1) return v[0];
+  E *c = clone(v);
+  sort(c);
+  E m = middle(c[(n - 1) / 2], c[n / 2]);
+  vec_free(c);
+  return m;
+}
+
+}  // namespace
+}  // namespace zu
+
+extern "C" {
+double vec_median(vec v) { return zu::median(v, vec_sort); }
+int ivec_median(ivec v) { return zu::median(v, ivec_sort); }
+}
