@@ -41,8 +41,21 @@ fuzz: fuzz-build
 
 test: test-release test-sanitize test-fuzz
 
+# wavedemo reads test.wav and test.pgm in its working directory and writes
+# its six files next to them: a fresh out/demo/ with copies of the samples.
+DEMO_DIR = out/demo
 demo: build
-	./build/showcase
+	rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
+	cp data/test.wav data/test.pgm $(DEMO_DIR)/
+	cd $(DEMO_DIR) && ../../build/apps/wavedemo/wavedemo
+	@echo
+	@echo "wavedemo wrote, in $(DEMO_DIR)/:"
+	@echo "  wavelet.wav            channel 0 as 4-level 5/3 wavelet coefficients / 32"
+	@echo "  out.wav                the sound rebuilt by the inverse transform"
+	@echo "  wavelet_separable.pgm  separable one-level 9/7 coefficients + 128"
+	@echo "  separable.pgm          the picture rebuilt by the separable inverse"
+	@echo "  wavelet.pgm            5-level 9/7 wavelet pyramid + 128"
+	@echo "  out.pgm                the picture rebuilt by the 2D inverse"
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZU_BENCH=ON -DZU_TESTS=OFF
