@@ -17,6 +17,10 @@
 #include "core/storage.hpp"
 #include "zu/vec_stats.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zu {
 namespace {
 
@@ -98,17 +102,39 @@ template <bool Max, class E> bool select_small(const E *v, idx_t m, idx_t a, idx
     filled++;
   }
   E worst = val[m - 1];
-  for (; i <= b; i++) {
-    E x = v[i];
-    // x replaces the worst kept element when it is at least as good; the
-    // negated test also lets NaN through to be detected, at no extra cost
-    // on the common path.
+  // x replaces the worst kept element when it is at least as good; the
+  // negated test also lets NaN through to be detected, at no extra cost on
+  // the common path.
+  auto step = [&](idx_t at) {
+    E x = v[at];
     if (!better<Max>(worst, x)) {
       if (is_nan(x)) return false;
-      insert(x, i);
+      insert(x, at);
       worst = val[m - 1];
     }
+    return true;
+  };
+#if defined(__SSE2__)
+  // Doubles: test eight elements at once against the current worst and step
+  // through them one by one only when one of them passes. The worst only
+  // improves inside a block, so a block that fails the test as a whole would
+  // have changed nothing.
+  if constexpr (std::is_same_v<E, double>) {
+    for (; std::int64_t(i) + 7 <= b; i += 8) {
+      __m128d t = _mm_set1_pd(worst);
+      auto pass = [t](const double *p) {
+        __m128d x = _mm_loadu_pd(p);
+        return Max ? _mm_cmpnlt_pd(x, t) : _mm_cmpngt_pd(x, t);
+      };
+      __m128d any = _mm_or_pd(_mm_or_pd(pass(v + i), pass(v + i + 2)), _mm_or_pd(pass(v + i + 4), pass(v + i + 6)));
+      if (_mm_movemask_pd(any) != 0)
+        for (idx_t at = i; at < i + 8; at++)
+          if (!step(at)) return false;
+    }
   }
+#endif
+  for (; i <= b; i++)
+    if (!step(i)) return false;
   pos.resize(std::size_t(m));
   return true;
 }
