@@ -41,7 +41,7 @@
  *
  * ---- What reaches the C library ----
  *
- * Each conversion is rebuilt as a clean C specification before fprintf sees
+ * Each conversion is rebuilt as a clean C conversion before fprintf sees
  * it: '%', the flags, the width, the precision and the C letter. Read in
  * this order after the opening character:
  *   flags      any of - + space # 0;
@@ -66,7 +66,7 @@
  *   matrix only that row is left out; the matrix and the format go on.
  * - A conversion longer than 99 characters (opening character and letter
  *   included) is rejected the same way: nothing of it is printed,
- *   zu_warning reports "Conversion specification too long in zu_fprintf. At
+ *   zu_warning reports "Conversion too long in zu_fprintf. At
  *   most 99 characters were expected" and the call returns.
  * - An opening character without a letter of its set before the end of the
  *   format (a lone trailing '%', "%q", "%i"): "## zu_vfprintf : unrecognized

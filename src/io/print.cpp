@@ -76,7 +76,7 @@ void format(std::FILE *out, const char *fmt, va_list &ap) {
     if (letter == nullptr) unrecognized_type();
     if (std::size_t(letter - p) + 1 > kMaxConversion) {
       zu_warning(
-          "Conversion specification too long in zu_fprintf. At most 99 characters were "
+          "Conversion too long in zu_fprintf. At most 99 characters were "
           "expected\n");
       return;
     }

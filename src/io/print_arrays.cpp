@@ -1,4 +1,4 @@
-// Vector and matrix conversions. The element specification is built once
+// Vector and matrix conversions. The element format is built once
 // per vector; each element then costs one fprintf, as a hand-written loop
 // would.
 #include "print_arrays.hpp"

@@ -1,4 +1,4 @@
-// Reading a conversion's text and rebuilding it as a clean C specification.
+// Reading a conversion's text and rebuilding it as a clean C conversion.
 #include "print_spec.hpp"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // One conversion of a zu_vfprintf format, cut out of the format and turned
-// into a clean C specification for fprintf.
+// into a clean C conversion for fprintf.
 //
 // The conversion text (opening character through letter) is read as
 //   opening, flags "-+ #0", width digits, optional '.' and precision digits,
@@ -15,7 +15,7 @@
 namespace zu::print {
 
 // A conversion is at most this many characters long, opening character and
-// letter included (the specification buffer of the format language holds
+// letter included (the conversion buffer of the format language holds
 // 100 characters with the terminator).
 constexpr std::size_t kMaxConversion = 99;
 
@@ -23,7 +23,7 @@ constexpr std::size_t kMaxConversion = 99;
 // largest single field every C library must be able to produce.
 constexpr int kMaxField = 4095;
 
-// Size of a buffer that holds any clean C specification built by c_spec:
+// Size of a buffer that holds any clean C conversion built by c_spec:
 // '%', five flags, four digits, '.', four digits, the letter and the NUL.
 constexpr std::size_t kCSpecSize = 24;
 
@@ -57,7 +57,7 @@ inline Spec lower(const Spec &s, char letter) {
   return r;
 }
 
-// Writes into `buf` the C specification of `s` for the C conversion
+// Writes into `buf` the C conversion of `s` for the C conversion
 // character `c` (one of d x c s p f g). Only what the C library defines for
 // `c` is kept: '+' and ' ' for the signed conversions d f g, '#' for x f g,
 // '0' for d x f g, '-' and the width always, the precision except with c

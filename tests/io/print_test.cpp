@@ -38,7 +38,7 @@ std::string print(const char *fmt, ...) {
   return s;
 }
 
-// The C library's own output for a clean specification: the reference the
+// The C library's own output for a clean conversion: the reference the
 // scalar conversions must agree with.
 template <class T> std::string c_printf(const char *fmt, T value) {
   char buf[8192];
@@ -205,7 +205,7 @@ TEST_F(Printer, EmptyVectorsPrintEmptyBrackets) {
 }
 
 TEST_F(Printer, VectorElementsAgreeWithTheCLibraryElementByElement) {
-  // Independent reference: the element specification applied by snprintf.
+  // Independent reference: the element format applied by snprintf.
   const std::vector<double> xs = {0.1, -3.75, 1e-7, 12345.678};
   vec v = dvec({0.1, -3.75, 1e-7, 12345.678});
   for (const char *f : {"%f", "%12.4f", "%-9.2g", "%+.3f", "% 010.1f"}) {
@@ -374,7 +374,7 @@ TEST_F(Printer, LongerConversionsAreRefusedAndStopTheFormat) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "<") << conv;
     EXPECT_THAT(err, StartsWith("## ZU Warning : "));
-    EXPECT_THAT(err, EndsWith(warning_of("Conversion specification too long in zu_fprintf. At "
+    EXPECT_THAT(err, EndsWith(warning_of("Conversion too long in zu_fprintf. At "
                                          "most 99 characters were expected\n")));
   }
 }
