@@ -1,5 +1,5 @@
 // zu_vfprintf and its wrappers: the walk over the format. Literal text is
-// copied in runs; every conversion is cut out, cleaned (print_spec.hpp) and
+// copied in runs; every conversion is cut out, cleaned (print_conversion.hpp) and
 // carried out by its letter with exactly one value of the argument list.
 #include "zu/print.h"
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "print_arrays.hpp"
-#include "print_spec.hpp"
+#include "print_conversion.hpp"
 #include "print_values.hpp"
 #include "zu/diagnostics.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "print_spec.hpp"
+#include "print_conversion.hpp"
 
 namespace zu::print {
 

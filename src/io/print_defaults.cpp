@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "print_arrays.hpp"
-#include "print_spec.hpp"
+#include "print_conversion.hpp"
 #include "zu/diagnostics.h"
 #include "zu/print.h"
 

@@ -1,5 +1,5 @@
 // Reading a conversion's text and rebuilding it as a clean C conversion.
-#include "print_spec.hpp"
+#include "print_conversion.hpp"
 
 #include <cstring>
 
