@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/vectors.hpp"
 #include "zu/parse.h"
 #include "zu/print.h"
 
 namespace {
+
+using namespace zu_test;
 
 // Regular expression matching one "## ZU Error" line carrying exactly `msg`.
 std::string escape(const std::string &s) {
@@ -25,11 +28,6 @@ std::string escape(const std::string &s) {
 std::string error_line(const std::string &msg) { return "## ZU Error : [^\n]*:[0-9]+ ##  " + escape(msg) + "\n"; }
 std::string warning_line(const std::string &msg) { return "## ZU Warning : [^\n]*:[0-9]+ ##  " + escape(msg) + "\n"; }
 
-std::uint64_t bits(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
 std::uint32_t bits(float x) {
   std::uint32_t b;
   std::memcpy(&b, &x, sizeof b);

@@ -10,31 +10,12 @@
 #include <limits>
 #include <vector>
 
+#include "support/vectors.hpp"
 #include "zu/vec_arith.h"
 
 namespace {
 
-std::uint64_t bits(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-vec make(const std::vector<double> &x) {
-  vec v = vec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
-ivec make_i(const std::vector<int> &x) {
-  ivec v = ivec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
-cvec make_c(const std::vector<cplx> &x) {
-  cvec v = cvec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
+using namespace zu_test;
 
 // Values that exercise rounding, signed zeros, infinities and NaN.
 const std::vector<double> kSample = {1.0, -2.5, 0.1, -0.0, 0.0, 7.0, 1e308, -1e-310,

@@ -7,25 +7,13 @@
 #include <set>
 #include <vector>
 
+#include "support/vectors.hpp"
 #include "zu/vec_search.h"
 
 namespace {
 
-vec make(const std::vector<double> &x) {
-  vec v = vec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
-ivec make_i(const std::vector<int> &x) {
-  ivec v = ivec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
-bvec make_b(const std::vector<int> &x) {
-  bvec v = bvec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = byte(x[i]);
-  return v;
-}
+using namespace zu_test;
+
 template <class E> std::vector<double> as_doubles(const E *v, idx_t n) {
   return std::vector<double>(v, v + n);
 }

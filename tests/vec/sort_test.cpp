@@ -11,25 +11,13 @@
 #include <random>
 #include <vector>
 
+#include "support/vectors.hpp"
 #include "zu/vec_search.h"
 
 namespace {
 
-std::uint64_t bits(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-vec make(const std::vector<double> &x) {
-  vec v = vec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
-ivec make_i(const std::vector<int> &x) {
-  ivec v = ivec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
+using namespace zu_test;
+
 std::vector<int> to_std(ivec v) { return std::vector<int>(v, v + ivec_length(v)); }
 std::vector<std::uint64_t> sorted_bits(const double *x, size_t n) {
   std::vector<std::uint64_t> b(n);

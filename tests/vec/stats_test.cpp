@@ -10,23 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "support/vectors.hpp"
 #include "zu/vec_stats.h"
 
 namespace {
 
+using namespace zu_test;
+
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-vec make_vec(const std::vector<double> &x) {
-  vec v = vec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
-ivec make_ivec(const std::vector<int> &x) {
-  ivec v = ivec_new(idx_t(x.size()));
-  for (size_t i = 0; i < x.size(); i++) v[i] = x[i];
-  return v;
-}
 template <class T> std::vector<T> contents(const T *v) {
   return std::vector<T>(v, v + Vec_length(const_cast<T *>(v)));
 }
@@ -45,7 +38,7 @@ int count_lines(const std::string &err) { return int(std::count(err.begin(), err
 TEST(VecSums, PlainSumsRunInIndexOrderAndEmptyGivesZero) {
   // 1e16 + 1 rounds back to 1e16, so index order gives 0 and any other
   // grouping of these terms would give 1 or 2.
-  vec v = make_vec({1e16, 1.0, -1e16, 1.0});
+  vec v = make({1e16, 1.0, -1e16, 1.0});
   EXPECT_EQ(vec_sum(v), 1.0);
   EXPECT_EQ(vec_sum_between(v, 0, 2), 0.0);
   vec_delete(v);
@@ -63,7 +56,7 @@ TEST(VecSums, CompensatedSumKeepsTheSmallTerms) {
   // One followed by ten terms of 1e-16: each plain addition rounds back to 1.
   std::vector<double> x(11, 1e-16);
   x[0] = 1.0;
-  vec v = make_vec(x);
+  vec v = make(x);
   long double exact = 0.0L;  // 64-bit mantissa: exact for these terms
   for (double t : x) exact += t;
   EXPECT_EQ(vec_sum(v), 1.0);
@@ -72,13 +65,13 @@ TEST(VecSums, CompensatedSumKeepsTheSmallTerms) {
   EXPECT_EQ(vec_mean_robust(v), double(exact) / 11.0);
   vec_delete(v);
 
-  vec one = make_vec({-2.5});
+  vec one = make({-2.5});
   EXPECT_EQ(vec_sum_robust(one), -2.5);
   vec_delete(one);
 }
 
 TEST(VecSums, SumBetweenAcceptsEndAndEmptyRanges) {
-  vec v = make_vec({1, 2, 4, 8, 16});
+  vec v = make({1, 2, 4, 8, 16});
   struct Case {
     idx_t i1, i2;
     double sum;
@@ -89,7 +82,7 @@ TEST(VecSums, SumBetweenAcceptsEndAndEmptyRanges) {
   }
   vec_delete(v);
 
-  ivec iv = make_ivec({1, 2, 4, 8});
+  ivec iv = make_i({1, 2, 4, 8});
   EXPECT_EQ(ivec_sum_between(iv, 1, end), 14);
   EXPECT_EQ(ivec_sum_between(iv, 2, 1), 0);
   ivec_delete(iv);
@@ -111,7 +104,7 @@ TEST(VecSums, SumBetweenAcceptsEndAndEmptyRanges) {
 }
 
 TEST(VecSums, SumOfSquares) {
-  vec v = make_vec({1, -2, 3});
+  vec v = make({1, -2, 3});
   EXPECT_EQ(vec_sum_sqr(v), 14.0);
   vec_delete(v);
 }
@@ -135,7 +128,7 @@ TEST(VecSums, IntSumWrapsAndWarnsAtEachCrossing) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "case with sum " << c.sum);
-    ivec v = make_ivec(c.x);
+    ivec v = make_i(c.x);
     testing::internal::CaptureStderr();
     int s = ivec_sum(v);
     std::string err = testing::internal::GetCapturedStderr();
@@ -158,7 +151,7 @@ TEST(VecSums, IntSumWrapsAndWarnsAtEachCrossing) {
 }
 
 TEST(VecSums, IntCumulativeSumWrapsWithItsOwnTexts) {
-  ivec v = make_ivec({INT_MAX, 1, -2, INT_MIN});
+  ivec v = make_i({INT_MAX, 1, -2, INT_MIN});
   testing::internal::CaptureStderr();
   ivec c = ivec_cum_sum(v);
   std::string err = testing::internal::GetCapturedStderr();
@@ -171,7 +164,7 @@ TEST(VecSums, IntCumulativeSumWrapsWithItsOwnTexts) {
 }
 
 TEST(VecSums, CumulativeSums) {
-  vec v = make_vec({1e16, 1, 1, -1e16});
+  vec v = make({1e16, 1, 1, -1e16});
   vec c = vec_cum_sum(v);
   EXPECT_EQ(contents(c), (std::vector<double>{1e16, 1e16, 1e16, 0}));
   vec_delete(c);
@@ -199,17 +192,17 @@ TEST(VecSums, CumulativeSums) {
 // ---------------------------------------------------------------- spreads
 
 TEST(VecSpreads, SmallExactCases) {
-  vec v = make_vec({1, 2, 3, 4});
+  vec v = make({1, 2, 3, 4});
   EXPECT_DOUBLE_EQ(vec_variance(v), 5.0 / 3.0);
   EXPECT_DOUBLE_EQ(vec_variance_robust(v), 5.0 / 3.0);
   EXPECT_EQ(vec_cov(v, v), 1.25);
   EXPECT_EQ(vec_mean(v), 2.5);
-  vec w = make_vec({4, 3, 2, 1});
+  vec w = make({4, 3, 2, 1});
   EXPECT_EQ(vec_cov(v, w), -1.25);
   vec_delete(w);
   vec_delete(v);
 
-  ivec iv = make_ivec({1, 2, 4});
+  ivec iv = make_i({1, 2, 4});
   EXPECT_EQ(ivec_mean(iv), 7.0 / 3.0);
   ivec_delete(iv);
 }
@@ -218,7 +211,7 @@ TEST(VecSpreads, DivisionsByZeroLengthAreNotGuarded) {
   EXPECT_TRUE(std::isnan(vec_mean(vec_null)));
   EXPECT_TRUE(std::isnan(vec_mean_robust(vec_null)));  // chosen: 0/0
   EXPECT_EQ(vec_variance_robust(vec_null), 0.0);
-  vec one = make_vec({3});
+  vec one = make({3});
   EXPECT_TRUE(std::isnan(vec_variance(one)));
   EXPECT_TRUE(std::isnan(vec_variance_robust(one)));
   vec_delete(one);
@@ -227,7 +220,7 @@ TEST(VecSpreads, DivisionsByZeroLengthAreNotGuarded) {
 TEST(VecSpreads, OnePassAndUpdatingVariancesFollowTheirFormulas) {
   // A large offset makes the two formulas differ: the one-pass formula
   // cancels catastrophically, the updating one stays close to 5/3.
-  vec v = make_vec({1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4});
+  vec v = make({1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4});
   EXPECT_NEAR(vec_variance_robust(v), 5.0 / 3.0, 1e-6);
 
   // Bit-exact references written out here, term by term.
@@ -235,7 +228,7 @@ TEST(VecSpreads, OnePassAndUpdatingVariancesFollowTheirFormulas) {
   std::normal_distribution<double> nd(3.0, 2.0);
   std::vector<double> x(257);
   for (auto &t : x) t = nd(gen);
-  vec r = make_vec(x);
+  vec r = make(x);
   double n = double(x.size()), s1 = 0, s2 = 0;
   for (double t : x) {
     s1 += t;
@@ -257,12 +250,12 @@ TEST(VecSpreads, OnePassAndUpdatingVariancesFollowTheirFormulas) {
 // ---------------------------------------------------------------- norms
 
 TEST(VecNorms, PowerSums) {
-  vec v = make_vec({3, -4});
+  vec v = make({3, -4});
   EXPECT_EQ(vec_norm(v, 2), 5.0);
   EXPECT_EQ(vec_norm(v, 1), 7.0);
   EXPECT_EQ(vec_norm(v, 0.5), std::pow(std::sqrt(3.0) + std::sqrt(4.0), 2.0));
   vec_delete(v);
-  ivec iv = make_ivec({-3, 4});
+  ivec iv = make_i({-3, 4});
   EXPECT_EQ(ivec_norm(iv, 2), 5.0);
   EXPECT_EQ(ivec_norm(iv, 1), 7.0);
   ivec_delete(iv);
@@ -286,7 +279,7 @@ TEST(VecNorms, NormalizeInPlaceAndNew) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "nr " << c.nr << " first " << c.x[0]);
-    vec v = make_vec(c.x);
+    vec v = make(c.x);
     vec w = vec_new_normalize(v, c.nr);
     EXPECT_EQ(contents(v), c.x);  // the new form leaves v alone
     if (!c.fresh.empty()) {
@@ -322,7 +315,7 @@ TEST(VecExtremes, StrictImprovementFromInfinity) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "length " << c.x.size() << " min " << c.min);
-    vec v = make_vec(c.x);
+    vec v = make(c.x);
     EXPECT_EQ(vec_min(v), c.min);
     EXPECT_EQ(vec_max(v), c.max);
     EXPECT_EQ(vec_min_index(v), c.min_at);
@@ -335,7 +328,7 @@ TEST(VecExtremes, IntsStartFromTheLimits) {
   EXPECT_EQ(ivec_min(ivec_null), INT_MAX);
   EXPECT_EQ(ivec_max(ivec_null), INT_MIN);
   EXPECT_EQ(ivec_min_index(ivec_null), NULL_INDEX);
-  ivec v = make_ivec({INT_MIN, 4, 9, 9, INT_MAX});
+  ivec v = make_i({INT_MIN, 4, 9, 9, INT_MAX});
   EXPECT_EQ(ivec_min(v), INT_MIN);
   EXPECT_EQ(ivec_max(v), INT_MAX);
   EXPECT_EQ(ivec_min_index(v), 0);
@@ -346,7 +339,7 @@ TEST(VecExtremes, IntsStartFromTheLimits) {
   v[1] = INT_MAX;
   EXPECT_EQ(ivec_min_index(v), 4);
   ivec_delete(v);
-  ivec only = make_ivec({INT_MIN, INT_MIN});
+  ivec only = make_i({INT_MIN, INT_MIN});
   EXPECT_EQ(ivec_max_index(only), NULL_INDEX);  // never beats the start
   EXPECT_EQ(ivec_max(only), INT_MIN);
   ivec_delete(only);
@@ -374,7 +367,7 @@ template <class E> std::vector<idx_t> merge_select(const std::vector<E> &v, int 
 }
 
 TEST(VecSelect, SmallExamples) {
-  vec v = make_vec({5, 1, 4, 1, 3});
+  vec v = make({5, 1, 4, 1, 3});
   vec r = vec_k_min(v, 3);
   EXPECT_EQ(contents(r), (std::vector<double>{1, 1, 3}));
   vec_delete(r);
@@ -386,13 +379,13 @@ TEST(VecSelect, SmallExamples) {
   ivec_delete(p);
   vec_delete(v);
 
-  vec w = make_vec({2, 7, 7});
+  vec w = make({2, 7, 7});
   p = vec_k_max_index(w, 2);
   EXPECT_EQ(contents(p), (std::vector<int>{2, 1}));
   ivec_delete(p);
   vec_delete(w);
 
-  ivec iv = make_ivec({3, -1, 8});
+  ivec iv = make_i({3, -1, 8});
   ivec q = ivec_k_max(iv, 7);
   EXPECT_EQ(contents(q), (std::vector<int>{8, 3, -1}));
   EXPECT_EQ(ivec_length_max(q), 3);
@@ -401,7 +394,7 @@ TEST(VecSelect, SmallExamples) {
 }
 
 TEST(VecSelect, EmptyRangesAndNonPositiveCounts) {
-  vec v = make_vec({4, 2, 9});
+  vec v = make({4, 2, 9});
   struct Case {
     int k;
     idx_t a, b;
@@ -439,8 +432,8 @@ TEST_P(VecSelectAgainstMerge, AllFormsMatch) {
       if (with_nan && std::uniform_int_distribution<int>(0, 5)(gen) == 0) x[i] = kNaN;
     }
     if (trial % 7 == 0) x[0] = -0.0;
-    vec v = make_vec(x);
-    ivec iv = make_ivec(xi);
+    vec v = make(x);
+    ivec iv = make_i(xi);
     idx_t a = std::uniform_int_distribution<idx_t>(0, n - 1)(gen);
     idx_t b = std::uniform_int_distribution<idx_t>(a, n - 1)(gen);
     if (trial % 3 == 0) a = 0, b = n - 1;
@@ -488,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(Data, VecSelectAgainstMerge, testing::Values(false, tru
 TEST(VecSelect, SelectionStaysInsideTheRange) {
   // Elements outside a..b must not be read into the result even when they
   // are better; under ASan a read past b of a range ending the vector fails.
-  vec v = make_vec({-100, 5, 3, 8, -100});
+  vec v = make({-100, 5, 3, 8, -100});
   vec r = vec_k_min_between(v, 2, 1, 3);
   EXPECT_EQ(contents(r), (std::vector<double>{3, 5}));
   vec_delete(r);
@@ -510,7 +503,7 @@ TEST(VecMedian, MeanOfTheMiddlePair) {
     double median;
   } cases[] = {{{3, 1, 2, 10}, 2.5}, {{5, -1, 3}, 3}, {{7}, 7}, {{2, 1}, 1.5}, {{-kInf, 1, 2}, 1}};
   for (const auto &c : cases) {
-    vec v = make_vec(c.x);
+    vec v = make(c.x);
     EXPECT_EQ(vec_median(v), c.median);
     EXPECT_EQ(contents(v), c.x);  // the vector itself is not sorted
     vec_delete(v);
@@ -531,7 +524,7 @@ TEST(VecMedian, IntMedianTruncatesAndNeverOverflows) {
       {{INT_MIN, INT_MAX}, 0},
   };
   for (const auto &c : cases) {
-    ivec v = make_ivec(c.x);
+    ivec v = make_i(c.x);
     EXPECT_EQ(ivec_median(v), c.median) << c.x[0] << ", " << c.x[1];
     ivec_delete(v);
   }
@@ -551,10 +544,10 @@ TEST(VecMedian, EmptyVectorWarnsAndGivesZero) {
 TEST(VecMedian, NaNDoesNotBreakTheSort) {
   // The sort puts NaN after every number; the median is read from the two
   // middle positions of the sorted clone, inside it.
-  vec v = make_vec({kNaN, 3, kNaN, 1, 2});
+  vec v = make({kNaN, 3, kNaN, 1, 2});
   EXPECT_EQ(vec_median(v), 3.0);  // sorted: 1 2 3 NaN NaN
   vec_delete(v);
-  vec w = make_vec({kNaN, kNaN});
+  vec w = make({kNaN, kNaN});
   EXPECT_TRUE(std::isnan(vec_median(w)));
   vec_delete(w);
 }
