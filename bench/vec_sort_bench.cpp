@@ -28,9 +28,17 @@ std::vector<int> ints() {
   return x;
 }
 
-void BM_std_sort_double(benchmark::State &state) {
-  const std::vector<double> input = doubles();
-  std::vector<double> work(input.size());
+template <class T> std::vector<T> input_of();
+template <> std::vector<double> input_of<double>() { return doubles(); }
+template <> std::vector<int> input_of<int>() { return ints(); }
+
+// The library's sort of each element type, in place.
+void sort_in_place(double *v) { vec_sort(v); }
+void sort_in_place(int *v) { ivec_sort(v); }
+
+template <class T> void BM_std_sort(benchmark::State &state) {
+  const std::vector<T> input = input_of<T>();
+  std::vector<T> work(input.size());
   for (auto _ : state) {
     state.PauseTiming();
     work = input;
@@ -40,22 +48,20 @@ void BM_std_sort_double(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * kN);
 }
-BENCHMARK(BM_std_sort_double)->Unit(benchmark::kMillisecond);
 
-void BM_vec_sort(benchmark::State &state) {
-  const std::vector<double> input = doubles();
-  vec v = vec_new(kN);
+template <class T> void BM_zu_sort(benchmark::State &state) {
+  const std::vector<T> input = input_of<T>();
+  T *v = static_cast<T *>(__Vec_new(sizeof(T), kN));
   for (auto _ : state) {
     state.PauseTiming();
-    std::memcpy(v, input.data(), input.size() * sizeof(double));
+    std::memcpy(v, input.data(), input.size() * sizeof(T));
     state.ResumeTiming();
-    vec_sort(v);
+    sort_in_place(v);
     benchmark::DoNotOptimize(v);
   }
   state.SetItemsProcessed(state.iterations() * kN);
-  vec_delete(v);
+  Vec_delete(v);
 }
-BENCHMARK(BM_vec_sort)->Unit(benchmark::kMillisecond);
 
 void BM_vec_sort_index(benchmark::State &state) {
   const std::vector<double> input = doubles();
@@ -69,36 +75,12 @@ void BM_vec_sort_index(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kN);
   vec_delete(v);
 }
+
+BENCHMARK_TEMPLATE(BM_std_sort, double)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_zu_sort, double)->Name("BM_vec_sort")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vec_sort_index)->Unit(benchmark::kMillisecond);
-
-void BM_std_sort_int(benchmark::State &state) {
-  const std::vector<int> input = ints();
-  std::vector<int> work(input.size());
-  for (auto _ : state) {
-    state.PauseTiming();
-    work = input;
-    state.ResumeTiming();
-    std::sort(work.begin(), work.end());
-    benchmark::DoNotOptimize(work.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kN);
-}
-BENCHMARK(BM_std_sort_int)->Unit(benchmark::kMillisecond);
-
-void BM_ivec_sort(benchmark::State &state) {
-  const std::vector<int> input = ints();
-  ivec v = ivec_new(kN);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(v, input.data(), input.size() * sizeof(int));
-    state.ResumeTiming();
-    ivec_sort(v);
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetItemsProcessed(state.iterations() * kN);
-  ivec_delete(v);
-}
-BENCHMARK(BM_ivec_sort)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_std_sort, int)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_zu_sort, int)->Name("BM_ivec_sort")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
