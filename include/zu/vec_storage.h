@@ -33,8 +33,12 @@ typedef int *ivec;   /* element size 4 */
 typedef byte *bvec;  /* element size 1 */
 typedef cplx *cvec;  /* element size 16 */
 
-/* The hidden header in front of element 0. `ptr` is the block obtained from
- * the allocator: deleting a vector frees `ptr`, never the handle. */
+/* The hidden header in front of element 0. `ptr` is the start of the block
+ * that holds the vector; deleting a vector gives that block back, never the
+ * handle. Always release vectors with vec_delete (or the matching delete):
+ * the rows of a large matrix share one allocation, and `ptr` then starts the
+ * row's own part of it, which the library returns to the allocator when the
+ * last of those rows is deleted. */
 typedef struct {
   idx_t length;        /* elements in use */
   idx_t length_max;    /* capacity */

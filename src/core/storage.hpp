@@ -80,6 +80,11 @@ template <class E> inline bool equal(const E &a, const E &b) {
 void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max);
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max);
 void vec_free(void *v);
+// Makes `count` vectors of the same shape into out[0 .. count-1]. When they
+// are large together they share one block that is cheap to touch for the
+// first time; each is still released on its own by vec_free. Returns false,
+// with nothing made, when memory runs out.
+bool vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length, idx_t length_max);
 
 template <class E> E *alloc(idx_t length, idx_t length_max) {
   return static_cast<E *>(vec_alloc(sizeof(E), length, length_max));

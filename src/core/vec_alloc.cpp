@@ -2,16 +2,22 @@
 // and the null vectors.
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "storage.hpp"
 
 namespace {
 
 constexpr std::size_t kAlign = 16;
-// Room for the header plus the worst-case alignment slack in front of it.
-constexpr std::size_t kFront = (sizeof(Vec_header_t) + kAlign - 1) / kAlign * kAlign + kAlign;
+// In front of the element area: a one-word marker at the block start, then
+// the header. The marker says whether the block is the vector's own.
+constexpr std::size_t kMarked = sizeof(void *) + sizeof(Vec_header_t);
+// Room for marker and header plus the worst-case alignment slack.
+constexpr std::size_t kFront = (kMarked + kAlign - 1) / kAlign * kAlign + kAlign;
 
 // Large blocks are fresh mappings every time; first touching them page by
 // page costs more than most arithmetic on them. A 2 MiB-aligned block advised
@@ -21,7 +27,7 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kHugeThreshold = std::size_t(8) << 20;
 
 void *allocate_block(std::size_t bytes) {
-  if (bytes >= kHugeThreshold) {
+  if (bytes >= kHugeThreshold && bytes <= SIZE_MAX - kHugePage) {
     void *p = nullptr;
     std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     if (posix_memalign(&p, kHugePage, rounded) == 0) {
@@ -62,14 +68,80 @@ const cvec cvec_null = elements_after<cplx>(null_cplx);
 
 namespace zu {
 
-void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max) {
-  std::size_t cap = length_max > 0 ? std::size_t(length_max) : 0;
-  unsigned char *block = static_cast<unsigned char *>(allocate_block(elem_size * cap + kFront));
-  if (!block) return nullptr;
-  auto start = reinterpret_cast<std::uintptr_t>(block) + sizeof(Vec_header_t) + kAlign - 1;
+namespace {
+
+// The word at the start of every block: null for a block of its own, the
+// shared slab for a vector that lives in one (see vec_alloc_many).
+struct Slab;
+Slab *&owner(void *block) { return *static_cast<Slab **>(block); }
+
+// Places the marker and the header at the front of `block` and returns the
+// element area that follows them.
+void *place(unsigned char *block, Slab *slab, std::size_t elem_size, idx_t length, idx_t length_max) {
+  owner(block) = slab;
+  auto start = reinterpret_cast<std::uintptr_t>(block) + kMarked + kAlign - 1;
   void *v = reinterpret_cast<void *>(start & ~std::uintptr_t(kAlign - 1));
   header(v) = Vec_header_t{length, length_max, block, elem_size};
   return v;
+}
+
+// Bytes of `length_max` elements plus `extra`; an impossible size saturates,
+// so that the allocator refuses it instead of returning a short block.
+std::size_t block_bytes(std::size_t elem_size, idx_t length_max, std::size_t extra) {
+  std::size_t n = 0;
+  if (__builtin_mul_overflow(elem_size, std::size_t(std::max<idx_t>(length_max, 0)), &n) ||
+      __builtin_add_overflow(n, extra, &n))
+    return SIZE_MAX;
+  return n;
+}
+
+// Many vectors made at once (the rows of a large matrix) share one
+// huge-page block, so that their first touch is as cheap as a large
+// vector's. Each keeps its own header and is released on its own; the block
+// goes back to the allocator with the last of them.
+struct Slab {
+  std::atomic<std::size_t> live;
+};
+constexpr std::size_t kSlabHead = 64;  // keeps the first vector on a cache line
+static_assert(sizeof(Slab) <= kSlabHead);
+
+void release(Slab *slab) {
+  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    slab->~Slab();
+    std::free(slab);
+  }
+}
+
+}  // namespace
+
+void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max) {
+  unsigned char *block = static_cast<unsigned char *>(allocate_block(block_bytes(elem_size, length_max, kFront)));
+  if (!block) return nullptr;
+  return place(block, nullptr, elem_size, length, length_max);
+}
+
+bool vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length, idx_t length_max) {
+  if (count <= 0) return true;
+  const std::size_t stride = block_bytes(elem_size, length_max, kFront + kSlabHead - 1) / kSlabHead * kSlabHead;
+  std::size_t total = 0;
+  if (__builtin_mul_overflow(stride, std::size_t(count), &total) || __builtin_add_overflow(total, kSlabHead, &total))
+    return false;
+  if (total < kHugeThreshold) {
+    for (idx_t i = 0; i < count; i++) {
+      out[i] = vec_alloc(elem_size, length, length_max);
+      if (!out[i]) {
+        for (idx_t k = 0; k < i; k++) vec_free(out[k]);
+        return false;
+      }
+    }
+    return true;
+  }
+  auto *base = static_cast<unsigned char *>(allocate_block(total));
+  if (!base) return false;
+  Slab *slab = new (base) Slab{std::size_t(count)};
+  for (idx_t i = 0; i < count; i++)
+    out[i] = place(base + kSlabHead + stride * std::size_t(i), slab, elem_size, length, length_max);
+  return true;
 }
 
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max) {
@@ -83,7 +155,13 @@ void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max
 }
 
 void vec_free(void *v) {
-  if (v) std::free(header(v).ptr);
+  if (!v) return;
+  void *block = header(v).ptr;
+  if (!block) return;  // a null vector: nothing was allocated
+  if (Slab *slab = owner(block))
+    release(slab);
+  else
+    std::free(block);
 }
 
 }  // namespace zu

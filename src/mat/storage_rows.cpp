@@ -19,16 +19,9 @@ void free_rows(void **rows, idx_t from, idx_t to) {
   for (idx_t i = from; i < to; i++) vec_free(rows[i]);
 }
 
-// Fills rows[from .. to-1] with fresh rows; on failure releases what it made.
+// Fills rows[from .. to-1] with fresh rows; on failure makes none.
 bool make_rows(void **rows, idx_t from, idx_t to, std::size_t es, idx_t w, idx_t wmax) {
-  for (idx_t i = from; i < to; i++) {
-    rows[i] = vec_alloc(es, w, wmax);
-    if (!rows[i]) {
-      free_rows(rows, from, i);
-      return false;
-    }
-  }
-  return true;
+  return vec_alloc_many(rows + from, to - from, es, w, wmax);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -412,6 +413,49 @@ TEST(MatStorage, RunningOutOfMemoryReturnsNullAndKeepsTheMatrix) {
   vec_delete(v);  // still the caller's
   static_cast<Vec_header_t *>(m[0])[-1].length = 0;
   __Mat_delete(m);
+}
+
+// The rows of a large matrix share one block so that they are cheap to touch
+// for the first time; each must still behave as a vector of its own.
+TEST(MatStorage, RowsOfALargeMatrixStayIndependentVectors) {
+  const idx_t h = 1200, w = 1000;  // about 9.6 MB of rows
+  mat m = mat_new_alloc(h, w, h + 2, w);
+  ASSERT_NE(m, nullptr);
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+  for (idx_t i = 0; i < h + 2; i++) {
+    EXPECT_EQ(address(m[i]) % 16, 0u);
+    EXPECT_EQ(hdr(m[i]).length, w);  // spare rows too
+    EXPECT_EQ(hdr(m[i]).length_max, w);
+    EXPECT_EQ(hdr(m[i]).element_size, sizeof(double));
+    EXPECT_NE(hdr(m[i]).ptr, nullptr);
+    EXPECT_LT(address(hdr(m[i]).ptr), address(m[i]));
+    spans.emplace_back(address(&hdr(m[i])), address(m[i] + w));
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); i++) EXPECT_LE(spans[i - 1].second, spans[i].first);
+  for (idx_t i = 0; i < h; i++)
+    for (idx_t j = 0; j < w; j++) m[i][j] = double(i) * w + j;
+
+  // A row grown as a vector moves to a block of its own; the others keep
+  // their contents.
+  m[7] = _vec_set_length(m[7], 3 * w);
+  m[7][3 * w - 1] = -1;
+  // A deleted row becomes a spare; inserting at the top replaces the last
+  // spare, which is released on its own.
+  m = __mat_del_row(m, 3);
+  vec fresh = vec_new_set(-2, w);
+  m = __mat_ins_row(m, 0, fresh);
+  ASSERT_EQ(mat_height(m), h);
+  EXPECT_EQ(m[0][w - 1], -2);
+  EXPECT_EQ(m[7][3 * w - 1], -1);
+  for (idx_t i = 1; i < h; i++) {
+    idx_t src = i <= 3 ? i - 1 : i;  // row 3 was deleted, one row inserted above
+    ASSERT_EQ(m[i][0], double(src) * w) << i;
+    ASSERT_EQ(m[i][w - 1], double(src) * w + w - 1) << i;
+  }
+  // Releasing the matrix releases every row exactly once (the sanitizer run
+  // reports a leak or a double release).
+  mat_delete(m);
 }
 
 }  // namespace
