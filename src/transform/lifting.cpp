@@ -1,0 +1,107 @@
+// The lifting entry points: the kernels at the widest vector width the
+// machine offers. x86-64 guarantees SSE2 (2 doubles); AVX2 (4 doubles) is
+// chosen at run time where the processor has it. No fused multiply-add is
+// enabled, so every width computes each element with the same operations and
+// rounding.
+#include "transform/lifting.hpp"
+
+// The 4-wide kernels pass 32-byte vectors between inline functions, which
+// GCC warns about for non-AVX callers; they are only ever inlined into the
+// AVX2 functions below, so no such call exists.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "transform/lifting_kernels.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZU_LIFTING_AVX2 1
+// Everything the wide kernels call is inlined into them, so all of it is
+// compiled for AVX2.
+#define ZU_WIDE __attribute__((target("avx2"), flatten))
+#endif
+
+namespace zu::lifting {
+
+bool wide_available() {
+#ifdef ZU_LIFTING_AVX2
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+template <Norm R>
+void forward_narrow(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
+  kernels::forward<R, 2>(sc, x, N, c, a, d);
+}
+template <Norm R>
+void inverse_narrow(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
+                    index c, double *x) {
+  kernels::inverse<R, 2>(sc, a_src, d_src, a, d, N, c, x);
+}
+
+#ifdef ZU_LIFTING_AVX2
+namespace {
+// The attribute must be on the first declaration of a function, so the AVX2
+// code lives in these private functions behind the declared entry points.
+template <Norm R>
+ZU_WIDE void forward4(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
+  kernels::forward<R, 4>(sc, x, N, c, a, d);
+}
+template <Norm R>
+ZU_WIDE void inverse4(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
+                      index c, double *x) {
+  kernels::inverse<R, 4>(sc, a_src, d_src, a, d, N, c, x);
+}
+}  // namespace
+
+template <Norm R>
+void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
+  forward4<R>(sc, x, N, c, a, d);
+}
+template <Norm R>
+void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
+                  index c, double *x) {
+  inverse4<R>(sc, a_src, d_src, a, d, N, c, x);
+}
+#else
+// Without a wider unit the wide forms are the narrow ones.
+template <Norm R>
+void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
+  forward_narrow<R>(sc, x, N, c, a, d);
+}
+template <Norm R>
+void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
+                  index c, double *x) {
+  inverse_narrow<R>(sc, a_src, d_src, a, d, N, c, x);
+}
+#endif
+
+template <Norm R>
+void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
+  if (wide_available())
+    forward_wide<R>(sc, x, N, c, a, d);
+  else
+    forward_narrow<R>(sc, x, N, c, a, d);
+}
+template <Norm R>
+void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
+             index c, double *x) {
+  if (wide_available())
+    inverse_wide<R>(sc, a_src, d_src, a, d, N, c, x);
+  else
+    inverse_narrow<R>(sc, a_src, d_src, a, d, N, c, x);
+}
+
+#define ZU_LIFTING_INSTANTIATE(R)                                                                           \
+  template void forward<R>(const Scheme &, const double *, index, index, double *, double *);            \
+  template void inverse<R>(const Scheme &, const double *, const double *, double *, double *, index,    \
+                           index, double *);                                                             \
+  template void forward_narrow<R>(const Scheme &, const double *, index, index, double *, double *);     \
+  template void inverse_narrow<R>(const Scheme &, const double *, const double *, double *, double *,    \
+                                  index, index, double *);                                               \
+  template void forward_wide<R>(const Scheme &, const double *, index, index, double *, double *);       \
+  template void inverse_wide<R>(const Scheme &, const double *, const double *, double *, double *,      \
+                                index, index, double *);
+ZU_LIFTING_INSTANTIATE(Norm::divide)
+ZU_LIFTING_INSTANTIATE(Norm::reciprocal)
+
+}  // namespace zu::lifting

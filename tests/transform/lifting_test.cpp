@@ -1,0 +1,155 @@
+// The line-lifting kernels at every vector width the machine runs: each must
+// give, bit for bit, what the step-by-step reference gives for every column
+// of a block, whatever the line length, the number of columns (tails that do
+// not fill a vector register) and the scheme.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "transform/lifting.hpp"
+#include "transform/wavelet_reference.hpp"
+
+namespace {
+
+namespace lf = zu::lifting;
+using lf::index;
+using lf::Norm;
+
+// A custom scheme with three pairs, and one whose updates are negative
+// zeros: they keep the sign of a zero sample only when the step reaches every
+// vector lane as -0 (a broadcast that adds it to a zero vector makes it +0).
+const double kThreePairSteps[] = {-0.75, 0.3, 0.5, 0.125, -1.25, 0.375};
+const zu_wavelet_lifting_t kThreePairs = {6, 1.3, kThreePairSteps};
+const double kZeroUpdateSteps[] = {-0.75, -0.0, 0.5, -0.0};
+const zu_wavelet_lifting_t kZeroUpdates = {4, 0.9, kZeroUpdateSteps};
+
+ref::Scheme as_ref(const zu_wavelet_lifting_t *l) {
+  return {std::vector<double>(l->step, l->step + l->count), l->scale};
+}
+
+// N rows of c doubles, with signed zeros and large values among them.
+std::vector<double> block(index N, index c, unsigned seed) {
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> u(-300.0, 300.0);
+  std::vector<double> x(std::size_t(N * c));
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 17 == 3 ? -0.0 : i % 29 == 5 ? 1e300 : u(g);
+  return x;
+}
+
+ref::Line column(const std::vector<double> &x, index N, index c, index j) {
+  ref::Line v(static_cast<std::size_t>(N));
+  for (index k = 0; k < N; ++k) v[std::size_t(k)] = x[std::size_t(k * c + j)];
+  return v;
+}
+
+// Expected bands of one forward line: lift, then the low half times the
+// scale and the high half normalised by the rule of R.
+void reference_forward(Norm R, const ref::Scheme &sc, ref::Line v, ref::Line &a, ref::Line &d) {
+  const std::size_t N = v.size();
+  a.assign((N + 1) / 2, 0);
+  d.assign(N / 2, 0);
+  if (N == 1) {
+    a[0] = v[0];
+    return;
+  }
+  ref::lift(v, sc);
+  const double inv = 1.0 / sc.scale;
+  for (std::size_t k = 0; k < a.size(); ++k) a[k] = v[2 * k] * sc.scale;
+  for (std::size_t k = 0; k < d.size(); ++k) d[k] = R == Norm::divide ? v[2 * k + 1] / sc.scale : v[2 * k + 1] * inv;
+}
+
+ref::Line reference_inverse(Norm R, const ref::Scheme &sc, const ref::Line &a, const ref::Line &d) {
+  const std::size_t N = a.size() + d.size();
+  if (N == 1) return a;
+  const double inv = 1.0 / sc.scale;
+  ref::Line v(N);
+  for (std::size_t k = 0; k < a.size(); ++k) v[2 * k] = R == Norm::divide ? a[k] / sc.scale : a[k] * inv;
+  for (std::size_t k = 0; k < d.size(); ++k) v[2 * k + 1] = d[k] * sc.scale;
+  ref::unlift(v, sc);
+  return v;
+}
+
+bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+struct Width {
+  const char *name;
+  void (*forward[2])(const lf::Scheme &, const double *, index, index, double *, double *);
+  void (*inverse[2])(const lf::Scheme &, const double *, const double *, double *, double *, index, index,
+                     double *);
+};
+const Width kNarrow = {"narrow",
+                       {lf::forward_narrow<Norm::divide>, lf::forward_narrow<Norm::reciprocal>},
+                       {lf::inverse_narrow<Norm::divide>, lf::inverse_narrow<Norm::reciprocal>}};
+const Width kWide = {"wide",
+                     {lf::forward_wide<Norm::divide>, lf::forward_wide<Norm::reciprocal>},
+                     {lf::inverse_wide<Norm::divide>, lf::inverse_wide<Norm::reciprocal>}};
+const Width kDispatched = {"dispatched",
+                           {lf::forward<Norm::divide>, lf::forward<Norm::reciprocal>},
+                           {lf::inverse<Norm::divide>, lf::inverse<Norm::reciprocal>}};
+
+// Runs every shape, scheme and norm through one width; "" when all agree.
+std::string check_width(const Width &w) {
+  struct Shape {
+    index N, c;
+  };
+  // Signals (c == 1) across the chunk of 1024 and vector tails; blocks with
+  // column counts that leave tails of every size, and one wide enough for the
+  // two-row chunks.
+  const Shape shapes[] = {{1, 1},    {2, 1},  {3, 1},  {7, 1},  {8, 1}, {9, 1},   {2047, 1},
+                          {2050, 1}, {1, 5},  {2, 3},  {5, 3},  {6, 5}, {9, 7},   {33, 9},
+                          {4, 1025}, {11, 4}, {12, 8}, {13, 2}, {3, 1}, {64, 13}};
+  const struct {
+    const char *name;
+    const zu_wavelet_lifting_t *lifting;
+  } schemes[] = {{"5/3", zu_wavelet_lifting_53},
+                 {"9/7", zu_wavelet_lifting_97},
+                 {"three pairs", &kThreePairs},
+                 {"zero updates", &kZeroUpdates}};
+  unsigned seed = 1;
+  for (const Shape &s : shapes)
+    for (const auto &[name, l] : schemes)
+      for (Norm R : {Norm::divide, Norm::reciprocal}) {
+        const lf::Scheme sc = lf::scheme(l);
+        const ref::Scheme rs = as_ref(l);
+        const index A = (s.N + 1) / 2, D = s.N / 2;
+        const std::vector<double> x = block(s.N, s.c, seed++);
+        std::vector<double> a(std::size_t(A * s.c)), d(std::size_t(D * s.c) + 1);
+        const int r = R == Norm::divide ? 0 : 1;
+        w.forward[r](sc, x.data(), s.N, s.c, a.data(), d.data());
+        // Inverse from copies of the bands, in place and into a fresh line.
+        std::vector<double> aw = a, dw = d, y(x.size());
+        w.inverse[r](sc, a.data(), d.data(), aw.data(), dw.data(), s.N, s.c, y.data());
+        const std::string where = std::string(w.name) + " N=" + std::to_string(s.N) + " c=" +
+                                  std::to_string(s.c) + " " + name +
+                                  (r ? " reciprocal" : " divide");
+        for (index j = 0; j < s.c; ++j) {
+          ref::Line ea, ed;
+          reference_forward(R, rs, column(x, s.N, s.c, j), ea, ed);
+          for (index k = 0; k < A; ++k)
+            if (!same_bits(a[std::size_t(k * s.c + j)], ea[std::size_t(k)]))
+              return where + ": forward low band, row " + std::to_string(k) + " column " + std::to_string(j);
+          for (index k = 0; k < D; ++k)
+            if (!same_bits(d[std::size_t(k * s.c + j)], ed[std::size_t(k)]))
+              return where + ": forward high band, row " + std::to_string(k) + " column " + std::to_string(j);
+          const ref::Line ex = reference_inverse(R, rs, ea, ed);
+          for (index k = 0; k < s.N; ++k)
+            if (!same_bits(y[std::size_t(k * s.c + j)], ex[std::size_t(k)]))
+              return where + ": inverse, row " + std::to_string(k) + " column " + std::to_string(j);
+        }
+      }
+  return "";
+}
+
+TEST(LiftingKernels, NarrowWidthMatchesTheReference) { EXPECT_EQ(check_width(kNarrow), ""); }
+
+TEST(LiftingKernels, WideWidthMatchesTheReference) {
+  if (!lf::wide_available()) GTEST_SKIP() << "no AVX2 on this processor";
+  EXPECT_EQ(check_width(kWide), "");
+}
+
+TEST(LiftingKernels, DispatchedEntryPointsMatchTheReference) { EXPECT_EQ(check_width(kDispatched), ""); }
+
+}  // namespace
