@@ -77,18 +77,12 @@ void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, do
 
 template <Norm R>
 void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
-  if (wide_available())
-    forward_wide<R>(sc, x, N, c, a, d);
-  else
-    forward_narrow<R>(sc, x, N, c, a, d);
+  (wide_available() ? forward_wide<R> : forward_narrow<R>)(sc, x, N, c, a, d);
 }
 template <Norm R>
 void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
              index c, double *x) {
-  if (wide_available())
-    inverse_wide<R>(sc, a_src, d_src, a, d, N, c, x);
-  else
-    inverse_narrow<R>(sc, a_src, d_src, a, d, N, c, x);
+  (wide_available() ? inverse_wide<R> : inverse_narrow<R>)(sc, a_src, d_src, a, d, N, c, x);
 }
 
 #define ZU_LIFTING_INSTANTIATE(R)                                                                           \
