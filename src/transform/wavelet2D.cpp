@@ -5,7 +5,7 @@
 // at their fixed places (see zu/wavelet2D.h). Rows are lifted one at a time
 // (a row fits in L1); the columns of a band are lifted all together, one
 // contiguous sweep across the rows per step, pipelined down the rows so the
-// rows being worked on stay in cache (src/transform/lifting.hpp).
+// rows being worked on stay in cache (src/transform/lifting_kernels.hpp).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
