@@ -55,17 +55,24 @@ void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
   if (width > 0 && height > 0) w->buffer = vec_new(idx_t(2 * geometry(w).PS));
 }
 
-void forward_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h) {
+// One level of the forward transform. With `image`, the level's input rows
+// are first copied from it into their place, each just before it is lifted,
+// so that the lifting reads it from the cache.
+void forward_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h, mat image = nullptr) {
   const index wc = (w + 1) / 2, wf = w / 2;
-  const double *in = B + s;
+  double *in = B + s;
   double *low = B, *high = B + s / 2;
-  for (index y = 0; y < h; ++y)
+  for (index y = 0; y < h; ++y) {
+    if (image) std::memcpy(in + y * w, image[y], std::size_t(w) * sizeof(double));
     zu::lifting::forward<R>(sc, in + y * w, w, 1, low + y * wc, high + y * wf);
+  }
   zu::lifting::forward<R>(sc, high, h, wf, B + s / 2 + 2 * (s / 4), B + s / 2 + 3 * (s / 4));
   zu::lifting::forward<R>(sc, low, h, wc, B + s / 2, B + s / 2 + s / 4);
 }
 
-void inverse_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h) {
+// One level of the inverse transform. With `image`, each output row is also
+// copied into it as soon as it is final, while it is still in the cache.
+void inverse_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h, mat image = nullptr) {
   const index wc = (w + 1) / 2, wf = w / 2;
   double *low = B, *high = B + s / 2, *out = B + s;
   double *ll = B + s / 2, *lh = B + s / 2 + s / 4, *hl = B + s / 2 + 2 * (s / 4),
@@ -75,6 +82,7 @@ void inverse_level(const zu::lifting::Scheme &sc, double *B, index s, index w, i
   for (index y = 0; y < h; ++y) {
     double *a = low + y * wc, *d = high + y * wf;
     zu::lifting::inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
+    if (image) std::memcpy(image[y], out + y * w, std::size_t(w) * sizeof(double));
   }
 }
 
@@ -139,28 +147,38 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   const bool one_shot = w->width == 0 || w->height == 0;
   if (one_shot) set_size(w, W, H);
   if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
-  mat result = mat_new(H, W);
   const Geometry g = geometry(w);
   double *B = w->buffer;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
+  // The image enters the buffer (forward) or leaves it (inverse) through
+  // page 1; with at least one level, that copy is done row by row inside the
+  // finest level, next to the lifting of the same row. The result is made
+  // as late as possible, so its freshly cleared pages are still in the
+  // cache when they are written.
+  mat result = nullptr;
   if (Forward) {
-    block_in(B + g.PS, m, 0, 0, H, W);
+    if (g.J == 0) block_in(B + g.PS, m, 0, 0, H, W);
     w->level = 0;
     for (int l = 0; l < g.J; ++l) {
-      forward_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l));
+      forward_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l), l == 0 ? m : nullptr);
       w->level = l + 1;
     }
     w->level = w->levels;
+    result = mat_new(H, W);
     pyramid<true>(g, B, result);
   } else {
     pyramid<false>(g, B, m);
     w->level = w->levels;
     for (int l = g.J - 1; l >= 0; --l) {
-      inverse_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l));
+      if (l == 0) result = mat_new(H, W);
+      inverse_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l), result);
       w->level = l;
     }
     w->level = 0;
-    block_out(result, 0, 0, B + g.PS, H, W);
+    if (g.J == 0) {
+      result = mat_new(H, W);
+      block_out(result, 0, 0, B + g.PS, H, W);
+    }
   }
   if (one_shot) set_size(w, 0, 0);
   return reinterpret_cast<Mat>(result);
