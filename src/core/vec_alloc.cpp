@@ -1,4 +1,5 @@
-// Heap blocks of vectors: the hidden header, the 16-byte aligned element area
+// Heap blocks of vectors: the marker word and hidden header in front of the
+// 16-byte aligned element area, the shared blocks of many vectors made at once,
 // and the null vectors.
 #include <sys/mman.h>
 
