@@ -29,13 +29,13 @@ bool wide_available() {
 }
 
 template <Norm R>
-void forward_narrow(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
-  kernels::forward<R, 2>(sc, x, N, c, a, d);
+void forward_narrow(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
+  kernels::forward<R, 2>(sc, x, N, c, a, d, done);
 }
 template <Norm R>
 void inverse_narrow(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                    index c, double *x) {
-  kernels::inverse<R, 2>(sc, a_src, d_src, a, d, N, c, x);
+                    index c, double *x, RowHook feed) {
+  kernels::inverse<R, 2>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 
 #ifdef ZU_LIFTING_AVX2
@@ -43,58 +43,60 @@ namespace {
 // The attribute must be on the first declaration of a function, so the AVX2
 // code lives in these private functions behind the declared entry points.
 template <Norm R>
-ZU_WIDE void forward4(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
-  kernels::forward<R, 4>(sc, x, N, c, a, d);
+ZU_WIDE void forward4(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
+  kernels::forward<R, 4>(sc, x, N, c, a, d, done);
 }
 template <Norm R>
 ZU_WIDE void inverse4(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                      index c, double *x) {
-  kernels::inverse<R, 4>(sc, a_src, d_src, a, d, N, c, x);
+                      index c, double *x, RowHook feed) {
+  kernels::inverse<R, 4>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 }  // namespace
 
 template <Norm R>
-void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
-  forward4<R>(sc, x, N, c, a, d);
+void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
+  forward4<R>(sc, x, N, c, a, d, done);
 }
 template <Norm R>
 void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                  index c, double *x) {
-  inverse4<R>(sc, a_src, d_src, a, d, N, c, x);
+                  index c, double *x, RowHook feed) {
+  inverse4<R>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 #else
 // Without a wider unit the wide forms are the narrow ones.
 template <Norm R>
-void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
-  forward_narrow<R>(sc, x, N, c, a, d);
+void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
+  forward_narrow<R>(sc, x, N, c, a, d, done);
 }
 template <Norm R>
 void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                  index c, double *x) {
-  inverse_narrow<R>(sc, a_src, d_src, a, d, N, c, x);
+                  index c, double *x, RowHook feed) {
+  inverse_narrow<R>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 #endif
 
 template <Norm R>
-void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
-  (wide_available() ? forward_wide<R> : forward_narrow<R>)(sc, x, N, c, a, d);
+void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
+  (wide_available() ? forward_wide<R> : forward_narrow<R>)(sc, x, N, c, a, d, done);
 }
 template <Norm R>
 void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-             index c, double *x) {
-  (wide_available() ? inverse_wide<R> : inverse_narrow<R>)(sc, a_src, d_src, a, d, N, c, x);
+             index c, double *x, RowHook feed) {
+  (wide_available() ? inverse_wide<R> : inverse_narrow<R>)(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 
 #define ZU_LIFTING_INSTANTIATE(R)                                                                           \
-  template void forward<R>(const Scheme &, const double *, index, index, double *, double *);            \
+  template void forward<R>(const Scheme &, const double *, index, index, double *, double *, RowHook);   \
   template void inverse<R>(const Scheme &, const double *, const double *, double *, double *, index,    \
-                           index, double *);                                                             \
-  template void forward_narrow<R>(const Scheme &, const double *, index, index, double *, double *);     \
+                           index, double *, RowHook);                                                    \
+  template void forward_narrow<R>(const Scheme &, const double *, index, index, double *, double *,      \
+                                  RowHook);                                                              \
   template void inverse_narrow<R>(const Scheme &, const double *, const double *, double *, double *,    \
-                                  index, index, double *);                                               \
-  template void forward_wide<R>(const Scheme &, const double *, index, index, double *, double *);       \
+                                  index, index, double *, RowHook);                                      \
+  template void forward_wide<R>(const Scheme &, const double *, index, index, double *, double *,        \
+                                RowHook);                                                                \
   template void inverse_wide<R>(const Scheme &, const double *, const double *, double *, double *,      \
-                                index, index, double *);
+                                index, index, double *, RowHook);
 ZU_LIFTING_INSTANTIATE(Norm::divide)
 ZU_LIFTING_INSTANTIATE(Norm::reciprocal)
 

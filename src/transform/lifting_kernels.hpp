@@ -192,10 +192,11 @@ struct Progress {
 
 // forward() and inverse() of lifting.hpp at vector width W.
 template <Norm R, int W>
-void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d) {
+void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
   if (N <= 0 || c <= 0) return;
   if (N == 1) {
     std::memcpy(a, x, std::size_t(c) * sizeof(double));
+    done(0, 1);
     return;
   }
   const index A = (N + 1) / 2, D = N / 2, P = sc.pairs;
@@ -229,17 +230,20 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a, dou
       ops::scale<W, true>(d, d, sc.scale, qsd * c, td * c);
     else
       ops::scale<W, false>(d, d, sc.inv, qsd * c, td * c);
+    const index before = std::min(qsa, qsd);
     qsa = ta;
     qsd = std::max(qsd, td);
+    done(before, all ? A : std::min(qsa, qsd));
     if (all) break;
   }
 }
 
 template <Norm R, int W>
 void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-             index c, double *x) {
+             index c, double *x, RowHook feed) {
   if (N <= 0 || c <= 0) return;
   if (N == 1) {
+    feed(0, 1);
     std::memcpy(x, a_src, std::size_t(c) * sizeof(double));
     return;
   }
@@ -251,6 +255,7 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
     F = std::min(F + B, A);
     const bool all = F == A;
     index &qu = prog[0];
+    feed(qu, F);
     if (R == Norm::divide)
       ops::scale<W, true>(a, a_src, sc.scale, qu * c, F * c);
     else

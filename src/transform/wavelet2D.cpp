@@ -55,10 +55,58 @@ void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
   if (width > 0 && height > 0) w->buffer = vec_new(idx_t(2 * geometry(w).PS));
 }
 
-// One level of the forward transform. With `image`, the level's input rows
-// are first copied from it into their place, each just before it is lifted,
-// so that the lifting reads it from the cache.
-void forward_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h, mat image = nullptr) {
+// A block of the matrix and its band in the buffer: band row k (row stride
+// `cols`) is matrix row r0 + k from column c0, for k < rows. The default block
+// is empty.
+struct BandBlock {
+  double *band = nullptr;
+  index r0 = 0, c0 = 0, rows = 0, cols = 0;
+
+  // Copies band rows [k0, k1) to the matrix (Out) or from it.
+  template <bool Out>
+  void copy(mat m, index k0, index k1) const {
+    if (cols <= 0) return;
+    for (index k = k0; k < std::min(k1, rows); ++k) {
+      double *b = band + k * cols, *e = m[r0 + k] + c0;
+      std::memcpy(Out ? e : b, Out ? b : e, std::size_t(cols) * sizeof(double));
+    }
+  }
+};
+
+// The detail quadrants of level l: their buffer places and matrix blocks.
+struct Quadrants {
+  BandBlock hl, lh, hh;
+};
+Quadrants quadrants(const Geometry &g, double *B, int l) {
+  const index w = ceil_shift(g.W, l), h = ceil_shift(g.H, l), s = g.PS >> l;
+  const index wc = (w + 1) / 2, wf = w / 2, hc = (h + 1) / 2, hf = h / 2;
+  return {{B + s / 2 + 2 * (s / 4), 0, wc, hc, wf},
+          {B + s / 2 + s / 4, hc, 0, hf, wc},
+          {B + s / 2 + 3 * (s / 4), hc, wc, hf, wf}};
+}
+
+// Copies the rows of a column pass's two bands between the buffer and a
+// matrix while the lifting reaches them, so they move through the cache
+// once: out of the buffer as soon as they are final (Out), into it just
+// before they are first read.
+template <bool Out>
+struct ColumnRows {
+  mat m;
+  BandBlock low, high;
+  static void copy(void *ctx, index k0, index k1) {
+    const auto *c = static_cast<const ColumnRows *>(ctx);
+    c->low.template copy<Out>(c->m, k0, k1);
+    c->high.template copy<Out>(c->m, k0, k1);
+  }
+  zu::lifting::RowHook hook() { return m ? zu::lifting::RowHook{copy, this} : zu::lifting::RowHook{}; }
+};
+
+// One level of the forward transform. With `image` (the finest level), its
+// rows are copied into page 1 each just before it is lifted; the level's
+// detail quadrants go to `result` as they become final (no later level
+// writes their places).
+void forward_level(const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat image, mat result) {
+  const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
   double *in = B + s;
   double *low = B, *high = B + s / 2;
@@ -66,63 +114,35 @@ void forward_level(const zu::lifting::Scheme &sc, double *B, index s, index w, i
     if (image) std::memcpy(in + y * w, image[y], std::size_t(w) * sizeof(double));
     zu::lifting::forward<R>(sc, in + y * w, w, 1, low + y * wc, high + y * wf);
   }
-  zu::lifting::forward<R>(sc, high, h, wf, B + s / 2 + 2 * (s / 4), B + s / 2 + 3 * (s / 4));
-  zu::lifting::forward<R>(sc, low, h, wc, B + s / 2, B + s / 2 + s / 4);
+  const Quadrants q = quadrants(g, B, l);
+  ColumnRows<true> high_out{result, q.hl, q.hh}, low_out{result, {}, q.lh};
+  zu::lifting::forward<R>(sc, high, h, wf, q.hl.band, q.hh.band, high_out.hook());
+  zu::lifting::forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
 }
 
-// One level of the inverse transform. With `image`, each output row is also
-// copied into it as soon as it is final, while it is still in the cache.
-void inverse_level(const zu::lifting::Scheme &sc, double *B, index s, index w, index h, mat image = nullptr) {
+// One level of the inverse transform. The level's detail quadrants are
+// copied from `coeffs` just before they are read (no earlier level writes
+// their places); with `result` (the finest level), each output row goes
+// there as soon as it is final.
+void inverse_level(const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat coeffs, mat result) {
+  const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
-  double *low = B, *high = B + s / 2, *out = B + s;
-  double *ll = B + s / 2, *lh = B + s / 2 + s / 4, *hl = B + s / 2 + 2 * (s / 4),
-         *hh = B + s / 2 + 3 * (s / 4);
-  zu::lifting::inverse<R>(sc, ll, lh, ll, lh, h, wc, low);
-  zu::lifting::inverse<R>(sc, hl, hh, hl, hh, h, wf, high);
+  double *low = B, *high = B + s / 2, *out = B + s, *ll = B + s / 2;
+  const Quadrants q = quadrants(g, B, l);
+  ColumnRows<false> low_in{coeffs, {}, q.lh}, high_in{coeffs, q.hl, q.hh};
+  zu::lifting::inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
+  zu::lifting::inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
   for (index y = 0; y < h; ++y) {
     double *a = low + y * wc, *d = high + y * wf;
     zu::lifting::inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
-    if (image) std::memcpy(image[y], out + y * w, std::size_t(w) * sizeof(double));
+    if (result) std::memcpy(result[y], out + y * w, std::size_t(w) * sizeof(double));
   }
 }
 
-// Copies a rows x cols block between the buffer (row stride cols) and the
-// matrix at (r0, c0).
-void block_out(mat m, index r0, index c0, const double *src, index rows, index cols) {
-  if (cols <= 0) return;
-  for (index y = 0; y < rows; ++y)
-    std::memcpy(m[r0 + y] + c0, src + y * cols, std::size_t(cols) * sizeof(double));
-}
-void block_in(double *dst, mat m, index r0, index c0, index rows, index cols) {
-  if (cols <= 0) return;
-  for (index y = 0; y < rows; ++y)
-    std::memcpy(dst + y * cols, m[r0 + y] + c0, std::size_t(cols) * sizeof(double));
-}
-
-// Between the buffer's pyramid and a matrix in the transformed layout.
-template <bool Out>
-void pyramid(const Geometry &g, double *B, mat m) {
-  for (int l = 0; l < g.J; ++l) {
-    const index w = ceil_shift(g.W, l), h = ceil_shift(g.H, l), s = g.PS >> l;
-    const index wc = (w + 1) / 2, wf = w / 2, hc = (h + 1) / 2, hf = h / 2;
-    double *hl = B + s / 2 + 2 * (s / 4), *lh = B + s / 2 + s / 4, *hh = B + s / 2 + 3 * (s / 4);
-    if (Out) {
-      block_out(m, 0, wc, hl, hc, wf);
-      block_out(m, hc, 0, lh, hf, wc);
-      block_out(m, hc, wc, hh, hf, wf);
-    } else {
-      block_in(hl, m, 0, wc, hc, wf);
-      block_in(lh, m, hc, 0, hf, wc);
-      block_in(hh, m, hc, wc, hf, wf);
-    }
-  }
-  // The last low_low; with no level at all this is the image in page 1.
-  double *ll = g.J > 0 ? B + (g.PS >> g.J) : B + g.PS;
-  const index rows = ceil_shift(g.H, g.J), cols = ceil_shift(g.W, g.J);
-  if (Out)
-    block_out(m, 0, 0, ll, rows, cols);
-  else
-    block_in(ll, m, 0, 0, rows, cols);
+// The last low_low in the buffer and in the transformed matrix (top left);
+// with no level at all, the whole image in page 1.
+BandBlock last_low_low(const Geometry &g, double *B) {
+  return {g.J > 0 ? B + (g.PS >> g.J) : B + g.PS, 0, 0, ceil_shift(g.H, g.J), ceil_shift(g.W, g.J)};
 }
 
 mat zero_matrix(idx_t H, idx_t W) {
@@ -150,34 +170,35 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   const Geometry g = geometry(w);
   double *B = w->buffer;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
-  // The image enters the buffer (forward) or leaves it (inverse) through
-  // page 1; with at least one level, that copy is done row by row inside the
-  // finest level, next to the lifting of the same row. The result is made
-  // as late as possible, so its freshly cleared pages are still in the
-  // cache when they are written.
+  // The levels move their detail quadrants, and the finest level the image,
+  // between the matrices and the buffer row by row, next to the lifting of
+  // the same rows (see forward_level and inverse_level). The inverse's result
+  // is made as late as possible, so that its freshly cleared pages are still
+  // in the cache when they are written.
+  const BandBlock page1{B + g.PS, 0, 0, H, W}, coarsest = last_low_low(g, B);
   mat result = nullptr;
   if (Forward) {
-    if (g.J == 0) block_in(B + g.PS, m, 0, 0, H, W);
     w->level = 0;
+    if (g.J == 0) page1.copy<false>(m, 0, H);
+    result = mat_new(H, W);
     for (int l = 0; l < g.J; ++l) {
-      forward_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l), l == 0 ? m : nullptr);
+      forward_level(sc, g, B, l, l == 0 ? m : nullptr, result);
       w->level = l + 1;
     }
     w->level = w->levels;
-    result = mat_new(H, W);
-    pyramid<true>(g, B, result);
+    coarsest.copy<true>(result, 0, coarsest.rows);
   } else {
-    pyramid<false>(g, B, m);
+    coarsest.copy<false>(m, 0, coarsest.rows);
     w->level = w->levels;
     for (int l = g.J - 1; l >= 0; --l) {
       if (l == 0) result = mat_new(H, W);
-      inverse_level(sc, B, g.PS >> l, ceil_shift(W, l), ceil_shift(H, l), result);
+      inverse_level(sc, g, B, l, m, result);
       w->level = l;
     }
     w->level = 0;
-    if (g.J == 0) {
+    if (!result) {
       result = mat_new(H, W);
-      block_out(result, 0, 0, B + g.PS, H, W);
+      page1.copy<true>(result, 0, H);
     }
   }
   if (one_shot) set_size(w, 0, 0);

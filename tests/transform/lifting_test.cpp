@@ -4,6 +4,7 @@
 // not fill a vector register) and the scheme.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -74,11 +75,47 @@ ref::Line reference_inverse(Norm R, const ref::Scheme &sc, const ref::Line &a, c
 
 bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
+// Band rows of A low and D high rows of c doubles, as the row hooks see them.
+struct Bands {
+  index A, D, c;
+  index next = 0;        // the row the next report must start at
+  bool in_order = true;  // every report started where the last one ended
+  // Copies rows [k0, k1) of both bands from `from` to `to`.
+  void copy(const double *a_from, const double *d_from, double *a_to, double *d_to, index k0, index k1) {
+    in_order = in_order && k0 == next && k1 <= A;
+    next = k1;
+    for (index k = k0; k < k1 && k < A; ++k) std::memcpy(a_to + k * c, a_from + k * c, sizeof(double) * c);
+    for (index k = k0; k < k1 && k < D; ++k) std::memcpy(d_to + k * c, d_from + k * c, sizeof(double) * c);
+  }
+};
+
+// What the forward hook reports is copied at once: rows must already be
+// final then, so the copies must equal the bands at the end.
+struct Snapshot : Bands {
+  const double *a, *d;
+  std::vector<double> a_at, d_at;
+  static void note(void *ctx, index k0, index k1) {
+    auto *s = static_cast<Snapshot *>(ctx);
+    s->copy(s->a, s->d, s->a_at.data(), s->d_at.data(), k0, k1);
+  }
+};
+
+// The inverse reads sources that hold NaN until the hook fills them, so a
+// row read before it is announced spoils the result.
+struct LazySource : Bands {
+  const double *a, *d;
+  double *a_src, *d_src;
+  static void fill(void *ctx, index k0, index k1) {
+    auto *s = static_cast<LazySource *>(ctx);
+    s->copy(s->a, s->d, s->a_src, s->d_src, k0, k1);
+  }
+};
+
 struct Width {
   const char *name;
-  void (*forward[2])(const lf::Scheme &, const double *, index, index, double *, double *);
+  void (*forward[2])(const lf::Scheme &, const double *, index, index, double *, double *, lf::RowHook);
   void (*inverse[2])(const lf::Scheme &, const double *, const double *, double *, double *, index, index,
-                     double *);
+                     double *, lf::RowHook);
 };
 const Width kNarrow = {"narrow",
                        {lf::forward_narrow<Norm::divide>, lf::forward_narrow<Norm::reciprocal>},
@@ -116,15 +153,25 @@ std::string check_width(const Width &w) {
         const ref::Scheme rs = as_ref(l);
         const index A = (s.N + 1) / 2, D = s.N / 2;
         const std::vector<double> x = block(s.N, s.c, seed++);
-        std::vector<double> a(std::size_t(A * s.c)), d(std::size_t(D * s.c) + 1);
+        const std::size_t na = std::size_t(A * s.c), nd = std::size_t(D * s.c) + 1;
+        std::vector<double> a(na), d(nd);
         const int r = R == Norm::divide ? 0 : 1;
-        w.forward[r](sc, x.data(), s.N, s.c, a.data(), d.data());
-        // Inverse from copies of the bands, in place and into a fresh line.
-        std::vector<double> aw = a, dw = d, y(x.size());
-        w.inverse[r](sc, a.data(), d.data(), aw.data(), dw.data(), s.N, s.c, y.data());
         const std::string where = std::string(w.name) + " N=" + std::to_string(s.N) + " c=" +
                                   std::to_string(s.c) + " " + name +
                                   (r ? " reciprocal" : " divide");
+        const double nan = std::nan("");
+        Snapshot seen{{A, D, s.c}, a.data(), d.data(), std::vector<double>(na, nan), std::vector<double>(nd, nan)};
+        w.forward[r](sc, x.data(), s.N, s.c, a.data(), d.data(), {Snapshot::note, &seen});
+        if (!seen.in_order || seen.next != A) return where + ": forward reported rows out of order or not all";
+        if (std::memcmp(seen.a_at.data(), a.data(), sizeof(double) * A * s.c) != 0 ||
+            std::memcmp(seen.d_at.data(), d.data(), sizeof(double) * D * s.c) != 0)
+          return where + ": forward reported a row before it was final";
+        // Inverse in place, as the 2D transform runs it, from sources the
+        // hook fills just in time.
+        std::vector<double> as(na, nan), ds(nd, nan), y(x.size());
+        LazySource lazy{{A, D, s.c}, a.data(), d.data(), as.data(), ds.data()};
+        w.inverse[r](sc, as.data(), ds.data(), as.data(), ds.data(), s.N, s.c, y.data(), {LazySource::fill, &lazy});
+        if (!lazy.in_order || lazy.next != A) return where + ": inverse asked for rows out of order or not all";
         for (index j = 0; j < s.c; ++j) {
           ref::Line ea, ed;
           reference_forward(R, rs, column(x, s.N, s.c, j), ea, ed);
