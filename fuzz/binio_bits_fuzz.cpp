@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.hpp"
 #include "parse_exit_guard.hpp"
 #include "zu/binio.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
 
 int in_fd = -1, out_fd = -1;
 std::string path_of(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

@@ -8,15 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_support.hpp"
 #include "core/storage.hpp"
 #include "mat/mat_storage.hpp"
 #include "zu/binio.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
 
 struct Out {
   char *buf = nullptr;

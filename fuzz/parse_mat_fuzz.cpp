@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_support.hpp"
 #include "mat/mat_storage.hpp"
 #include "parse_exit_guard.hpp"
 #include "zu/parse.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
 
 // Every slot holds a row; every row's length is within its capacity.
 template <class E> void check_matrix(E **m) {

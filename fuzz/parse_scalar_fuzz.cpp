@@ -7,14 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.hpp"
 #include "parse_exit_guard.hpp"
 #include "zu/parse.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
 
 template <class T> bool same_bits(const T &a, const T &b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 

@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_support.hpp"
 #include "core/storage.hpp"
 #include "parse_exit_guard.hpp"
 #include "zu/parse.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::check;
 
 template <class E> void check_vector(E *v) { check(zu::length(v) >= 0 && zu::length(v) <= zu::length_max(v)); }
 

@@ -7,31 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_support.hpp"
 #include "io/pnm.hpp"
 #include "zu/mat_storage.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // The library's warnings would fill the log at every run; the fuzzer's and
-  // the sanitizers' own reports do not go through this stream.
-  stderr = std::fopen("/dev/null", "w");
+  fuzz::silence_warnings();
   return 0;
 }
-
-namespace {
-
-// One stream over a private copy of the input.
-struct Memory {
-  std::vector<char> bytes;
-  std::FILE *file = nullptr;
-  Memory(const std::uint8_t *data, std::size_t size) : bytes(data, data + size) {
-    if (!bytes.empty()) file = fmemopen(bytes.data(), bytes.size(), "rb");
-  }
-  ~Memory() {
-    if (file) std::fclose(file);
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0) return 0;
@@ -39,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   data++;
   size--;
   {
-    Memory in(data, size);
+    fuzz::MemoryStream in(data, size);
     if (!in.file) return 0;
     std::vector<char> comments(std::size_t(length) + 1, '\x7f');
     char type;
@@ -50,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (length && std::strlen(comments.data()) >= std::size_t(length)) __builtin_trap();
   }
   {
-    Memory in(data, size);
+    fuzz::MemoryStream in(data, size);
     mat m = zu::pgm_read_mat(in.file);
     idx_t h = mat_height(m), w = mat_width(m);
     double sum = 0;
@@ -63,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)sum;
   }
   {
-    Memory in(data, size);
+    fuzz::MemoryStream in(data, size);
     imat m = zu::pgm_read_imat(in.file);
     imat_delete(m);
   }

@@ -5,35 +5,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "fuzz_support.hpp"
 #include "io/wav.hpp"
 #include "zu/mat_storage.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // The library's warnings would fill the log at every run; the fuzzer's and
-  // the sanitizers' own reports do not go through this stream.
-  stderr = std::fopen("/dev/null", "w");
+  fuzz::silence_warnings();
   return 0;
 }
-
-namespace {
-
-struct Memory {
-  std::vector<char> bytes;
-  std::FILE *file = nullptr;
-  Memory(const std::uint8_t *data, std::size_t size) : bytes(data, data + size) {
-    if (!bytes.empty()) file = fmemopen(bytes.data(), bytes.size(), "rb");
-  }
-  ~Memory() {
-    if (file) std::fclose(file);
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   int depth = 0, channels = 0, length = 0;
   {
-    Memory in(data, size);
+    fuzz::MemoryStream in(data, size);
     if (!in.file) return 0;
     zu::WavStream stream{in.file};
     zu::WavHeader h;
@@ -45,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
   }
   {
-    Memory in(data, size);
+    fuzz::MemoryStream in(data, size);
     imat m = zu::wav_read_imat(in.file);
     if (depth) {
       if (imat_height(m) != channels || imat_width(m) != length) __builtin_trap();
@@ -59,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     imat_delete(m);
   }
   {
-    Memory in(data, size);
+    fuzz::MemoryStream in(data, size);
     mat m = zu::wav_read_mat(in.file);
     mat_delete(m);
   }
