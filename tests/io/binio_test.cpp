@@ -10,19 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "zu/binio.h"
 
 namespace {
 
-std::string escape(const std::string &s) {
-  std::string r;
-  for (char c : s) {
-    if (std::strchr("\\^$.|?*+()[]{}", c)) r += '\\';
-    r += c;
-  }
-  return r;
-}
-std::string error_line(const std::string &msg) { return "## ZU Error : [^\n]*:[0-9]+ ##  " + escape(msg) + "\n"; }
+using zu_test::error_line;
 
 // Everything written to a stream so far.
 std::vector<unsigned char> contents(std::FILE *f) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "support/vectors.hpp"
 #include "zu/parse.h"
 #include "zu/print.h"
@@ -15,18 +16,6 @@
 namespace {
 
 using namespace zu_test;
-
-// Regular expression matching one "## ZU Error" line carrying exactly `msg`.
-std::string escape(const std::string &s) {
-  std::string r;
-  for (char c : s) {
-    if (std::strchr("\\^$.|?*+()[]{}", c)) r += '\\';
-    r += c;
-  }
-  return r;
-}
-std::string error_line(const std::string &msg) { return "## ZU Error : [^\n]*:[0-9]+ ##  " + escape(msg) + "\n"; }
-std::string warning_line(const std::string &msg) { return "## ZU Warning : [^\n]*:[0-9]+ ##  " + escape(msg) + "\n"; }
 
 std::uint32_t bits(float x) {
   std::uint32_t b;

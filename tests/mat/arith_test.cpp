@@ -8,35 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "support/matrices.hpp"
 #include "zu/mat.h"
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
-using IRows = std::vector<std::vector<int>>;
+using namespace zu_test;
 
-mat make_mat(const Rows &x) {
-  mat m = mat_new(idx_t(x.size()), x.empty() ? 0 : idx_t(x[0].size()));
-  for (size_t i = 0; i < x.size(); i++)
-    for (size_t j = 0; j < x[i].size(); j++) m[i][j] = x[i][j];
-  return m;
-}
-imat make_imat(const IRows &x) {
-  imat m = imat_new(idx_t(x.size()), x.empty() ? 0 : idx_t(x[0].size()));
-  for (size_t i = 0; i < x.size(); i++)
-    for (size_t j = 0; j < x[i].size(); j++) m[i][j] = x[i][j];
-  return m;
-}
-Rows rows(mat m) {
-  Rows r;
-  for (idx_t i = 0; i < mat_height(m); i++) r.emplace_back(m[i], m[i] + mat_width(m));
-  return r;
-}
-IRows rows(imat m) {
-  IRows r;
-  for (idx_t i = 0; i < imat_height(m); i++) r.emplace_back(m[i], m[i] + imat_width(m));
-  return r;
-}
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 mat random_mat(std::mt19937 &gen, idx_t h, idx_t w) {

@@ -8,32 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/matrices.hpp"
 #include "zu/mat.h"
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
+using namespace zu_test;
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-mat make(const Rows &x, idx_t width = -1) {
-  idx_t w = width >= 0 ? width : (x.empty() ? 0 : idx_t(x[0].size()));
-  mat m = mat_new(idx_t(x.size()), w);
-  for (size_t i = 0; i < x.size(); i++)
-    for (size_t j = 0; j < x[i].size(); j++) m[i][j] = x[i][j];
-  return m;
-}
-imat make_i(const std::vector<std::vector<int>> &x) {
-  imat m = imat_new(idx_t(x.size()), x.empty() ? 0 : idx_t(x[0].size()));
-  for (size_t i = 0; i < x.size(); i++)
-    for (size_t j = 0; j < x[i].size(); j++) m[i][j] = x[i][j];
-  return m;
-}
-Rows rows(mat m) {
-  Rows r;
-  for (idx_t i = 0; i < mat_height(m); i++) r.emplace_back(m[i], m[i] + mat_width(m));
-  return r;
-}
 template <class T> std::vector<T> contents(T *v) { return std::vector<T>(v, v + Vec_length(v)); }
 
 int count(const std::string &s, const std::string &what) {
@@ -46,7 +29,7 @@ int count(const std::string &s, const std::string &what) {
 
 TEST(MatSums, RunningSumsFollowTheirOrder) {
   // 1e16 + 1 rounds back to 1e16: row-major order gives 1, column order 2.
-  mat m = make({{1e16, 1}, {-1e16, 1}});
+  mat m = make_mat({{1e16, 1}, {-1e16, 1}});
   EXPECT_EQ(mat_sum(m), 1.0);
   EXPECT_EQ(mat_col_sum(m, 0), 0.0);
   EXPECT_EQ(mat_col_sum(m, end), 2.0);
@@ -73,16 +56,16 @@ TEST(MatSums, EmptyAndRectangularShapes) {
   EXPECT_TRUE(std::isnan(mat_mean(e)));
   mat_delete(e);
 
-  mat t = make({{1, 2}, {3, 4}, {5, 6}});
+  mat t = make_mat({{1, 2}, {3, 4}, {5, 6}});
   EXPECT_EQ(mat_diag_sum(t), 5.0);
   mat_delete(t);
-  mat w = make({{1, 2, 3}, {4, 5, 6}});
+  mat w = make_mat({{1, 2, 3}, {4, 5, 6}});
   EXPECT_EQ(mat_diag_sum(w), 6.0);
   mat_delete(w);
 }
 
 TEST(MatSums, OnlyIntRowSumsWarn) {
-  imat m = make_i({{INT_MAX, 1}, {INT_MAX, 1}});
+  imat m = make_imat({{INT_MAX, 1}, {INT_MAX, 1}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(imat_sum(m), 0);  // 2·2^31 wraps to 0
   EXPECT_EQ(imat_col_sum(m, 0), -2);
@@ -102,7 +85,7 @@ TEST(MatSums, OnlyIntRowSumsWarn) {
   ivec_delete(rs);
   imat_delete(m);
 
-  imat s = make_i({{1, 2}, {3, 4}});
+  imat s = make_imat({{1, 2}, {3, 4}});
   EXPECT_EQ(imat_mean(s), 2.5);
   imat_delete(s);
 
@@ -163,7 +146,7 @@ TEST(MatExtremes, TiesGoToTheFirstInColumnMajorOrder) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << (c.max ? "max " : "min ") << c.value);
-    mat m = make(c.x);
+    mat m = make_mat(c.x);
     idx_t r = -7, col = -7;
     double v = c.max ? mat_max_index(m, &r, &col) : mat_min_index(m, &r, &col);
     EXPECT_EQ(v, c.value);
@@ -176,7 +159,7 @@ TEST(MatExtremes, TiesGoToTheFirstInColumnMajorOrder) {
 }
 
 TEST(MatExtremes, ColumnRowAndSubmatrixForms) {
-  mat m = make({{1, 5}, {7, 5}});
+  mat m = make_mat({{1, 5}, {7, 5}});
   idx_t r = -1, c = -1;
   EXPECT_EQ(mat_max_col_index(m, 1, &r), 5.0);
   EXPECT_EQ(r, 0);
@@ -189,7 +172,7 @@ TEST(MatExtremes, ColumnRowAndSubmatrixForms) {
   mat_delete(m);
 
   // Rows 1..2 and columns 0..1 only: the 100s lie outside.
-  mat s = make({{100, -100, 0}, {1, 9, 100}, {8, -3, -100}, {100, -100, 0}});
+  mat s = make_mat({{100, -100, 0}, {1, 9, 100}, {8, -3, -100}, {100, -100, 0}});
   r = c = -1;
   EXPECT_EQ(mat_max_index_submatrix(s, 1, 3, 0, 2, &r, &c), 9.0);
   EXPECT_EQ(r, 1);
@@ -218,7 +201,7 @@ TEST(MatExtremes, NothingBeatsTheStartingValue) {
   EXPECT_EQ(imat_max(ie), INT_MIN);
   imat_delete(ie);
 
-  imat low = make_i({{INT_MIN, INT_MIN}});
+  imat low = make_imat({{INT_MIN, INT_MIN}});
   r = c = 9;
   EXPECT_EQ(imat_max_index(low, &r, &c), INT_MIN);
   EXPECT_EQ(r, 9);
@@ -227,7 +210,7 @@ TEST(MatExtremes, NothingBeatsTheStartingValue) {
 }
 
 TEST(MatExtremes, IntForms) {
-  imat m = make_i({{4, -2, 9}, {9, -2, 0}});
+  imat m = make_imat({{4, -2, 9}, {9, -2, 0}});
   idx_t r = -1, c = -1;
   EXPECT_EQ(imat_max_index(m, &r, &c), 9);
   EXPECT_EQ(r, 1);
@@ -257,7 +240,7 @@ TEST(MatExtremes, IntForms) {
 // ---------------------------------------------------------------- norms, spreads
 
 TEST(MatNorms, RowAndColumnAbsoluteSums) {
-  mat m = make({{1, -2}, {3, 4}});
+  mat m = make_mat({{1, -2}, {3, 4}});
   EXPECT_EQ(mat_norm_1(m), 7.0);
   EXPECT_EQ(mat_norm_inf(m), 6.0);
   mat_delete(m);
@@ -272,14 +255,14 @@ TEST(MatNorms, RowAndColumnAbsoluteSums) {
 }
 
 TEST(MatSpreads, VarianceAndCovariance) {
-  mat m = make({{1, 2}, {3, 4}});
+  mat m = make_mat({{1, 2}, {3, 4}});
   EXPECT_EQ(mat_variance(m), 5.0 / 3.0);
   mat_delete(m);
-  mat one = make({{8}});
+  mat one = make_mat({{8}});
   EXPECT_TRUE(std::isnan(mat_variance(one)));
   mat_delete(one);
 
-  mat x = make({{1, 2, 3, 4}, {2, 1, 0.5, 7}, {0, 0, 0, 0}});
+  mat x = make_mat({{1, 2, 3, 4}, {2, 1, 0.5, 7}, {0, 0, 0, 0}});
   mat c = mat_cov(x);
   ASSERT_EQ(mat_height(c), 3);
   ASSERT_EQ(mat_width(c), 3);
@@ -300,23 +283,23 @@ TEST(MatSpreads, VarianceAndCovariance) {
 // ---------------------------------------------------------------- normalisation
 
 TEST(MatNormalize, WholeColumnsAndRows) {
-  mat m = make({{1, 3}});
+  mat m = make_mat({{1, 3}});
   mat_normalize(m);
   EXPECT_EQ(rows(m), (Rows{{0.25, 0.75}}));
   mat_delete(m);
 
-  mat c = make({{3, 1, 0}, {4, -3, 0}});
+  mat c = make_mat({{3, 1, 0}, {4, -3, 0}});
   mat_cols_normalize(c, 2);
   EXPECT_EQ(c[0][0], 0.6);
   EXPECT_EQ(c[1][0], 0.8);
   EXPECT_TRUE(std::isnan(c[0][2]));  // a zero column is divided all the same
   mat_delete(c);
-  mat a = make({{1}, {-3}});
+  mat a = make_mat({{1}, {-3}});
   mat_cols_normalize(a, 1);  // absolute values, also for nr = 1
   EXPECT_EQ(rows(a), (Rows{{0.25}, {-0.75}}));
   mat_delete(a);
 
-  mat r = make({{1, -3}, {1, -1}, {3, 4}});
+  mat r = make_mat({{1, -3}, {1, -1}, {3, 4}});
   mat_rows_normalize(r, 1);  // the signed sum; a zero sum leaves the row
   EXPECT_EQ(rows(r), (Rows{{-0.5, 1.5}, {1, -1}, {3.0 / 7, 4.0 / 7}}));
   mat_rows_normalize(r, 2);

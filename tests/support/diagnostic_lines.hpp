@@ -1,0 +1,27 @@
+// Regular expressions for the library's diagnostic lines, for death tests
+// and captured stderr: one "## ZU Error" or "## ZU Warning" line, with any
+// source position, carrying exactly `msg`.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+namespace zu_test {
+
+// `s` with every regular-expression metacharacter taken literally.
+inline std::string escape_regex(const std::string &s) {
+  std::string r;
+  for (char c : s) {
+    if (std::strchr("\\^$.|?*+()[]{}", c)) r += '\\';
+    r += c;
+  }
+  return r;
+}
+inline std::string error_line(const std::string &msg) {
+  return "## ZU Error : [^\n]*:[0-9]+ ##  " + escape_regex(msg) + "\n";
+}
+inline std::string warning_line(const std::string &msg) {
+  return "## ZU Warning : [^\n]*:[0-9]+ ##  " + escape_regex(msg) + "\n";
+}
+
+}  // namespace zu_test
