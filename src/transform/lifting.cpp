@@ -16,6 +16,11 @@
 // Everything the wide kernels call is inlined into them, so all of it is
 // compiled for AVX2.
 #define ZU_WIDE __attribute__((target("avx2"), flatten))
+constexpr int kWide = 4;
+#else
+// Without a wider unit the wide forms are the narrow ones.
+#define ZU_WIDE
+constexpr int kWide = 2;
 #endif
 
 namespace zu::lifting {
@@ -38,42 +43,30 @@ void inverse_narrow(const Scheme &sc, const double *a_src, const double *d_src, 
   kernels::inverse<R, 2>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 
-#ifdef ZU_LIFTING_AVX2
 namespace {
-// The attribute must be on the first declaration of a function, so the AVX2
-// code lives in these private functions behind the declared entry points.
+// A target attribute must be on the first declaration of a function, so the
+// wide code lives in these private functions behind the declared entry points.
 template <Norm R>
-ZU_WIDE void forward4(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
-  kernels::forward<R, 4>(sc, x, N, c, a, d, done);
+ZU_WIDE void forward_at_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d,
+                             RowHook done) {
+  kernels::forward<R, kWide>(sc, x, N, c, a, d, done);
 }
 template <Norm R>
-ZU_WIDE void inverse4(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                      index c, double *x, RowHook feed) {
-  kernels::inverse<R, 4>(sc, a_src, d_src, a, d, N, c, x, feed);
+ZU_WIDE void inverse_at_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d,
+                             index N, index c, double *x, RowHook feed) {
+  kernels::inverse<R, kWide>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
 }  // namespace
 
 template <Norm R>
 void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
-  forward4<R>(sc, x, N, c, a, d, done);
+  forward_at_wide<R>(sc, x, N, c, a, d, done);
 }
 template <Norm R>
 void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
                   index c, double *x, RowHook feed) {
-  inverse4<R>(sc, a_src, d_src, a, d, N, c, x, feed);
+  inverse_at_wide<R>(sc, a_src, d_src, a, d, N, c, x, feed);
 }
-#else
-// Without a wider unit the wide forms are the narrow ones.
-template <Norm R>
-void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
-  forward_narrow<R>(sc, x, N, c, a, d, done);
-}
-template <Norm R>
-void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                  index c, double *x, RowHook feed) {
-  inverse_narrow<R>(sc, a_src, d_src, a, d, N, c, x, feed);
-}
-#endif
 
 template <Norm R>
 void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {

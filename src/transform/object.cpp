@@ -8,6 +8,25 @@
 #include "zu/transform2D.h"
 #include "zu/types.h"
 
+namespace {
+
+// The two transform interfaces have the same slots over different
+// argument types: the object step, their magic, and no operation yet.
+template <class Interface>
+Interface *instanciate_interface(Interface *zu_this, zu_magic_t magic) {
+  zu_object_t_instanciate(&zu_this->super);
+  zu_this->magic = magic;
+  zu_this->super.type = magic;
+  zu_this->transform = nullptr;
+  zu_this->itransform = nullptr;
+  zu_this->get_output_size = nullptr;
+  zu_this->set_size = nullptr;
+  zu_this->get_size = nullptr;
+  return zu_this;
+}
+
+}  // namespace
+
 extern "C" {
 
 void zu_object_t_destructor(zu_object_t *object) { std::free(object); }
@@ -35,27 +54,11 @@ void *__zu_guarded_cast(const void *object, size_t magic_offset, zu_magic_t magi
 }
 
 zu_transform_t *zu_transform_t_instanciate(zu_transform_t *zu_this) {
-  zu_object_t_instanciate(&zu_this->super);
-  zu_this->magic = zu_transform_t_magic;
-  zu_this->super.type = zu_transform_t_magic;
-  zu_this->transform = nullptr;
-  zu_this->itransform = nullptr;
-  zu_this->get_output_size = nullptr;
-  zu_this->set_size = nullptr;
-  zu_this->get_size = nullptr;
-  return zu_this;
+  return instanciate_interface(zu_this, zu_transform_t_magic);
 }
 
 zu_transform2D_t *zu_transform2D_t_instanciate(zu_transform2D_t *zu_this) {
-  zu_object_t_instanciate(&zu_this->super);
-  zu_this->magic = zu_transform2D_t_magic;
-  zu_this->super.type = zu_transform2D_t_magic;
-  zu_this->transform = nullptr;
-  zu_this->itransform = nullptr;
-  zu_this->get_output_size = nullptr;
-  zu_this->set_size = nullptr;
-  zu_this->get_size = nullptr;
-  return zu_this;
+  return instanciate_interface(zu_this, zu_transform2D_t_magic);
 }
 
 // ---- calls through the one-dimensional interface ----
