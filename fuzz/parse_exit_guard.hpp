@@ -20,8 +20,10 @@
 #include <sanitizer/allocator_interface.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 extern "C" [[noreturn]] void __real_exit(int status);
 
@@ -94,6 +96,15 @@ template <class F> bool run(F &&f) {
   for (std::size_t k = 0; k < ntouched; k++) table[touched[k]] = kEmpty;
   ntouched = 0;
   return returned;
+}
+
+// The text targets' input: the first byte picks what to run, the rest is the
+// text (up to its first NUL). Runs f(choice, text) as run() does.
+template <class F> void run_on_text(const std::uint8_t *data, std::size_t size, F &&f) {
+  if (size == 0) return;
+  const std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
+  const char *s = text.c_str();
+  run([&] { f(unsigned(data[0]), s); });
 }
 
 }  // namespace exit_guard

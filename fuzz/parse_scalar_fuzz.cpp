@@ -37,12 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
-  const char *s = text.c_str();
-  const int which = data[0] % 4;
-  exit_guard::run([&] {
-    switch (which) {
+  exit_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
+    switch (choice % 4) {
       case 0: compare<double>(s, zu_read_double, "%lf"); break;
       case 1: compare<float>(s, zu_read_float, "%f"); break;
       case 2: compare<int>(s, zu_read_int, "%d"); break;

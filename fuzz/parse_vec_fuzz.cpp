@@ -29,12 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
-  const char *s = text.c_str();
-  const int which = data[0] % 10;
-  exit_guard::run([&] {
-    switch (which) {
+  exit_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
+    switch (choice % 10) {
       case 0: { vec v = vec_new_string(s); check_vector(v); vec_delete(v); break; }
       case 1: { vec v = fvec_new_string(s); check_vector(v); vec_delete(v); break; }
       case 2: { ivec v = ivec_new_string(s); check_vector(v); ivec_delete(v); break; }
