@@ -57,7 +57,8 @@ demo: build
 	@echo "  wavelet.pgm            5-level 9/7 wavelet pyramid + 128"
 	@echo "  out.pgm                the picture rebuilt by the 2D inverse"
 
-bench: deps
+bench:
+	bash scripts/install-deps bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZU_BENCH=ON -DZU_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@echo "benchmarks are in build-bench/bench/"

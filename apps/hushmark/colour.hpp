@@ -1,0 +1,46 @@
+// Colour conversion between 8-bit pixels and the planes the experiment
+// works on: luminance Y and the colour differences Cr and Cb (studio-range
+// BT.601 with its coefficients rounded to three decimals), in double
+// precision and never rounded.
+//
+// Pixels are 24-bit, bytes blue, green, red in memory order (the layout of a
+// 24-bit BMP on a little-endian machine); rows are `pitch` bytes apart.
+#pragma once
+
+#include <cstdint>
+
+#include "zu/mat_storage.h"
+
+namespace hushmark {
+
+// Fills Y, Cr and Cb (height x width matrices) from the pixels:
+//   Y  =  0.257 R + 0.504 G + 0.098 B + 16
+//   Cr =  0.439 R - 0.368 G - 0.071 B + 128
+//   Cb = -0.148 R - 0.291 G + 0.439 B + 128
+void bgr24_to_planes(const std::uint8_t *pixels, int pitch, mat Y, mat Cr, mat Cb);
+
+// How a channel value becomes a byte.
+enum class Display {
+  // Straight after bgr24_to_planes: truncated toward zero to 16 bits, low 8
+  // bits kept (the round trip keeps every value strictly between -1 and 256).
+  first,
+  // After marking: clamped to 0..255, then truncated toward zero. A value
+  // that is not a number shows 0.
+  marked,
+};
+
+struct Rgb {
+  int red, green, blue;  // 0 to 255
+};
+
+// One pixel back to 8-bit channels, with E = 1.164 (Y - 16):
+//   red   = E + 1.596 (Cr - 128)
+//   green = E - 0.813 (Cr - 128) - 0.391 (Cb - 128)
+//   blue  = E + 2.018 (Cb - 128)
+Rgb planes_pixel(double y, double cr, double cb, Display display);
+
+// Every pixel of the planes through planes_pixel, written as blue, green,
+// red bytes: the same bytes as writing each pixel on its own, faster.
+void planes_to_bgr24(mat Y, mat Cr, mat Cb, Display display, std::uint8_t *pixels, int pitch);
+
+}  // namespace hushmark

@@ -1,0 +1,107 @@
+#include "hushmark/marking.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zu/random.h"
+
+namespace hushmark {
+
+namespace {
+
+// r(n / 2^e) in the default rounding mode (to nearest, ties to even), kept
+// within [0, limit]: an exponent of 0 or less gives n or more, clamped.
+idx_t scaled_bound(idx_t n, double e, idx_t limit) {
+  const double v = std::nearbyint(double(n) / std::pow(2.0, e));
+  return v >= double(limit) ? limit : v <= 0 ? 0 : idx_t(v);
+}
+
+}  // namespace
+
+SubbandBounds subband_bounds(idx_t w, idx_t h, int level) {
+  const double L = level;
+  return {scaled_bound(h, L, h), scaled_bound(h, L - 1, h), scaled_bound(w, L, w), scaled_bound(w, L - 1, w)};
+}
+
+Rect subband_rect(idx_t w, idx_t h, int level, int orientation) {
+  const SubbandBounds s = subband_bounds(w, h, level);
+  switch (orientation) {
+    case 1: return {0, s.H1, s.W1, s.W0};
+    case 2: return {s.H1, s.H0, s.W1, s.W0};
+    case 3: return {s.H1, s.H0, 0, s.W1};
+    case 4: return {0, s.H1, 0, s.W1};
+    default: return {};
+  }
+}
+
+void create_noise(mat m_z, int w, int h) {
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j) m_z[i][j] = zu_randn();
+}
+
+bool curve_known(int curve) { return curve >= 1 && curve <= 3; }
+
+double curve_value(int curve, double x) {
+  switch (curve) {
+    case 1: return std::fabs(x);
+    case 2: return std::pow(x, 2);
+    case 3: return std::pow(std::fabs(x), 0.5);
+    default: return 0;
+  }
+}
+
+namespace {
+
+void copy_matrix(mat out, mat in) {
+  const idx_t h = mat_height(in), w = mat_width(in);
+  if (w <= 0) return;
+  for (idx_t i = 0; i < h; ++i) std::memcpy(out[i], in[i], std::size_t(w) * sizeof(double));
+}
+
+}  // namespace
+
+void add_dwt_sb_smooth(mat m_markedsb, mat m_wn, mat mt, int level, int orientation, double a, double b,
+                       int curve) {
+  copy_matrix(m_markedsb, mt);
+  const Rect r = subband_rect(mat_width(mt), mat_height(mt), level, orientation);
+  if (!curve_known(curve)) return;
+  for (idx_t i = r.row0; i < r.row1; ++i)
+    for (idx_t j = r.col0; j < r.col1; ++j) {
+      const double x = mt[i][j];
+      m_markedsb[i][j] = (curve_value(curve, x) * a + b) * m_wn[i][j] + x;
+    }
+}
+
+SubbandMarker::SubbandMarker(mat m_wn, mat mt, int level, int orientation, int curve)
+    : m_wn_(m_wn),
+      mt_(mt),
+      rect_(subband_rect(mat_width(mt), mat_height(mt), level, orientation)),
+      marks_(curve_known(curve) && !rect_.empty()),
+      gain_(nullptr) {
+  if (!marks_) return;
+  const idx_t cols = rect_.col1 - rect_.col0;
+  gain_ = vec_new((rect_.row1 - rect_.row0) * cols);
+  double *g = gain_;
+  for (idx_t i = rect_.row0; i < rect_.row1; ++i)
+    for (idx_t j = rect_.col0; j < rect_.col1; ++j) *g++ = curve_value(curve, mt[i][j]);
+}
+
+SubbandMarker::~SubbandMarker() {
+  if (gain_) vec_delete(gain_);
+}
+
+void SubbandMarker::fill(mat out) const { copy_matrix(out, mt_); }
+
+void SubbandMarker::mark(mat out, double a, double b) const {
+  if (!marks_) return;
+  const idx_t cols = rect_.col1 - rect_.col0;
+  const double *g = gain_;
+  for (idx_t i = rect_.row0; i < rect_.row1; ++i, g += cols) {
+    const double *x = mt_[i] + rect_.col0, *n = m_wn_[i] + rect_.col0;
+    double *o = out[i] + rect_.col0;
+    for (idx_t j = 0; j < cols; ++j) o[j] = (g[j] * a + b) * n[j] + x[j];
+  }
+}
+
+}  // namespace hushmark

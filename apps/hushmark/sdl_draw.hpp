@@ -1,0 +1,30 @@
+// Pictures in and out of SDL 1.2 surfaces. Nothing here needs a display:
+// surfaces in memory behave the same.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include "hushmark/colour.hpp"
+
+// Writes one pixel of colour SDL_MapRGB(Red, Green, Blue) (each channel's
+// low 8 bits) at column x, row y of a surface of 1, 2, 3 or 4 bytes per pixel
+// (3: the colour's bytes lowest first); other sizes write nothing. The
+// caller locks the surface and keeps x and y inside it.
+void DrawPixel(SDL_Surface *screen, int x, int y, int Red, int Green, int Blue);
+
+namespace hushmark {
+
+// A copy of any loaded picture (palette, grey, 16 or 32 bits, alpha) as 24
+// bits, bytes blue, green, red: the layout bgr24_to_planes reads. Colours
+// are copied as they are; alpha and colour keys are dropped. NULL when SDL
+// cannot convert it (SDL_GetError says why).
+SDL_Surface *to_bgr24(SDL_Surface *picture);
+
+// True for a 24-bit surface whose pixels are blue, green, red bytes.
+bool is_bgr24(const SDL_Surface *surface);
+
+// Draws the planes into the surface, pixel by pixel through DrawPixel
+// between one lock and one unlock (when SDL requires locking).
+void draw_planes_per_pixel(SDL_Surface *surface, mat Y, mat Cr, mat Cb, Display display);
+
+}  // namespace hushmark
