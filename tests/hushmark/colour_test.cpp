@@ -1,0 +1,202 @@
+// Colour conversion and drawing: literal values of both conversions, the
+// whole-picture path against the per-pixel DrawPixel path on SDL surfaces,
+// and loaded pictures of every layout brought to 24-bit blue-green-red.
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hushmark/colour.hpp"
+#include "hushmark/sdl_draw.hpp"
+#include "io/scratch_files.hpp"
+
+using hushmark::Display;
+using hushmark::planes_pixel;
+using hushmark::Rgb;
+
+namespace {
+
+const std::string kSamples = std::string(ZU_SOURCE_DIR) + "/data/hushmark/";
+
+struct Planes {
+  mat Y, Cr, Cb;
+  Planes(int h, int w) : Y(mat_new(h, w)), Cr(mat_new(h, w)), Cb(mat_new(h, w)) {}
+  ~Planes() {
+    mat_delete(Y);
+    mat_delete(Cr);
+    mat_delete(Cb);
+  }
+};
+
+struct Surface {
+  SDL_Surface *s;
+  explicit Surface(SDL_Surface *surface) : s(surface) {}
+  ~Surface() {
+    if (s) SDL_FreeSurface(s);
+  }
+  const std::uint8_t *row(int i) const { return static_cast<const std::uint8_t *>(s->pixels) + i * s->pitch; }
+};
+
+// The display surface hushmark draws into.
+SDL_Surface *display_surface(int w, int h) { return SDL_CreateRGBSurface(SDL_SRCALPHA, w, h, 24, 0, 0, 0, 0); }
+
+Planes planes_of_pixel(int r, int g, int b) {
+  Planes p(1, 1);
+  const std::uint8_t bgr[3] = {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+  hushmark::bgr24_to_planes(bgr, 3, p.Y, p.Cr, p.Cb);
+  return p;
+}
+
+bool operator==(const Rgb &a, const Rgb &b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+TEST(Colour, KnownColoursThereAndBack) {
+  {
+    Planes white = planes_of_pixel(255, 255, 255);
+    EXPECT_NEAR(white.Y[0][0], 235.045, 1e-12);
+    EXPECT_NEAR(white.Cr[0][0], 128, 1e-12);
+    EXPECT_NEAR(white.Cb[0][0], 128, 1e-12);
+    EXPECT_TRUE(planes_pixel(white.Y[0][0], white.Cr[0][0], white.Cb[0][0], Display::first) == (Rgb{254, 254, 254}));
+  }
+  {
+    Planes black = planes_of_pixel(0, 0, 0);
+    EXPECT_EQ(black.Y[0][0], 16);
+    EXPECT_TRUE(planes_pixel(black.Y[0][0], black.Cr[0][0], black.Cb[0][0], Display::first) == (Rgb{0, 0, 0}));
+  }
+  // Pure green comes back with red about -0.17 and blue about -0.15, pure
+  // magenta with red and blue just above 255: truncation shows 0 and 255.
+  for (Display d : {Display::first, Display::marked}) {
+    Planes green = planes_of_pixel(0, 255, 0), magenta = planes_of_pixel(255, 0, 255);
+    EXPECT_TRUE(planes_pixel(green.Y[0][0], green.Cr[0][0], green.Cb[0][0], d) == (Rgb{0, 254, 0}));
+    EXPECT_TRUE(planes_pixel(magenta.Y[0][0], magenta.Cr[0][0], magenta.Cb[0][0], d) == (Rgb{255, 0, 255}));
+  }
+}
+
+TEST(Colour, MarkedDisplayClampsFirstDisplayWraps) {
+  // Y alone moves all three channels by 1.164 (Y - 16): these push them to
+  // about 300.5 and -20.5.
+  const double high = 16 + 300.5 / 1.164, low = 16 - 20.5 / 1.164;
+  EXPECT_TRUE(planes_pixel(high, 128, 128, Display::marked) == (Rgb{255, 255, 255}));
+  EXPECT_TRUE(planes_pixel(low, 128, 128, Display::marked) == (Rgb{0, 0, 0}));
+  EXPECT_TRUE(planes_pixel(std::nan(""), 128, 128, Display::marked) == (Rgb{0, 0, 0}));
+  // Without clamping, 300 keeps its low 8 bits (44) and -20.5 truncates to
+  // -20, whose low 8 bits are 236.
+  EXPECT_TRUE(planes_pixel(high, 128, 128, Display::first) == (Rgb{44, 44, 44}));
+  EXPECT_TRUE(planes_pixel(low, 128, 128, Display::first) == (Rgb{236, 236, 236}));
+}
+
+TEST(Colour, DrawPixelWritesTheMappedColourAtEveryPixelSize) {
+  SDL_Color palette[4] = {{0, 0, 0, 0}, {10, 20, 30, 0}, {200, 100, 50, 0}, {255, 255, 255, 0}};
+  for (int depth : {8, 16, 24, 32}) {
+    Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, 5, 4, depth, 0, 0, 0, 0));
+    ASSERT_NE(s.s, nullptr) << depth;
+    if (depth == 8) SDL_SetColors(s.s, palette, 0, 4);
+    std::memset(s.s->pixels, 0xA5, std::size_t(s.s->pitch) * 4);
+    // Channels past 8 bits keep their low byte: 256 + 200 is 200.
+    DrawPixel(s.s, 3, 2, 256 + 200, 100, 50);
+    const int bpp = s.s->format->BytesPerPixel;
+    const Uint32 color = SDL_MapRGB(s.s->format, 200, 100, 50);
+    std::vector<std::uint8_t> expected(std::size_t(s.s->pitch) * 4, 0xA5);
+    for (int b = 0; b < bpp; ++b) expected[std::size_t(2 * s.s->pitch + 3 * bpp + b)] = std::uint8_t(color >> (8 * b));
+    const auto *pixels = static_cast<const std::uint8_t *>(s.s->pixels);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + expected.size()), expected) << depth;
+  }
+  // The display surface holds blue, green, red in memory order.
+  Surface display(display_surface(2, 1));
+  DrawPixel(display.s, 1, 0, 1, 2, 3);
+  EXPECT_EQ(display.row(0)[3], 3);
+  EXPECT_EQ(display.row(0)[4], 2);
+  EXPECT_EQ(display.row(0)[5], 1);
+}
+
+// Planes with ordinary values and the awkward ones: out of range, not a
+// number, infinities, signed zeros and values a hair from a byte boundary.
+void fill_awkward(Planes &p, unsigned seed) {
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> u(-40, 300);
+  const double special[] = {std::nan(""), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), -0.0, 0.0, 16, 128, 255.0000001, -1e300};
+  const idx_t h = mat_height(p.Y), w = mat_width(p.Y);
+  for (idx_t i = 0; i < h; ++i)
+    for (idx_t j = 0; j < w; ++j) {
+      mat m[3] = {p.Y, p.Cr, p.Cb};
+      for (mat plane : m) plane[i][j] = g() % 7 == 0 ? special[g() % 9] : u(g);
+    }
+}
+
+TEST(Colour, WholePictureEqualsDrawPixelByteForByte) {
+  for (int w : {1, 2, 7, 64}) {
+    Planes p(5, w);
+    fill_awkward(p, unsigned(w));
+    Surface fast(display_surface(w, 5)), slow(display_surface(w, 5));
+    ASSERT_TRUE(hushmark::is_bgr24(fast.s));
+    hushmark::planes_to_bgr24(p.Y, p.Cr, p.Cb, Display::marked, static_cast<std::uint8_t *>(fast.s->pixels),
+                              fast.s->pitch);
+    hushmark::draw_planes_per_pixel(slow.s, p.Y, p.Cr, p.Cb, Display::marked);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(0, std::memcmp(fast.row(i), slow.row(i), std::size_t(3 * w))) << "width " << w << " row " << i;
+  }
+  // The first display of planes made from real pixels.
+  Planes p(3, 5);
+  std::vector<std::uint8_t> bgr(3 * 5 * 3);
+  for (std::size_t k = 0; k < bgr.size(); ++k) bgr[k] = std::uint8_t(k * 37 + 11);
+  hushmark::bgr24_to_planes(bgr.data(), 15, p.Y, p.Cr, p.Cb);
+  Surface fast(display_surface(5, 3)), slow(display_surface(5, 3));
+  hushmark::planes_to_bgr24(p.Y, p.Cr, p.Cb, Display::first, static_cast<std::uint8_t *>(fast.s->pixels),
+                            fast.s->pitch);
+  hushmark::draw_planes_per_pixel(slow.s, p.Y, p.Cr, p.Cb, Display::first);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(0, std::memcmp(fast.row(i), slow.row(i), 15));
+}
+
+// The pixels of a 24-bit BMP as stored: rows bottom-up, padded to 4 bytes.
+std::vector<std::uint8_t> bmp_bgr_top_down(const std::string &path, int &w, int &h) {
+  scratch::Bytes b = scratch::read_bytes(path);
+  auto u32 = [&](std::size_t at) { return std::uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+  const std::uint32_t offset = u32(10);
+  w = int(u32(18));
+  h = int(u32(22));
+  const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> out;
+  for (int i = h - 1; i >= 0; --i) out.insert(out.end(), &b[offset + i * stride], &b[offset + i * stride + 3 * w]);
+  return out;
+}
+
+std::vector<std::uint8_t> converted_bytes(const std::string &path) {
+  Surface loaded(IMG_Load(path.c_str()));
+  if (!loaded.s) return {};
+  Surface bgr(hushmark::to_bgr24(loaded.s));
+  if (!bgr.s || !hushmark::is_bgr24(bgr.s)) return {};
+  std::vector<std::uint8_t> out;
+  for (int i = 0; i < bgr.s->h; ++i) out.insert(out.end(), bgr.row(i), bgr.row(i) + 3 * bgr.s->w);
+  return out;
+}
+
+TEST(Colour, AnyLoadedPictureBecomesBlueGreenRedBytes) {
+  int w, h;
+  const std::string rose = kSamples + "rose.bmp";
+  const std::vector<std::uint8_t> stored = bmp_bgr_top_down(rose, w, h);
+  ASSERT_EQ(w, 301);
+  ASSERT_EQ(h, 197);
+  EXPECT_EQ(converted_bytes(rose), stored);
+
+  // The same colours as PNG with an alpha channel, and a palette picture
+  // against its own 24-bit copy.
+  scratch::Folder dir;
+  const std::string png = dir.path("rose.png"), pal = dir.path("pal.bmp"), pal24 = dir.path("pal24.bmp");
+  const std::string convert = "convert '" + rose + "' -alpha set -channel A -evaluate set 50% +channel 'PNG32:" +
+                              png + "' && convert '" + rose + "' -colors 16 -type Palette 'BMP3:" + pal +
+                              "' && convert '" + pal + "' -type TrueColor 'BMP3:" + pal24 + "'";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  EXPECT_EQ(converted_bytes(png), stored);
+  const std::vector<std::uint8_t> palette = converted_bytes(pal);
+  EXPECT_EQ(palette, bmp_bgr_top_down(pal24, w, h));
+  EXPECT_EQ(palette.size(), stored.size());
+}
+
+}  // namespace

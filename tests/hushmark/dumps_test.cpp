@@ -1,0 +1,113 @@
+// The analysis dumps: the tab-separated text of a matrix, and getRange's
+// statistics lines and top-left block file, with their odd conventions (a
+// square divisor, a minimum starting at 1000 and a maximum at 0).
+#include "hushmark/dumps.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+
+#include "io/scratch_files.hpp"
+
+namespace {
+
+struct Matrix {
+  mat m;
+  Matrix(idx_t h, idx_t w, double (*f)(idx_t, idx_t)) : m(mat_new(h, w)) {
+    for (idx_t i = 0; i < h; ++i)
+      for (idx_t j = 0; j < w; ++j) m[i][j] = f(i, j);
+  }
+  ~Matrix() { mat_delete(m); }
+};
+
+std::string text_of(mat m) {
+  char *out = nullptr;
+  std::size_t size = 0;
+  std::FILE *f = open_memstream(&out, &size);
+  EXPECT_TRUE(hushmark::fmat2D_fwrite(f, m));
+  std::fclose(f);
+  std::string s(out, size);
+  std::free(out);
+  return s;
+}
+
+// getRange run in a scratch folder with an _sb folder; returns its console.
+std::string range_in(const scratch::Folder &dir, mat m, int level, int orientation) {
+  std::filesystem::create_directories(dir.path("_sb"));
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.dir());
+  char *out = nullptr;
+  std::size_t size = 0;
+  std::FILE *console = open_memstream(&out, &size);
+  hushmark::getRange(m, level, orientation, "pic.bmp", console);
+  std::fclose(console);
+  std::filesystem::current_path(here);
+  std::string s(out, size);
+  std::free(out);
+  return s;
+}
+
+TEST(Fmat2DFwrite, OneLinePerRowEveryValueTabTerminated) {
+  Matrix m(2, 3, [](idx_t i, idx_t j) { return i == 1 && j == 2 ? -0.0000004 : double(i * 10 + j) + 0.25; });
+  EXPECT_EQ(text_of(m.m), "0.250000\t1.250000\t2.250000\t\n10.250000\t11.250000\t-0.000000\t\n");
+  mat empty = mat_new(0, 0);
+  EXPECT_EQ(text_of(empty), "");
+  mat_delete(empty);
+}
+
+TEST(GetRange, DividesByTheWidthSquaredAndDumpsTheTopLeftBlock) {
+  scratch::Folder dir;
+  // 640 x 480, orientation 1 at level 1: 240 rows of 320 columns of 2, but
+  // the mean divides by 320^2: 2 * 240 / 320 = 1.5; each value is 0.5 from
+  // it, so the deviation is sqrt(0.25 * 240 / 320).
+  Matrix wide(480, 640, [](idx_t, idx_t j) { return j >= 320 ? 2.0 : 7.0; });
+  EXPECT_EQ(range_in(dir, wide.m, 1, 1), "stdev: 0.433013\nSB range: [2.000000, 2.000000]\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("_sb/sb_pic.bmp_1_1.tim")));
+
+  // Orientation 4 writes the H1 x W1 block of a 5 x 9 matrix: 5 / 2 = 2.5
+  // rounds to 2 rows, 9 / 2 = 4.5 to 4 columns. Its 8 values sum to 48, so
+  // the mean over 4^2 is 3 and the squared deviations sum to 244:
+  // sqrt(244 / 16) = 3.905125.
+  Matrix small(5, 9, [](idx_t i, idx_t j) { return double(i * 9 + j); });
+  EXPECT_EQ(range_in(dir, small.m, 1, 4), "stdev: 3.905125\nSB range: [0.000000, 12.000000]\n");
+  const scratch::Bytes dump = scratch::read_bytes(dir.path("_sb/sb_pic.bmp_1_4.tim"));
+  EXPECT_EQ(std::string(dump.begin(), dump.end()),
+            "0.000000\t1.000000\t2.000000\t3.000000\t\n9.000000\t10.000000\t11.000000\t12.000000\t\n");
+}
+
+TEST(GetRange, StartingValuesOfTheRangeShowThrough) {
+  scratch::Folder dir;
+  struct Case {
+    double value;
+    int orientation;
+    std::string console;
+  } cases[] = {
+      {5000, 2, "stdev: 0.000000\nSB range: [1000.000000, 5000.000000]\n"},
+      {-5, 3, "stdev: 0.000000\nSB range: [-5.000000, 0.000000]\n"},
+      {-5, 0, "stdev: 0.000000\n"},
+  };
+  for (const Case &c : cases) {
+    static double value;
+    value = c.value;
+    Matrix m(8, 8, [](idx_t, idx_t) { return value; });
+    EXPECT_EQ(range_in(dir, m.m, 1, c.orientation), c.console) << c.value << "/" << c.orientation;
+  }
+}
+
+TEST(GetRange, AnUnwritableDumpIsReportedAndTheStatisticsStillPrinted) {
+  scratch::Folder dir;
+  Matrix m(4, 4, [](idx_t, idx_t) { return 1.0; });
+  std::filesystem::create_directories(dir.path("_sb"));
+  // A folder in the place of the file: it cannot be opened for writing.
+  std::filesystem::create_directories(dir.path("_sb/sb_pic.bmp_1_4.tim"));
+  std::string console;
+  scratch::Printed p = scratch::capture([&] { console = range_in(dir, m.m, 1, 4); });
+  EXPECT_EQ(console, "stdev: 0.000000\nSB range: [1.000000, 1.000000]\n");
+  EXPECT_NE(p.err.find("cannot write _sb/sb_pic.bmp_1_4.tim"), std::string::npos) << p.err;
+}
+
+}  // namespace
