@@ -1,12 +1,13 @@
-# The two commands of the README:
-#   make demo   build and run the example program on the bundled sample data
-#   make test   build and run the whole test suite, then again under
-#               AddressSanitizer and UndefinedBehaviorSanitizer
+# The commands of the README:
+#   make demo        build and run the example program on the bundled sample data
+#   make test        build and run the whole test suite, then again under
+#                    AddressSanitizer and UndefinedBehaviorSanitizer
+#   make experiment  run hushmark on the sample playlist, on this display
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test test-release test-sanitize test-fuzz fuzz-build fuzz demo bench clean
+.PHONY: all deps build test test-release test-sanitize test-fuzz fuzz-build fuzz demo experiment bench clean
 
 all: build
 
@@ -56,6 +57,20 @@ demo: build
 	@echo "  separable.pgm          the picture rebuilt by the separable inverse"
 	@echo "  wavelet.pgm            5-level 9/7 wavelet pyramid + 128"
 	@echo "  out.pgm                the picture rebuilt by the 2D inverse"
+
+# hushmark reads its playlist, pictures and screens in its working directory
+# and writes its results next to them: a fresh out/experiment/ with copies of
+# data/hushmark/. It needs a display (DISPLAY set).
+EXPERIMENT_DIR = out/experiment
+experiment: build
+	rm -rf $(EXPERIMENT_DIR) && mkdir -p $(EXPERIMENT_DIR)
+	cp data/hushmark/* $(EXPERIMENT_DIR)/
+	cd $(EXPERIMENT_DIR) && ../../build/apps/hushmark/hushmark playlist.txt
+	@echo
+	@echo "hushmark wrote, in $(EXPERIMENT_DIR)/:"
+	@echo "  _output/output_<date>_<time>.log   the coefficients you accepted"
+	@echo "  _marked/marked_sb.<level>.<orientation>_<picture>   the pictures as accepted"
+	@echo "  dwt_<picture>.tim, _sb/sb_<picture>_<level>_4.tim   the analysis dumps"
 
 bench:
 	bash scripts/install-deps bench
