@@ -1,5 +1,7 @@
 #include "hushmark/marking.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -100,7 +102,14 @@ void SubbandMarker::mark(mat out, double a, double b) const {
   for (idx_t i = rect_.row0; i < rect_.row1; ++i, g += cols) {
     const double *x = mt_[i] + rect_.col0, *n = m_wn_[i] + rect_.col0;
     double *o = out[i] + rect_.col0;
-    for (idx_t j = 0; j < cols; ++j) o[j] = (g[j] * a + b) * n[j] + x[j];
+    idx_t j = 0;
+    // Two coefficients at a time, the same operations in the same order.
+    const __m128d va = _mm_set1_pd(a), vb = _mm_set1_pd(b);
+    for (; j + 2 <= cols; j += 2) {
+      const __m128d gain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(g + j), va), vb);
+      _mm_storeu_pd(o + j, _mm_add_pd(_mm_mul_pd(gain, _mm_loadu_pd(n + j)), _mm_loadu_pd(x + j)));
+    }
+    for (; j < cols; ++j) o[j] = (g[j] * a + b) * n[j] + x[j];
   }
 }
 

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hushmark/dumps.hpp"
 #include "hushmark/session_files.hpp"
 #include "zu/random.h"
-#include "zu/wavelet2D.h"
 
 namespace hushmark {
 
@@ -28,6 +28,7 @@ ScreenModel::ScreenModel(const std::uint8_t *bgr, int pitch, int width, int heig
 
 ScreenModel::~ScreenModel() {
   delete marker_;
+  if (inverse_) inverse_->super.super.destructor(&inverse_->super.super);
   for (mat m : {Y_, Cr_, Cb_, mt_, m_wn_, marked_})
     if (m) mat_delete(m);
 }
@@ -61,6 +62,11 @@ void ScreenModel::draw_noise() {
   marker_ = new SubbandMarker(m_wn_, mt_, choice_.level, choice_.orientation, choice_.curve);
   if (!marked_) marked_ = mat_new(height_, width_);
   marker_->fill(marked_);
+  if (!inverse_) {
+    inverse_ = zu_wavelet2D_t_instanciate(static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0,
+                                          zu_wavelet_lifting_97, choice_.nb_levels);
+    inverse_->super.set_size(&inverse_->super, width_, height_);
+  }
 }
 
 void ScreenModel::draw_unmarked(std::uint8_t *bgr, int pitch) const {
@@ -72,7 +78,7 @@ void ScreenModel::redraw(double a, double b, std::uint8_t *bgr, int pitch) {
   // Outside the rectangle `marked_` keeps the copy of mt that fill() made:
   // the inverse transform reads it and leaves it unchanged.
   marker_->mark(marked_, a, b);
-  mat rebuilt = zu_idwt2D(marked_, zu_wavelet_lifting_97, choice_.nb_levels);
+  mat rebuilt = reinterpret_cast<mat>(inverse_->super.itransform(&inverse_->super, reinterpret_cast<Mat>(marked_)));
   planes_to_bgr24(rebuilt, Cr_, Cb_, Display::marked, bgr, pitch);
   mat_delete(rebuilt);
 }

@@ -10,6 +10,7 @@
 #include "hushmark/colour.hpp"
 #include "hushmark/marking.hpp"
 #include "zu/mat_storage.h"
+#include "zu/wavelet2D.h"
 
 namespace hushmark {
 
@@ -45,8 +46,11 @@ class ScreenModel {
 
   // The picture marked with the observer coefficients a (slope) and b
   // (floor): the subband gets the transformed noise scaled by
-  // (f(x) * a + b), the luminance comes back through a fresh 9/7 inverse
-  // transform, and the pixels are clamped to 0..255.
+  // (f(x) * a + b), the luminance comes back through the 9/7 inverse
+  // transform, and the pixels are clamped to 0..255. The inverse runs on one
+  // object per screen prepared for the picture's size, so its work buffer is
+  // not obtained afresh on every key press; it gives the bits of a fresh
+  // object's inverse (zu_idwt2D).
   void redraw(double a, double b, std::uint8_t *bgr, int pitch);
 
   int width() const { return width_; }
@@ -64,6 +68,7 @@ class ScreenModel {
   mat m_wn_ = nullptr;             // transform of the noise field
   mat marked_ = nullptr;           // mt with the marked subband
   SubbandMarker *marker_ = nullptr;
+  zu_wavelet2D_t *inverse_ = nullptr;  // prepared for width x height
 };
 
 }  // namespace hushmark
