@@ -17,24 +17,17 @@ benchmark. Times are process CPU time (best of several runs), like the CPU
 column of the benchmark program."""
 import itertools
 import sys
-import time
-import timeit
 
 import numpy as np
 import pywt
+
+from peer_timing import best_ms
 
 WIDTH, HEIGHT, LEVELS = 1920, 1080, 5
 WAVELET, MODE = "bior4.4", "reflect"
 SLOPES, FLOOR = (0.5, 1.0), 0.25
 CURVES = {1: np.abs, 3: lambda x: np.sqrt(np.abs(x))}
 
-
-def best_ms(fn, repeat=7):
-    number = 1
-    while timeit.timeit(fn, number=number, timer=time.process_time) < 0.2:
-        number *= 2
-    times = timeit.repeat(fn, number=number, repeat=repeat, timer=time.process_time)
-    return min(times) / number * 1e3
 
 
 def smooth_field(rng):

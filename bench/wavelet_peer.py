@@ -4,19 +4,12 @@
 time (best of several runs), like the CPU column of the benchmark program.
 Mode "reflect" is whole-sample symmetric extension, the borders libzu uses."""
 import sys
-import time
-import timeit
 
 import numpy as np
 import pywt
 
+from peer_timing import best_ms
 
-def best_ms(fn, repeat=7):
-    number = 1
-    while timeit.timeit(fn, number=number, timer=time.process_time) < 0.2:
-        number *= 2
-    times = timeit.repeat(fn, number=number, repeat=repeat, timer=time.process_time)
-    return min(times) / number * 1e3
 
 
 def main():
