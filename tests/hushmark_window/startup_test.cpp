@@ -1,0 +1,63 @@
+// A playlist the program cannot use stops it with status 1 before anything
+// else happens: no window, no output folders, only its messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hushmark_window/hushmark_session.hpp"
+
+namespace hushmark_window {
+namespace {
+
+struct Unusable {
+  const char *name;
+  const char *playlist;  // written as playlist.txt unless null
+  std::vector<std::string> args;
+  std::string out, err;
+};
+
+class UnusablePlaylist : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusablePlaylist, StopsBeforeAnyWindow) {
+  const Unusable &c = GetParam();
+  Session run;
+  if (c.playlist) run.write_playlist(c.playlist);
+  run.start(c.args);
+  // A program that went on would open its window and wait for keys: watch
+  // for the window while waiting for the exit, and end the wait as soon as
+  // one shows.
+  bool window = false;
+  while (!window && run.running()) {
+    window = window_visible("hushmark");
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  EXPECT_FALSE(window);
+  int status = -1;
+  ASSERT_TRUE(run.wait_for_exit(status));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(run.out(), c.out);
+  EXPECT_EQ(run.err(), c.err);
+  for (const char *folder : {"_output", "_marked", "_sb"})
+    EXPECT_FALSE(std::filesystem::exists(run.path(folder))) << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playlists, UnusablePlaylist,
+    ::testing::Values(
+        Unusable{"MissingGiven", nullptr, {"absent.txt"}, "problem while opening argv[1]\n",
+                 "hushmark: cannot read the playlist absent.txt: No such file or directory\n"},
+        Unusable{"MissingDefault", "1 0\n", {}, "problem while opening playlist2.txt\n",
+                 "hushmark: cannot read the playlist playlist2.txt: No such file or directory\n"},
+        // The fields read before the bad one are echoed on the console.
+        Unusable{"LevelsNotANumber", "1 1\nrose.bmp three 2 1\n", {"playlist.txt"},
+                 "curve: 1 (1: linear, 2: ^2, 3: sqrt\n1  images\nrose.bmp\n",
+                 "hushmark: invalid playlist playlist.txt: image 1: the number of levels is \"three\", not a whole "
+                 "number\n"},
+        Unusable{"TooManyImages", "1 49\n", {"playlist.txt"}, "curve: 1 (1: linear, 2: ^2, 3: sqrt\n",
+                 "hushmark: invalid playlist playlist.txt: the number of images is 49, outside 0 to 48\n"}),
+    [](const ::testing::TestParamInfo<Unusable> &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hushmark_window
