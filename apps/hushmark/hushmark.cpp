@@ -228,10 +228,11 @@ void run_screen(Window &display, std::FILE *log, const Playlist &playlist, std::
       draw(imageM, model, true, keys.acoef, keys.bcoef);
       display.show(imageM, where);
     }
-    if (action == Action::accept) {
-      if (kind == ScreenKind::image) save_marked(imageM, marked_path(entry.level, entry.orientation, image));
-      blank(display, imageM, where);
-    }
+    if (action == Action::accept && kind == ScreenKind::image)
+      save_marked(imageM, marked_path(entry.level, entry.orientation, image));
+    // The introduction is cleared too: left on the screen, its text would
+    // frame every smaller picture after it.
+    if (action == Action::accept || action == Action::end_screen) blank(display, imageM, where);
   }
   if (kind == ScreenKind::image) {
     std::printf("acoef : %12.12lf\nbcoef : %12.12lf\n", keys.acoef, keys.bcoef);

@@ -46,8 +46,8 @@ constexpr std::uint8_t kGrey = 128;
 
 TEST(Screen, PictureCentredOnGrey) {
   Session run;
-  // A first picture larger than the introduction: accepting it fades its
-  // whole area, and with it the introduction's, to grey.
+  // A first picture larger than the introduction: accepting it must fade its
+  // whole area to grey before the next one is drawn.
   Pixels frame(760, 420);
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) {
@@ -67,8 +67,8 @@ TEST(Screen, PictureCentredOnGrey) {
 }
 
 // The introduction (700 x 360) is larger than every sample picture, so the
-// first picture only sits on grey if the introduction is cleared when Enter
-// ends it.
+// first picture only sits on grey because the introduction is cleared when
+// Enter ends it.
 TEST(Screen, FirstPictureWithoutTheIntroductionAroundIt) {
   Session run;
   run.write_playlist("1 1\nrose.bmp 3 2 1\n");
