@@ -1,0 +1,83 @@
+// Where the results cannot go, and a picture too large for the screen: a log
+// that cannot be created stops the program before its window opens; a
+// picture that cannot be saved is reported and the experiment, and its log,
+// go on; a picture larger than the screen is shown cropped around its centre
+// and saved whole.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "hushmark_window/hushmark_session.hpp"
+
+using ::testing::HasSubstr;
+
+namespace hushmark_window {
+namespace {
+
+TEST(Outputs, NoLogNoExperiment) {
+  Session run;
+  scratch::write_text(run.path("_output"), "a file where the log folder should be");
+  run.write_playlist("1 1\nrose.bmp 3 2 1\n");
+  run.start({"playlist.txt"});
+  bool window = false;
+  while (!window && run.running()) {
+    window = window_visible("hushmark");
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  EXPECT_FALSE(window);
+  int status = -1;
+  ASSERT_TRUE(run.wait_for_exit(status));
+  EXPECT_EQ(status, 1);
+  EXPECT_THAT(run.err(), HasSubstr("hushmark: cannot create the folder _output: Not a directory\n"));
+  EXPECT_THAT(run.err(), HasSubstr("hushmark: cannot create the log _output/output_"));
+}
+
+TEST(Outputs, AnUnsavablePictureIsReportedAndStillLogged) {
+  Session run;
+  scratch::write_text(run.path("_marked"), "a file where the pictures' folder should be");
+  run.write_playlist("1 1\nrose.bmp 3 2 1\n");
+  run.start({"playlist.txt"});
+  ASSERT_TRUE(run.wait_for_introduction());
+  ASSERT_TRUE(run.press({"Return", "space", "Return", "space", "Return"}));
+  int status = -1;
+  ASSERT_TRUE(run.wait_for_exit(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_THAT(run.err(), HasSubstr("hushmark: cannot create the folder _marked: Not a directory\n"));
+  EXPECT_THAT(run.err(), HasSubstr("hushmark: cannot write _marked/marked_sb.2.1_rose.bmp: "));
+  const std::vector<std::string> logs = run.files_in("_output");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_THAT(text_of(run.path("_output/" + logs[0])),
+              HasSubstr("im: rose.bmp, wavSB: [2,1]\nacoef : 0.000020000000\nbcoef : 0.000020000000\n\n"));
+}
+
+TEST(Outputs, PictureLargerThanTheScreen) {
+  Session run;
+  // 2001 x 1201: centred at (-40, -60), so the screen shows the picture from
+  // its column 40 and row 60.
+  Pixels big(2001, 1201);
+  for (int y = 0; y < big.height; ++y)
+    for (int x = 0; x < big.width; ++x) {
+      std::uint8_t *p = big.at(x, y);
+      p[0] = std::uint8_t(x / 8), p[1] = std::uint8_t(y / 5), p[2] = std::uint8_t((x + y) % 251);
+    }
+  ASSERT_TRUE(save_bmp(big, run.path("big.bmp")));
+  run.write_playlist("1 1\nbig.bmp 2 1 1\n");
+  run.start({"playlist.txt"});
+  ASSERT_TRUE(run.wait_for_introduction());
+  ASSERT_TRUE(run.press({"Return"}));
+  const Pixels expected = crop(first_display(big), 40, 60, kScreenWidth, kScreenHeight);
+  EXPECT_TRUE(run.wait_for_screen([&](const Pixels &screen) { return bool(same_pixels(screen, expected)); }));
+  ASSERT_TRUE(run.press({"space", "Return", "space", "Return"}));
+  int status = -1;
+  ASSERT_TRUE(run.wait_for_exit(status));
+  EXPECT_EQ(status, 0);
+  const BmpHeader saved = read_bmp_header(run.path("_marked/marked_sb.1.1_big.bmp"));
+  EXPECT_EQ(saved.bits_per_pixel, 24);
+  EXPECT_EQ(saved.width, 2001);
+  EXPECT_EQ(std::abs(saved.height), 1201);
+}
+
+}  // namespace
+}  // namespace hushmark_window
