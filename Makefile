@@ -63,6 +63,7 @@ demo: build
 # data/hushmark/. It needs a display (DISPLAY set).
 EXPERIMENT_DIR = out/experiment
 experiment: build
+	@test -n "$$DISPLAY" || { echo "make experiment opens a full-screen window: DISPLAY is not set"; exit 1; }
 	rm -rf $(EXPERIMENT_DIR) && mkdir -p $(EXPERIMENT_DIR)
 	cp data/hushmark/* $(EXPERIMENT_DIR)/
 	cd $(EXPERIMENT_DIR) && ../../build/apps/hushmark/hushmark playlist.txt
