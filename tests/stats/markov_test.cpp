@@ -81,7 +81,8 @@ TEST(MarkovSource, StationaryDistributionAndEntropyRateOfKnownChains) {
   }
 }
 
-TEST(MarkovSource, TwoStateChainOfTheReferenceExample) {
+// Closed form: d = (5/6, 1/6), rate 5/6·H(0.1) + 1/6·H(0.5) = 0.5574963 bits.
+TEST(MarkovSource, TwoStateChainInClosedForm) {
   mat P = make_mat({{0.9, 0.5}, {0.1, 0.5}});
   vec d = markov_marg_pdf(P);
   EXPECT_NEAR(d[0], 5.0 / 6, 1e-15);
