@@ -1,5 +1,6 @@
 /*
- * zu/vec_stats.h — vector sums, means, variances, norms, extremes, selection and medians.
+ * zu/vec_stats.h — vector sums, means, variances, norms, divergence, extremes,
+ * selection and medians.
  *
  * Every reduction visits the elements in increasing index order, so its
  * floating-point result is fixed to the last bit. Integer sums wrap around as
@@ -91,6 +92,25 @@ void vec_normalize(vec v, double nr);
 /* New vector holding v[i] / s with s as in vec_normalize. When s is 0 every
  * element of the result is 1/length (a uniform vector). */
 vec vec_new_normalize(vec v, double nr);
+
+/* ------------------------------------------------------------------------
+ * Divergence
+ *
+ * vec_distance_kullback_leibler(h, q): the Kullback-Leibler divergence of h
+ * from q in bits, the sum in index order over the length of h of
+ * h[i]·ln(h[i]/q[i]), divided by ln 2 at the end; q must be at least as long
+ * as h. The logarithm is that of the quotient when the quotient is a normal
+ * double, else ln h[i] - ln q[i], so the histogram need not be normalised:
+ * large counts do not overflow.
+ *
+ * Zeros: a term with h[i] <= 0 (or NaN) contributes nothing (0·log 0 = 0).
+ * A q[i] below DBL_MIN, the smallest normal double (0, underflowed tails,
+ * subnormals, NaN), counts as DBL_MIN, so the value is finite whenever the
+ * h[i] are: a model that puts no mass where h has some costs
+ * h[i]·(log2 h[i] + 1022) bits there instead of infinity, and the value
+ * still grows as such a q[i] falls towards DBL_MIN.
+ * ------------------------------------------------------------------------ */
+double vec_distance_kullback_leibler(vec h, vec q);
 
 /* ------------------------------------------------------------------------
  * Extremes

@@ -16,5 +16,7 @@
 #include "zu/wavelet.h"
 #include "zu/wavelet2D.h"
 #include "zu/separable2D.h"
+#include "zu/sourcestats.h"
+#include "zu/gengauss.h"
 
 #endif /* ZU_ZU_H */

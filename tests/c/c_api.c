@@ -1,5 +1,6 @@
 /* A plain C11 program against <zu/zu.h> and libzu.a: exits 0 when the
  * library behaves from C as it does from C++. */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <zu/zu.h>
@@ -27,6 +28,16 @@ int main(void) {
     mat m = mat_new_eye(3);
     if (mat_height(m) != 3 || mat_width(m) != 3 || m[2][2] != 1.0 || m[0][1] != 0.0) return 6;
     mat_delete(m);
+  }
+  {
+    /* Source statistics from C: a histogram and its entropy. */
+    ivec s = ivec_new_zeros(4);
+    vec f;
+    s[1] = 1;
+    f = histogram_normalized(2, s);
+    if (f[0] != 0.75 || f[1] != 0.25 || fabs(entropy(f) - entropy_bin(0.25)) > 1e-15) return 7;
+    vec_delete(f);
+    ivec_delete(s);
   }
   puts("c api ok");
   return 0;

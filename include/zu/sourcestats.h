@@ -1,0 +1,116 @@
+/*
+ * zu/sourcestats.h — entropy, source moments, histograms and Markov sources.
+ *
+ * A probability vector is a vec with one probability per symbol; nothing
+ * forces it to sum to 1 unless is_valid_pdf is asked. A symbol sequence is an
+ * ivec of symbols numbered from 0; a histogram over n symbols has n bins,
+ * bin s counting symbol s.
+ *
+ * A Markov transition matrix is a square mat whose element in row j and
+ * column i is the probability of moving from state i to state j: every
+ * column is a conditional distribution and sums to 1. The conditional
+ * histogram uses the same orientation (row = current symbol, column =
+ * previous symbol).
+ *
+ * All entropies are in bits. Sums run in index order, so every result is
+ * fixed to the last bit. Results returned as vectors and matrices are new;
+ * the caller releases them.
+ */
+#ifndef ZU_SOURCESTATS_H
+#define ZU_SOURCESTATS_H
+
+#include "zu/mat_storage.h"
+#include "zu/vec_storage.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------
+ * Memoryless sources
+ * ------------------------------------------------------------------------ */
+
+/* Entropy in bits: starting from 0, every element p > 0 in index order
+ * subtracts p·ln p; the total is divided by ln 2 at the end. Elements equal
+ * to 0, negative or NaN contribute nothing; an empty vector gives 0. */
+double entropy(vec pdf);
+
+/* Entropy in bits of a binary source with probabilities p and 1 - p:
+ * -p·log2 p - (1 - p)·log2(1 - p), each log2 being ln times
+ * 1.4426950408889634. 0 when p <= 0 or p >= 1; NaN for a NaN p. */
+double entropy_bin(double p);
+
+/* vec_inner_product(b, a): the sum over the length of b of a[i]·b[i]. With
+ * one vector holding probabilities and the other the symbol values it is the
+ * mean of the source. a must be at least as long as b. */
+double source_expectation(vec a, vec b);
+
+/* Sum over the length of `values` of pdf[i]·(values[i] - m)², with
+ * m = source_expectation(values, pdf). */
+double source_variance(vec pdf, vec values);
+
+/* ------------------------------------------------------------------------
+ * Histograms
+ *
+ * Symbols outside 0 .. n-1, negative ones included, are skipped: they are
+ * never counted and never touch memory outside the result. A negative n
+ * counts as 0 (an empty result).
+ * ------------------------------------------------------------------------ */
+
+/* New ivec of n counts: bin s counts the symbols s of v. */
+ivec histogram(int n, ivec v);
+
+/* New vec of n relative frequencies: 1/length(v), computed once with the
+ * length of the whole sequence, is added to the bin of every symbol in range.
+ * The result sums to 1 only when every symbol lies below n and none is
+ * negative. */
+vec histogram_normalized(int n, ivec v);
+
+/* New n x n imat of transition counts: for every position k from 1 to
+ * length(v) - 1, the element in row v[k] and column v[k-1] is incremented.
+ * A pair with either symbol outside 0 .. n-1 is skipped. */
+imat histogram_cond(int n, ivec v);
+
+/* ------------------------------------------------------------------------
+ * Markov sources
+ * ------------------------------------------------------------------------ */
+
+/* Stationary distribution of the chain: P is squared seven times in
+ * succession (mat_new_mul), which gives P to the power 128; the row sums of
+ * that power (mat_rows_sum) are normalised with vec_normalize(v, 1). For a
+ * column-stochastic matrix whose powers converge, every column of the limit
+ * is the stationary distribution, so row j sums to a multiple of its j-th
+ * probability. A chain whose powers do not converge (a periodic one) gives
+ * the row sums of that one power, normalised.
+ * A non-square matrix prints the warning
+ * "Numbers of columns and rows don't match, return void vector" and gives
+ * vec_null. */
+vec markov_marg_pdf(mat P);
+
+/* Entropy rate in bits: with d = markov_marg_pdf(P), minus the sum over
+ * columns i (outer loop) and rows j (inner loop) of d[i]·x·ln x for every
+ * element x = P[j][i] > 0, divided by ln 2.
+ * Choice: a non-square matrix prints the warning
+ * "Numbers of columns and rows don't match, return NaN" once and gives NaN
+ * (it has no stationary distribution to weigh the rows with). */
+double entropy_markov(mat P);
+
+/* ------------------------------------------------------------------------
+ * Plausibility checks (strict tolerances)
+ * ------------------------------------------------------------------------ */
+
+/* 1 when |1 - vec_sum(v)| < eps, else 0. The signs of the elements are not
+ * looked at; a NaN sum is never valid. */
+int is_valid_pdf(vec v, double eps);
+
+/* 1 when every column's sum s (mat_col_sum, columns in order) satisfies
+ * |1 - s| < eps, else 0: the first failing column decides. A matrix of width
+ * 0 is valid. The shape is not checked: a non-square matrix whose columns
+ * sum to 1 is valid here, though markov_marg_pdf refuses it. */
+int is_valid_markov_matrix(mat P, double eps);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZU_SOURCESTATS_H */

@@ -1,0 +1,123 @@
+// Histograms of symbol sequences: plain counts, relative frequencies and
+// transition counts, and what happens to symbols outside 0 .. n-1.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <vector>
+
+#include "support/matrices.hpp"
+#include "support/vectors.hpp"
+#include "zu/mat_storage.h"
+#include "zu/sourcestats.h"
+
+namespace {
+
+using namespace zu_test;
+
+template <class T> std::vector<T> contents(T *v) { return std::vector<T>(v, v + Vec_length(v)); }
+
+TEST(Histogram, CountsAndFrequenciesSkipSymbolsOutOfRange) {
+  struct Case {
+    int n;
+    std::vector<int> symbols;
+    std::vector<int> counts;
+  } cases[] = {
+      {3, {0, 2, 2, 5}, {1, 0, 2}},
+      {3, {}, {0, 0, 0}},
+      {0, {0, 1, -1}, {}},
+      // Negative symbols, however large, are skipped like those of n or more.
+      {4, {-1, 3, INT_MIN, 0, INT_MAX, 4, 3, -4}, {1, 0, 0, 2}},
+      {1, {0, 0, 0}, {3}},
+      // A negative number of bins counts as none: nothing may be written.
+      {-2, {0, 1, -1, -2}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "n = " << c.n << ", " << c.symbols.size() << " symbols");
+    ivec v = make_i(c.symbols);
+    ivec h = histogram(c.n, v);
+    EXPECT_EQ(contents(h), c.counts);
+    vec f = histogram_normalized(c.n, v);
+    ASSERT_EQ(Vec_length(f), idx_t(c.counts.size()));
+    // Every symbol in range adds 1/length(v): the length of the whole
+    // sequence, out-of-range symbols included (an empty one adds nothing).
+    for (size_t s = 0; s < c.counts.size(); s++) {
+      double expected = c.counts[s] == 0 ? 0.0 : double(c.counts[s]) / double(c.symbols.size());
+      EXPECT_DOUBLE_EQ(f[s], expected) << "bin " << s;
+    }
+    ivec_delete(h);
+    vec_delete(f);
+    ivec_delete(v);
+  }
+}
+
+TEST(Histogram, FrequenciesAreRepeatedSumsOfOneReciprocal) {
+  ivec v = make_i({0, 2, 2, 5});
+  vec f = histogram_normalized(3, v);
+  EXPECT_EQ(contents(f), (std::vector<double>{0.25, 0.0, 0.5}));
+  vec_delete(f);
+  ivec_delete(v);
+
+  // Ten additions of 0.1 give 0.9999999999999999, not 10 × 0.1 = 1.
+  double ten_tenths = 0.0;
+  for (int k = 0; k < 10; k++) ten_tenths += 0.1;
+  ASSERT_NE(ten_tenths, 1.0);
+  v = make_i(std::vector<int>(10, 0));
+  f = histogram_normalized(1, v);
+  EXPECT_EQ(f[0], ten_tenths);
+  vec_delete(f);
+  ivec_delete(v);
+}
+
+TEST(HistogramCond, CountsTransitionsFromColumnToRow) {
+  ivec v = make_i({0, 1, 1, 0});
+  imat m = histogram_cond(2, v);
+  EXPECT_EQ(rows(m), (IRows{{0, 1}, {1, 1}}));
+  imat_delete(m);
+  ivec_delete(v);
+
+  // Every pair with a symbol out of range is skipped: only 1 -> 1 and 0 -> 1
+  // remain.
+  v = make_i({0, 5, 1, -1, 1, 1, INT_MIN, INT_MAX, 0, 1});
+  m = histogram_cond(2, v);
+  EXPECT_EQ(rows(m), (IRows{{0, 0}, {1, 1}}));
+  imat_delete(m);
+  ivec_delete(v);
+
+  for (int n : {0, -3}) {
+    v = make_i({0, 1, 0});
+    m = histogram_cond(n, v);
+    EXPECT_EQ(imat_height(m), 0);
+    EXPECT_EQ(imat_width(m), 0);
+    imat_delete(m);
+    ivec_delete(v);
+  }
+}
+
+// The margins of the transition counts are the plain histograms of the
+// sequence without its last and without its first symbol.
+TEST(HistogramCond, MarginsAreHistogramsOfTheShiftedSequences) {
+  std::mt19937 g(11);
+  const int n = 5;
+  std::uniform_int_distribution<int> d(0, n - 1);
+  std::vector<int> s(5000);
+  for (int &x : s) x = d(g);
+  ivec v = make_i(s);
+  imat m = histogram_cond(n, v);
+  ivec head = make_i(std::vector<int>(s.begin(), s.end() - 1));
+  ivec tail = make_i(std::vector<int>(s.begin() + 1, s.end()));
+  ivec before = histogram(n, head), after = histogram(n, tail);
+  for (int i = 0; i < n; i++) {
+    int row = 0, col = 0;
+    for (int j = 0; j < n; j++) {
+      row += m[i][j];
+      col += m[j][i];
+    }
+    EXPECT_EQ(row, after[i]) << "row " << i;
+    EXPECT_EQ(col, before[i]) << "column " << i;
+  }
+  for (ivec x : {v, head, tail, before, after}) ivec_delete(x);
+  imat_delete(m);
+}
+
+}  // namespace
