@@ -16,5 +16,7 @@
 #include "zu/wavelet.h"
 #include "zu/wavelet2D.h"
 #include "zu/separable2D.h"
+#include "zu/trellis.h"
+#include "zu/convcode.h"
 
 #endif /* ZU_ZU_H */
