@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "ber_channel.h"
+#include "fec_symbols.hpp"
 
 int main(int argc, char **argv) {
   const long long max_bits = argc > 1 ? atoll(argv[1]) : 10000000LL;
@@ -26,12 +27,7 @@ int main(int argc, char **argv) {
   const int seed = argc > 3 ? atoi(argv[3]) : 1;
   const idx_t frame = 10000;
 
-  imat g = imat_new(1, 2);
-  g[0][0] = zu_cc_generators_conv_code_6[0];
-  g[0][1] = zu_cc_generators_conv_code_6[1];
-  auto *code = zu_convolutional_code_t_instanciate(
-      static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t))), 0, g, 0);
-  imat_delete(g);
+  zu_convolutional_code_t *code = ber_code_133_171();
   const idx_t steps = frame + code->memory;
   bvec bits = bvec_new_zeros(steps);
   mat metrics = mat_new(code->nb_outputs, steps);
@@ -51,13 +47,7 @@ int main(int argc, char **argv) {
       ber_bpsk_awgn(coded, sigma, received.data());
       ber_label_metrics(received.data(), 2, sigma, metrics);
       bvec decoded = zu_viterbi_decode(code, metrics);
-      // libfec takes the output of generator 133 first: our encoder sends
-      // the output of column 1 (171) first, so each pair is swapped.
-      for (idx_t t = 0; t < steps; t++)
-        for (int j = 0; j < 2; j++) {
-          const double s = std::nearbyint(127.5 - amplitude * received[2 * t + 1 - j]);
-          symbols[2 * t + j] = static_cast<unsigned char>(s < 0 ? 0 : s > 255 ? 255 : s);
-        }
+      to_fec_symbols(received.data(), std::size_t(steps), amplitude, symbols.data());
       init_viterbi27_port(fec, 0);
       update_viterbi27_blk_port(fec, symbols.data(), steps);
       chainback_viterbi27_port(fec, packed.data(), frame, 0);

@@ -26,24 +26,15 @@ extern "C" {
 #endif
 
 #include "ber_channel.h"
+#include "fec_symbols.hpp"
 
 namespace {
 
 constexpr idx_t kSteps = 100000;
 
-zu_convolutional_code_t *make_code() {
-  imat g = imat_new(1, 2);
-  g[0][0] = zu_cc_generators_conv_code_6[0];
-  g[0][1] = zu_cc_generators_conv_code_6[1];
-  auto *code = zu_convolutional_code_t_instanciate(
-      static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t))), 0, g, 0);
-  imat_delete(g);
-  return code;
-}
-
 // One received frame of `steps` steps in both forms.
 struct Frame {
-  zu_convolutional_code_t *code = make_code();
+  zu_convolutional_code_t *code = ber_code_133_171();
   mat metrics;
   std::vector<unsigned char> symbols;
   explicit Frame(idx_t steps) : metrics(mat_new(4, steps)), symbols(2 * std::size_t(steps)) {
@@ -55,13 +46,7 @@ struct Frame {
     std::vector<double> received(2 * std::size_t(steps));
     ber_bpsk_awgn(coded, sigma, received.data());
     ber_label_metrics(received.data(), 2, sigma, metrics);
-    // libfec's pairs start with the output of 133 (our column 0), and 255
-    // stands for a certain 1 bit.
-    for (idx_t t = 0; t < steps; t++)
-      for (int j = 0; j < 2; j++) {
-        const double s = std::nearbyint(127.5 - 32.0 * received[2 * t + 1 - j]);
-        symbols[2 * t + j] = static_cast<unsigned char>(s < 0 ? 0 : s > 255 ? 255 : s);
-      }
+    to_fec_symbols(received.data(), std::size_t(steps), 32.0, symbols.data());
     bvec_delete(bits);
     bvec_delete(coded);
   }
@@ -83,36 +68,27 @@ void BM_zu_viterbi_decode(benchmark::State &state) {
 BENCHMARK(BM_zu_viterbi_decode)->Unit(benchmark::kMillisecond);
 
 #ifdef ZU_HAVE_FEC
-void BM_libfec_viterbi27_port(benchmark::State &state) {
+// created_per_call: a decoder object per frame, as libzu allocates its
+// back-pointers per call.
+void libfec_decode(benchmark::State &state, bool created_per_call) {
   Frame &f = frame();
-  void *fec = create_viterbi27_port(kSteps);
+  void *fec = created_per_call ? nullptr : create_viterbi27_port(kSteps);
   for (auto _ : state) {
+    if (created_per_call) fec = create_viterbi27_port(kSteps);
     auto *packed = static_cast<unsigned char *>(std::malloc(kSteps / 8 + 1));
     init_viterbi27_port(fec, 0);
     update_viterbi27_blk_port(fec, f.symbols.data(), kSteps);
     chainback_viterbi27_port(fec, packed, kSteps, 0);
     benchmark::DoNotOptimize(packed[0]);
     std::free(packed);
+    if (created_per_call) delete_viterbi27_port(fec);
   }
-  delete_viterbi27_port(fec);
+  if (!created_per_call) delete_viterbi27_port(fec);
   state.SetItemsProcessed(state.iterations() * kSteps);
 }
+void BM_libfec_viterbi27_port(benchmark::State &state) { libfec_decode(state, false); }
+void BM_libfec_viterbi27_port_created_per_call(benchmark::State &state) { libfec_decode(state, true); }
 BENCHMARK(BM_libfec_viterbi27_port)->Unit(benchmark::kMillisecond);
-
-void BM_libfec_viterbi27_port_created_per_call(benchmark::State &state) {
-  Frame &f = frame();
-  for (auto _ : state) {
-    void *fec = create_viterbi27_port(kSteps);
-    auto *packed = static_cast<unsigned char *>(std::malloc(kSteps / 8 + 1));
-    init_viterbi27_port(fec, 0);
-    update_viterbi27_blk_port(fec, f.symbols.data(), kSteps);
-    chainback_viterbi27_port(fec, packed, kSteps, 0);
-    benchmark::DoNotOptimize(packed[0]);
-    std::free(packed);
-    delete_viterbi27_port(fec);
-  }
-  state.SetItemsProcessed(state.iterations() * kSteps);
-}
 BENCHMARK(BM_libfec_viterbi27_port_created_per_call)->Unit(benchmark::kMillisecond);
 #endif
 

@@ -12,8 +12,20 @@
 #define ZU_EXAMPLE_BER_CHANNEL_H
 
 #include <math.h>
+#include <stdlib.h>
 
 #include <zu/zu.h>
+
+/* The 64-state rate-1/2 code (133, 171 octal); NULL if it cannot be made. */
+static inline zu_convolutional_code_t *ber_code_133_171(void) {
+  imat g = imat_new(1, 2);
+  g[0][0] = zu_cc_generators_conv_code_6[0];
+  g[0][1] = zu_cc_generators_conv_code_6[1];
+  zu_convolutional_code_t *code = zu_convolutional_code_t_instanciate(
+      (zu_convolutional_code_t *)malloc(sizeof(zu_convolutional_code_t)), 0, g, 0);
+  imat_delete(g);
+  return code;
+}
 
 /* Noise standard deviation for Eb/N0 in decibels and a code of rate R. */
 static inline double ber_sigma(double ebn0_db, double rate) {

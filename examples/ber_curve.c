@@ -54,12 +54,7 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  imat g = imat_new(1, 2);
-  g[0][0] = zu_cc_generators_conv_code_6[0];
-  g[0][1] = zu_cc_generators_conv_code_6[1];
-  zu_convolutional_code_t *code = zu_convolutional_code_t_instanciate(
-      (zu_convolutional_code_t *)malloc(sizeof(zu_convolutional_code_t)), 0, g, 0);
-  imat_delete(g);
+  zu_convolutional_code_t *code = ber_code_133_171();
   if (!code) return 1;
 
   const idx_t steps = o.frame + code->memory; /* data, then the zero tail */

@@ -101,8 +101,6 @@ template <class Take> void side_rows_after(const Problem &p, size_t &next, int t
   while (next < p.positions.size() && p.positions[next] <= t) take(next++);
 }
 
-enum class Form { log, probability, side };
-
 double path_metric(const Problem &p, const Path &path, Form f) {
   const bool log = f == Form::log;
   double v = log ? p.initial[path.states[0]] : std::log(p.initial[path.states[0]]);
@@ -146,12 +144,7 @@ std::vector<int> brute_viterbi(const Problem &p, Form f) {
 
 std::vector<int> run(const Problem &p, Form f) {
   ARGS(a, p);
-  ivec r = f == Form::log           ? logviterbi(a.metrics, a.trellis, a.weights, a.initial, a.final)
-           : f == Form::probability ? viterbi(a.metrics, a.trellis, a.weights, a.initial, a.final)
-                                    : viterbi_side(a.metrics, a.trellis, a.weights, a.initial, a.positions, a.side);
-  std::vector<int> out = ivalues(r);
-  ivec_delete(r);
-  return out;
+  return decode(f, a);
 }
 
 std::string describe(const Problem &p) {

@@ -67,4 +67,18 @@ struct Args {
 
 inline Rows filled(int h, int w, double x) { return Rows(h, std::vector<double>(w, x)); }
 
+// The three Viterbi decoders, run on one set of arguments.
+enum class Form { log, probability, side };
+inline const char *name(Form f) {
+  return f == Form::log ? "logviterbi" : f == Form::probability ? "viterbi" : "viterbi_side";
+}
+inline std::vector<int> decode(Form f, const Args &a) {
+  ivec r = f == Form::log           ? logviterbi(a.metrics, a.trellis, a.weights, a.initial, a.final)
+           : f == Form::probability ? viterbi(a.metrics, a.trellis, a.weights, a.initial, a.final)
+                                    : viterbi_side(a.metrics, a.trellis, a.weights, a.initial, a.positions, a.side);
+  std::vector<int> out = ivalues(r);
+  ivec_delete(r);
+  return out;
+}
+
 }  // namespace zu_test

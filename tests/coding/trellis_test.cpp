@@ -18,8 +18,6 @@ using namespace zu_test;
 // the probability forms get exp() of every value (exp(-inf) = 0), and
 // viterbi_side has no final weights (only problems whose final weights are
 // all 0 in the log domain are run through it).
-enum class Form { log, probability, side };
-const char *name(Form f) { return f == Form::log ? "logviterbi" : f == Form::probability ? "viterbi" : "viterbi_side"; }
 
 Rows exp_of(Rows r) {
   for (auto &row : r)
@@ -35,12 +33,7 @@ std::vector<int> run_viterbi(Form f, const Rows &m, const IRows &tr, const Rows 
                              const std::vector<double> &init, const std::vector<double> &fin) {
   const bool log = f == Form::log;
   Args a(log ? m : exp_of(m), tr, log ? w : exp_of(w), log ? init : exp_of(init), log ? fin : exp_of(fin));
-  ivec r = f == Form::log           ? logviterbi(a.metrics, a.trellis, a.weights, a.initial, a.final)
-           : f == Form::probability ? viterbi(a.metrics, a.trellis, a.weights, a.initial, a.final)
-                                    : viterbi_side(a.metrics, a.trellis, a.weights, a.initial, a.positions, a.side);
-  std::vector<int> out = ivalues(r);
-  ivec_delete(r);
-  return out;
+  return decode(f, a);
 }
 
 const Form kForms[] = {Form::log, Form::probability, Form::side};
