@@ -18,5 +18,7 @@
 #include "zu/separable2D.h"
 #include "zu/sourcestats.h"
 #include "zu/gengauss.h"
+#include "zu/trellis.h"
+#include "zu/convcode.h"
 
 #endif /* ZU_ZU_H */

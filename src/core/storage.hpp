@@ -80,6 +80,10 @@ template <class E> inline bool equal(const E &a, const E &b) {
 void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max);
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max);
 void vec_free(void *v);
+// A plain work block of `bytes` from the C allocator (release it with
+// free()); large blocks come 2 MiB-aligned and advised for huge pages, like
+// large vectors, because touching them the first time is the dominant cost.
+void *work_alloc(std::size_t bytes);
 // Makes `count` vectors of the same shape into out[0 .. count-1]. When they
 // are large together they share one block that is cheap to touch for the
 // first time; each is still released on its own by vec_free. Returns false,

@@ -155,6 +155,8 @@ void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max
   return w;
 }
 
+void *work_alloc(std::size_t bytes) { return allocate_block(bytes); }
+
 void vec_free(void *v) {
   if (!v) return;
   void *block = header(v).ptr;

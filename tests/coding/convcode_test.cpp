@@ -1,0 +1,336 @@
+// Convolutional codes: the object, its tables, the encoders against an
+// independent shift-register model, Viterbi decoding, and refused inputs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "coding/trellis_fixture.hpp"
+#include "support/diagnostic_lines.hpp"
+#include "zu/convcode.h"
+
+namespace {
+
+using namespace zu_test;
+
+struct CodeDeleter {
+  void operator()(zu_convolutional_code_t *c) const { c->super.destructor(&c->super); }
+};
+using Code = std::unique_ptr<zu_convolutional_code_t, CodeDeleter>;
+
+// A code from generator rows; the test's matrix is released at once, so the
+// code must work from its own copy.
+Code make_code(const IRows &g, int feedback = 0) {
+  imat m = make_imat(g);
+  auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
+  Code c(zu_convolutional_code_t_instanciate(storage, 0, m, feedback));
+  imat_delete(m);
+  return c;
+}
+Code make_table_code(const int *table) { return make_code({{table[0], table[1]}}); }
+
+std::vector<int> bvalues(bvec v) { return std::vector<int>(v, v + bvec_length(v)); }
+
+std::vector<int> encode_bits(zu_convolutional_code_t *c, const std::vector<int> &bits) {
+  bvec in = make_b(bits);
+  bvec out = c->encode(c, in);
+  std::vector<int> r = bvalues(out);
+  bvec_delete(in);
+  bvec_delete(out);
+  return r;
+}
+
+std::vector<int> encode_symbols(zu_convolutional_code_t *c, const std::vector<int> &symbols) {
+  ivec in = make_i(symbols);
+  ivec out = c->encode_symbolic(c, in);
+  std::vector<int> r = ivalues(out);
+  ivec_delete(in);
+  ivec_delete(out);
+  return r;
+}
+
+TEST(ConvolutionalCode, IsAnObjectOfItsClass) {
+  Code c = make_table_code(zu_cc_generators_conv_code_2);
+  EXPECT_EQ(c->super.type, zu_convolutional_code_t_magic);
+  EXPECT_EQ(c->super.magic, zu_object_t_magic);
+  EXPECT_EQ(c->magic, 0x93f58bf7u);
+  EXPECT_EQ(c->super_destructor, zu_object_t_destructor);
+  EXPECT_EQ(zu_guarded_cast(zu_convolutional_code_t, c.get()), c.get());
+  EXPECT_EQ(c->generators[0][0], 5);
+  EXPECT_EQ(c->generators[0][1], 7);
+  EXPECT_EQ(c->feedback, 0);
+}
+
+TEST(ConvolutionalCode, TheFiveTablesHaveTheirMemories) {
+  const struct {
+    const int *table;
+    int memory;
+  } cases[] = {{zu_cc_generators_conv_code_1, 1}, {zu_cc_generators_conv_code_2, 2}, {zu_cc_generators_conv_code_3, 3},
+               {zu_cc_generators_conv_code_4, 4}, {zu_cc_generators_conv_code_6, 6}};
+  for (const auto &x : cases) {
+    Code c = make_table_code(x.table);
+    EXPECT_EQ(c->k, 1);
+    EXPECT_EQ(c->n, 2);
+    EXPECT_EQ(c->memory, x.memory);
+    EXPECT_EQ(c->nb_states, 1 << x.memory);
+    EXPECT_EQ(c->nb_inputs, 2);
+    EXPECT_EQ(c->nb_outputs, 4);
+    EXPECT_EQ(mat_height(c->branch_weights), 4);
+    EXPECT_EQ(mat_width(c->branch_weights), 1 << x.memory);
+  }
+}
+
+TEST(ConvolutionalCode, TablesOfTheFourStateCodeAreItsTrellis) {
+  Code c = make_table_code(zu_cc_generators_conv_code_2);
+  EXPECT_EQ(rows(c->next_state), code57_trellis());
+  EXPECT_EQ(rows(c->output), (IRows{{0, 3, 2, 1}, {3, 0, 1, 2}}));
+  EXPECT_EQ(rows(c->input), (IRows{{0, 1, N, N}, {N, N, 1, 0}, {N, N, 0, 1}, {1, 0, N, N}}));
+  EXPECT_EQ(std::vector<double>(c->start_metrics, c->start_metrics + 4), (std::vector<double>{0, -kInf, -kInf, -kInf}));
+  EXPECT_EQ(std::vector<double>(c->end_metrics, c->end_metrics + 4), std::vector<double>(4, 0.0));
+  EXPECT_EQ(zu_convolutional_code_trellis_label(c.get(), 0, 1), 3);
+  EXPECT_EQ(zu_convolutional_code_trellis_next(c.get(), 0, 1), 2);
+  int state = 0;
+  EXPECT_EQ(encode_conv(c.get(), &state, 1, c->generators, 0, 1, 2), 3);
+  EXPECT_EQ(state, 2);
+}
+
+TEST(ConvolutionalCode, EncodesTheKnownFrames) {
+  const struct {
+    IRows g;
+    int feedback;
+    std::vector<int> in, out;
+  } cases[] = {
+      {{{5, 7}}, 0, {1, 0, 1, 1}, {1, 1, 1, 0, 0, 0, 0, 1}},
+      {{{2, 3}}, 0, {1, 1, 0, 1}, {1, 1, 0, 1, 1, 0, 1, 1}},
+      {{{5, 7}}, 7, {1, 0, 1, 1}, {1, 1, 0, 1, 1, 0, 1, 0}},
+      {{{5, 7}}, 0, {}, {}},
+      // The bits past the last whole step are ignored.
+      // (Two input bits per step: the symbol 2 drives line 1, whose taps
+      // on its current bit give label 2.)
+      {{{5, 7}, {1, 2}}, 0, {1, 0, 1}, {1, 0}},
+      // Any non-zero element is a 1 bit.
+      {{{5, 7}}, 0, {2, 0, 255, 1}, {1, 1, 1, 0, 0, 0, 0, 1}},
+  };
+  for (const auto &x : cases) {
+    Code c = make_code(x.g, x.feedback);
+    EXPECT_EQ(encode_bits(c.get(), x.in), x.out);
+  }
+  Code c = make_table_code(zu_cc_generators_conv_code_2);
+  EXPECT_EQ(encode_symbols(c.get(), {1, 0, 1, 1}), code57_labels());
+  EXPECT_EQ(c->memory, 2);
+}
+
+// ---- the encoders against a shift-register model ----
+//
+// The model keeps the history w_i(0), w_i(1), ... of the bit that enters
+// each line's register, with w_i(t) = u_i(t) + sum over j < m_i of
+// feedback_j w_i(t - m_i + j), and computes output j as the sum over lines
+// of g_ij bit m_i times w_i(t) plus g_ij bit b times w_i(t - m_i + b)
+// (mod 2): register bit b holds the bit that entered m_i - b steps ago.
+struct Model {
+  IRows g;
+  int f;
+  std::vector<int> m;
+  std::vector<std::vector<int>> w;
+  Model(const IRows &gen, int feedback) : g(gen), f(feedback), w(gen.size()) {
+    for (auto &row : g) {
+      int all = f;
+      for (int x : row) all |= x;
+      int len = 0;
+      while (all >> len) len++;
+      m.push_back(len - 1);
+    }
+  }
+  int past(size_t i, int t, int b) const {  // register bit b at step t
+    const int at = t - m[i] + b;
+    return at < 0 ? 0 : w[i][at];
+  }
+  int step(int u) {  // one step, returns the label
+    const int t = int(w[0].size());
+    int label = 0;
+    for (size_t i = 0; i < g.size(); i++) {
+      int a = (u >> i) & 1;
+      for (int j = 0; j < m[i]; j++) a ^= ((f >> j) & 1) & past(i, t, j);
+      w[i].push_back(a);
+      for (size_t j = 0; j < g[i].size(); j++) {
+        int bit = a & (g[i][j] >> m[i]) & 1;
+        for (int b = 0; b < m[i]; b++) bit ^= ((g[i][j] >> b) & 1) & past(i, t, b);
+        label ^= bit << j;
+      }
+    }
+    return label;
+  }
+};
+
+TEST(ConvolutionalCode, EncodersFollowTheShiftRegisters) {
+  std::mt19937 rng(3);
+  for (int i = 0; i < 200; i++) {
+    const int k = 1 + int(rng() % 3), n = 1 + int(rng() % 3), T = int(rng() % 40);
+    IRows g(k, std::vector<int>(n));
+    for (auto &row : g) {
+      for (int &x : row) x = int(rng() % 16);
+      row[0] |= 1;  // no line of zeros
+    }
+    const int f = rng() % 2 ? 0 : int(rng() % 16);
+    Code c = make_code(g, f);
+    ASSERT_TRUE(c);
+    Model model(g, f);
+    std::vector<int> symbols, labels, bits_in, bits_out;
+    for (int t = 0; t < T; t++) {
+      const int u = int(rng() % (1u << k));
+      symbols.push_back(u);
+      labels.push_back(model.step(u));
+      for (int j = k - 1; j >= 0; j--) bits_in.push_back((u >> j) & 1);
+      for (int j = n - 1; j >= 0; j--) bits_out.push_back((labels.back() >> j) & 1);
+    }
+    ASSERT_EQ(encode_symbols(c.get(), symbols), labels) << "k " << k << " n " << n << " f " << f << " g " << testing::PrintToString(g);
+    ASSERT_EQ(encode_bits(c.get(), bits_in), bits_out) << "k " << k << " n " << n << " f " << f;
+    // The look-ups and the shift-register step walk the same path.
+    int state = 0, stepped = 0;
+    for (int t = 0; t < T; t++) {
+      ASSERT_EQ(zu_convolutional_code_trellis_label(c.get(), state, symbols[t]), labels[t]);
+      ASSERT_EQ(encode_conv(c.get(), &stepped, symbols[t], c->generators, f, k, n), labels[t]);
+      state = zu_convolutional_code_trellis_next(c.get(), state, symbols[t]);
+      ASSERT_EQ(state, stepped);
+    }
+  }
+}
+
+// ---- decoding ----
+mat label_metrics(const std::vector<int> &labels, int L) {
+  return make_mat(metrics_at(labels, L, 0, -10), idx_t(labels.size()));
+}
+
+TEST(ConvolutionalCode, DecodesCleanAndDamagedFrames) {
+  std::mt19937 rng(5);
+  const struct {
+    IRows g;
+    int feedback;
+  } codes[] = {{{{91, 121}}, 0}, {{{5, 7}}, 7}, {{{5, 7}}, 0}};
+  for (const auto &x : codes) {
+    Code c = make_code(x.g, x.feedback);
+    std::vector<int> bits(60);
+    for (int &b : bits) b = int(rng() % 2);
+    const std::vector<int> coded = encode_bits(c.get(), bits);
+    std::vector<int> labels;
+    for (size_t t = 0; t < bits.size(); t++) labels.push_back(coded[2 * t] * 2 + coded[2 * t + 1]);
+    for (int damaged : {-1, 17}) {
+      std::vector<int> received = labels;
+      if (damaged >= 0) received[damaged] ^= 3;
+      mat m = label_metrics(received, 4);
+      bvec out = zu_viterbi_decode(c.get(), m);
+      EXPECT_EQ(bvalues(out), bits) << "damaged " << damaged;
+      ivec sym = zu_viterbi_decode_symbolic(c.get(), m);
+      EXPECT_EQ(ivalues(sym), bits);
+      bvec_delete(out);
+      ivec_delete(sym);
+      mat_delete(m);
+    }
+  }
+}
+
+TEST(ConvolutionalCode, DecodesTwoBitSymbolsMostSignificantFirst) {
+  // The taps on the current bits map (u0, u1) to (u0, u0 ^ u1): every state
+  // has four distinct labels, so a clean frame decodes to its input.
+  Code c = make_code({{7, 5}, {1, 3}});
+  const std::vector<int> symbols = {3, 1, 0, 2, 2, 3, 0, 0, 1};
+  const std::vector<int> labels = encode_symbols(c.get(), symbols);
+  mat m = label_metrics(labels, 4);
+  ivec sym = zu_viterbi_decode_symbolic(c.get(), m);
+  bvec bits = zu_viterbi_decode(c.get(), m);
+  EXPECT_EQ(ivalues(sym), symbols);
+  std::vector<int> expected;
+  for (int u : symbols) expected.insert(expected.end(), {u >> 1, u & 1});
+  EXPECT_EQ(bvalues(bits), expected);
+  ivec_delete(sym);
+  bvec_delete(bits);
+  mat_delete(m);
+}
+
+// ---- refused inputs ----
+TEST(ConvolutionalCodeInputs, GeneratorsThatMakeNoCodeAreRefused) {
+  const struct {
+    IRows g;
+    int feedback;
+    std::string message;
+  } cases[] = {
+      {{{5, 7}, {0, 0}}, 0, "the generators of line 1 and the feedback are all zero"},
+      {IRows{}, 0, "0 input bits per step, where 1 to 30 are supported"},
+      {{{1 << 20, 1}, {1 << 12, 0}}, 0, "memory 32, where at most 30 is supported"},
+      {{{-1, 1}}, 0, "memory 31, where at most 30 is supported"},
+      {{{1, 1}}, -5, "memory 31, where at most 30 is supported"},
+      {IRows(31, std::vector<int>{1}), 0, "31 input bits per step, where 1 to 30 are supported"},
+      {IRows(1, std::vector<int>(31, 1)), 0, "31 output bits per step, where at most 30 are supported"},
+  };
+  for (const auto &x : cases) {
+    testing::internal::CaptureStderr();
+    imat m = x.g.empty() ? imat_new(0, 2) : make_imat(x.g);
+    auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
+    EXPECT_EQ(zu_convolutional_code_t_instanciate(storage, 0, m, x.feedback), nullptr) << x.message;
+    imat_delete(m);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex(warning_line("zu_convolutional_code_t_instanciate: " + x.message)));
+  }
+  // A zero line is fine when the feedback gives it a register.
+  Code c = make_code({{5, 7}, {0, 0}}, 3);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->memory, 3);
+}
+
+TEST(ConvolutionalCodeInputs, SymbolsOutsideTheCodeAreRefused) {
+  Code c = make_table_code(zu_cc_generators_conv_code_2);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(encode_symbols(c.get(), {1, 0, 2, 1}), (std::vector<int>{3, 2, N, N}));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::MatchesRegex(warning_line("encode_symbolic: symbol 2 at step 2 is not in 0 .. 1")));
+  const struct {
+    int state, input;
+  } outside[] = {{4, 0}, {-1, 0}, {0, 2}, {0, -1}};
+  for (const auto &x : outside) {
+    for (bool next : {false, true}) {
+      testing::internal::CaptureStderr();
+      const int r = next ? zu_convolutional_code_trellis_next(c.get(), x.state, x.input)
+                         : zu_convolutional_code_trellis_label(c.get(), x.state, x.input);
+      EXPECT_EQ(r, N);
+      EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                  testing::MatchesRegex(warning_line(
+                      std::string(next ? "zu_convolutional_code_trellis_next" : "zu_convolutional_code_trellis_label") +
+                      ": state " + std::to_string(x.state) + " and input " + std::to_string(x.input) +
+                      " are not in 0 .. 3 and 0 .. 1")));
+    }
+  }
+}
+
+TEST(ConvolutionalCodeInputs, MetricsThatCannotBeDecodedAreReported) {
+  Code c = make_table_code(zu_cc_generators_conv_code_2);
+  Rows impossible = metrics_at(code57_labels(), 4, 0, -10);
+  for (int l = 0; l < 4; l++) impossible[l][2] = -kInf;
+  const struct {
+    Rows metrics;
+    std::string message;
+  } cases[] = {
+      {filled(3, 4, 0), "the metric matrix has 3 rows for 4 labels"},
+      {impossible, "every path through the trellis has likelihood 0"},
+  };
+  for (const auto &x : cases) {
+    mat m = make_mat(x.metrics);
+    testing::internal::CaptureStderr();
+    ivec sym = zu_viterbi_decode_symbolic(c.get(), m);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex(warning_line("zu_viterbi_decode_symbolic: " + x.message)));
+    EXPECT_EQ(ivalues(sym), std::vector<int>(4, N));
+    testing::internal::CaptureStderr();
+    bvec bits = zu_viterbi_decode(c.get(), m);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::MatchesRegex(warning_line("zu_viterbi_decode: " + x.message)));
+    EXPECT_EQ(bvalues(bits), std::vector<int>(4, 0));
+    ivec_delete(sym);
+    bvec_delete(bits);
+    mat_delete(m);
+  }
+}
+
+}  // namespace
