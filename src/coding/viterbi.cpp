@@ -221,6 +221,56 @@ __attribute__((always_inline)) inline void two_states(const int *f0, const int *
   rank[to + 1] = Rank(won >> 1);
 }
 
+// Butterflies: when state s' and s' + S/2 have the same two predecessors
+// (every shift-register code with one input bit), one pair of doubles holds
+// the two states, each predecessor's metric is loaded once and broadcast,
+// and the label metrics of the two states come as one pair from a table of
+// every label pair, made once per step. The lanes make the same sums and
+// comparisons as two_states.
+struct Butterflies {
+  Block<int> pair0, pair1;  // label pair index l * L + l' of slot 0 and 1
+  Block<double> metrics;    // L * L pairs mt[l], mt[l'], per step
+};
+
+bool butterflies(const Slots &sl, idx_t S, idx_t L, Butterflies &bf) {
+  if (S < 2 || S % 2 != 0 || std::size_t(L) * std::size_t(L) > std::size_t(S)) return false;
+  const idx_t h = S / 2;
+  const int *f0 = sl.from.get(), *f1 = f0 + S, *l0 = sl.label.get(), *l1 = l0 + S;
+  for (idx_t a = 0; a < h; a++)
+    if (f0[a] != f0[a + h] || f1[a] != f1[a + h]) return false;
+  bf.pair0 = block<int>(std::size_t(h));
+  bf.pair1 = block<int>(std::size_t(h));
+  bf.metrics = block<double>(2 * std::size_t(L) * std::size_t(L));
+  if (!bf.pair0 || !bf.pair1 || !bf.metrics) return false;
+  for (idx_t a = 0; a < h; a++) {
+    bf.pair0[a] = l0[a] * L + l0[a + h];
+    bf.pair1[a] = l1[a] * L + l1[a + h];
+  }
+  return true;
+}
+
+template <class Rank>
+void step_butterflies(const Slots &sl, const Butterflies &bf, const double *mt, idx_t L, const double *delta,
+                      double *next, Rank *rank, idx_t S) {
+  double *pairs = bf.metrics.get();
+  for (idx_t l = 0; l < L; l++)
+    for (idx_t m = 0; m < L; m++) pairs[2 * (l * L + m)] = mt[l], pairs[2 * (l * L + m) + 1] = mt[m];
+  const idx_t h = S / 2;
+  const int *f0 = sl.from.get(), *f1 = f0 + S, *p0 = bf.pair0.get(), *p1 = bf.pair1.get();
+  const __m128d floor = _mm_set1_pd(kMinusInf);
+  for (idx_t a = 0; a < h; a++) {
+    const __m128d c0 = _mm_add_pd(_mm_set1_pd(delta[f0[a]]), _mm_loadu_pd(pairs + 2 * p0[a]));
+    const __m128d c1 = _mm_add_pd(_mm_set1_pd(delta[f1[a]]), _mm_loadu_pd(pairs + 2 * p1[a]));
+    const __m128d first = _mm_max_pd(c0, floor);
+    const int won = _mm_movemask_pd(_mm_cmpgt_pd(c1, first));
+    const __m128d best = _mm_max_pd(c1, first);
+    _mm_storel_pd(next + a, best);
+    _mm_storeh_pd(next + a + h, best);
+    rank[a] = Rank(won & 1);
+    rank[a + h] = Rank(won >> 1);
+  }
+}
+
 template <class Rank>
 void step_two(const Slots &sl, const double *mt, const double *delta, double *next, Rank *rank, idx_t S) {
   const int *f0 = sl.from.get(), *f1 = f0 + S, *l0 = sl.label.get(), *l1 = l0 + S;
@@ -272,6 +322,10 @@ ivec decode_with(mat metrics, const Incoming &in, vec initial, Domain &domain, c
     return nullptr;
   }
   const bool uniform = paired && uniform_weights(in, sh.S, sh.L, label_weight.get());
+#if defined(__SSE2__)
+  Butterflies bf;
+  const bool butterfly = Regular == 2 && uniform && butterflies(slots, sh.S, sh.L, bf);
+#endif
   double *delta = work.get(), *next = delta + S, *mt = next + S;
   for (std::size_t s = 0; s < S; s++) delta[s] = Domain::start(initial[s]);
   for (idx_t t = 1; t <= sh.T; t++) {
@@ -281,9 +335,12 @@ ivec decode_with(mat metrics, const Incoming &in, vec initial, Domain &domain, c
         // The scalar remainder of step_pairs reads the plain metrics.
         for (idx_t l = 0; l < sh.L; l++) mt[l] = label_weight[l] + metrics[l][t - 1];
 #if defined(__SSE2__)
-        if constexpr (Regular == 2)
-          step_two(slots, mt, delta, next, rank, sh.S & ~1);
-        else
+        if constexpr (Regular == 2) {
+          if (butterfly)
+            step_butterflies(slots, bf, mt, sh.L, delta, next, rank, sh.S);
+          else
+            step_two(slots, mt, delta, next, rank, sh.S & ~1);
+        } else
 #endif
           step_pairs<Regular, true>(in, slots, mt, delta, next, rank, sh.S & ~1);
         for (idx_t l = 0; l < sh.L; l++) mt[l] = metrics[l][t - 1];
