@@ -23,6 +23,13 @@
  *   that point are therefore no-ops, however many are asked for.
  * - An empty vector transforms to an empty vector.
  * - A negative number of levels counts as 0 (the transform is a copy).
+ * - With a prepared length L (set_size), the forward transform reads the
+ *   first L samples of a longer input; an input shorter than L, and an
+ *   inverse input of any length other than L, is not read: the result is a
+ *   zero vector of the input's length, and zu_warning says
+ *   "__wavelet_transform: N elements for a wavelet prepared for L" (or
+ *   __wavelet_itransform). The 2D wavelet likewise answers a size other than
+ *   its prepared one with zeros (zu/wavelet2D.h).
  * - The work vectors `current` and `next` are scratch space of the object:
  *   their contents between calls are not meaningful.
  */

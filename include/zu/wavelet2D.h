@@ -42,7 +42,8 @@
  *   the rounding by `levels`.)
  * - A matrix whose size differs from the prepared size is not read: the
  *   result is a zero matrix of the input's size and the buffer is left as it
- *   was. A matrix of width or height 0 gives an empty result of its size.
+ *   was. (The 1D wavelet refuses a shorter forward input, or an inverse input
+ *   of another length, the same way, with a warning: zu/wavelet.h.) A matrix of width or height 0 gives an empty result of its size.
  * - A negative number of levels counts as 0 (both transforms copy).
  * - `copy` between objects whose buffers differ in length (different levels)
  *   copies only as many elements as the shorter buffer holds.

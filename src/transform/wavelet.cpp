@@ -17,6 +17,7 @@
 
 #include "core/storage.hpp"
 #include "transform/lifting.hpp"
+#include "zu/diagnostics.h"
 #include "zu/wavelet.h"
 
 namespace {
@@ -99,11 +100,21 @@ void __wavelet_destructor(zu_object_t *object) {
   w->super_destructor(object);
 }
 
+// An input the prepared work vectors cannot take: a zero vector of the
+// input's length instead of reading or writing past either.
+Vec refused(const char *operation, idx_t given, idx_t prepared) {
+  zu_warning("%s: %d elements for a wavelet prepared for %d", operation, int(given), int(prepared));
+  vec zero = vec_new(given);
+  if (zero && given > 0) std::memset(zero, 0, std::size_t(given) * sizeof(double));
+  return zero;
+}
+
 Vec __wavelet_transform(zu_transform_t *transform, Vec __input) {
   zu_wavelet_t *w = reinterpret_cast<zu_wavelet_t *>(transform);
   const bool one_shot = w->length == 0;
   if (one_shot) set_size(w, zu::length(__input));
   const idx_t L = w->length;
+  if (zu::length(__input) < L) return refused("__wavelet_transform", zu::length(__input), L);
   vec flat = vec_new(L);
   w->level = 0;
   forward(w, static_cast<const double *>(__input), L, flat);
@@ -117,6 +128,7 @@ Vec __wavelet_itransform(zu_transform_t *transform, Vec __flat) {
   const bool one_shot = w->length == 0;
   if (one_shot) set_size(w, zu::length(__flat));
   const idx_t L = w->length;
+  if (zu::length(__flat) != L) return refused("__wavelet_itransform", zu::length(__flat), L);
   vec out = vec_new(L);
   w->level = w->levels;
   inverse(w, static_cast<const double *>(__flat), L, out);

@@ -1,6 +1,7 @@
 // The one-dimensional lifting wavelet: golden values worked by hand, bit-exact
 // agreement with the step-by-step reference in wavelet_reference.hpp on many
 // lengths and levels, the layout and its subbands, and the object's life.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "io/scratch_files.hpp"
+#include "support/diagnostic_lines.hpp"
 #include "transform/wavelet_reference.hpp"
 #include "zu/wavelet.h"
 
@@ -279,6 +282,43 @@ TEST(WaveletObject, PreparedAndOneShotSizes) {
   __zu_transform_set_size(&w->super, 0);
   EXPECT_EQ(w->length, 0);
   for (vec p : {v, t, back, t2, t3, back2, longer, t4}) vec_delete(p);
+  delete_wavelet(w);
+}
+
+// A wavelet prepared for 64 samples must not read past a shorter input nor
+// take an inverse input of another length: both give zeros of the input's
+// length and a warning, and the object stays usable.
+TEST(WaveletObject, InputsThePreparedLengthCannotTake) {
+  zu_wavelet_t *w = new_wavelet(zu_wavelet_lifting_97, 3);
+  __zu_transform_set_size(&w->super, 64);
+  struct Case {
+    bool forward;
+    idx_t length;
+    const char *warning;
+  } cases[] = {
+      {true, 8, "__wavelet_transform: 8 elements for a wavelet prepared for 64"},
+      {true, 0, "__wavelet_transform: 0 elements for a wavelet prepared for 64"},
+      {false, 8, "__wavelet_itransform: 8 elements for a wavelet prepared for 64"},
+      {false, 65, "__wavelet_itransform: 65 elements for a wavelet prepared for 64"},
+  };
+  for (const Case &c : cases) {
+    vec in = to_vec(random_line(std::size_t(c.length), 3));
+    vec out = nullptr;
+    scratch::Printed p = scratch::capture([&] {
+      out = static_cast<vec>(c.forward ? __zu_transform(&w->super, in) : __zu_itransform(&w->super, in));
+    });
+    EXPECT_THAT(p.err, ::testing::MatchesRegex(zu_test::warning_line(c.warning))) << c.warning;
+    ASSERT_EQ(vec_length(out), c.length) << c.warning;
+    for (idx_t i = 0; i < c.length; ++i) EXPECT_EQ(out[i], 0.0) << c.warning;
+    vec_delete(in);
+    vec_delete(out);
+  }
+  ref::Line x = random_line(64, 4);
+  vec v = to_vec(x);
+  vec t = static_cast<vec>(__zu_transform(&w->super, v));
+  EXPECT_EQ(first_difference(t, ref::dwt(x, ref::s97(), 3)), -1);
+  vec_delete(v);
+  vec_delete(t);
   delete_wavelet(w);
 }
 
