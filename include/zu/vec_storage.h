@@ -9,6 +9,12 @@
  * macros vec_push, vec_ins, vec_set_length and vec_set_length_max do that for
  * a variable). Nothing here checks indices or sizes.
  *
+ * Running out of memory: creation (vec_new, clones, conversions) returns
+ * NULL. Growth (__Vec_new_realloc and the underscore operations that move a
+ * vector) cannot hand a null handle back to a caller who keeps using it: it
+ * ends the process through zu_error, "out of memory: a vector of E-byte
+ * elements cannot grow to N elements", status 1.
+ *
  * Element conversions: int/byte -> double is exact; double -> int truncates
  * toward zero; int -> byte keeps the low 8 bits; cplx -> scalar takes the real
  * part. Doubles whose truncation is outside the int range are reduced modulo
@@ -60,7 +66,8 @@ Vec __Vec_new_alloc(size_t elem_size, idx_t length, idx_t length_max);
 /* __Vec_new_alloc(elem_size, N, N). */
 Vec __Vec_new(size_t elem_size, idx_t N);
 /* New vector of the given length and capacity holding the first elements of
- * V (as many as V's length); V (may be null) is released. */
+ * V (as many as V's length, at most length_max); V (may be null) is
+ * released. */
 Vec __Vec_new_realloc(Vec V, size_t elem_size, idx_t length, idx_t length_max);
 /* Copies length(v1) elements from v2 into v1; returns v1. */
 Vec __Vec_copy(Vec v1, Vec v2);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "storage.hpp"
+#include "zu/diagnostics.h"
 
 namespace {
 
@@ -145,10 +146,16 @@ bool vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length
   return true;
 }
 
+// Every caller grows a vector it keeps using, so a failed allocation cannot
+// be handed back: it ends the process through the library's error channel
+// instead of crashing on a null block. At most the new capacity is copied.
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max) {
   void *w = vec_alloc(elem_size, length, length_max);
+  if (!w)
+    zu_error("out of memory: a vector of %d-byte elements cannot grow to %d elements", int(elem_size),
+             int(length_max));
   if (v) {
-    idx_t n = zu::length(v);
+    const idx_t n = std::min(zu::length(v), std::max<idx_t>(length_max, 0));
     if (n > 0) std::memcpy(w, v, elem_size * std::size_t(n));
     vec_free(v);
   }

@@ -1,12 +1,15 @@
 // Vector storage: header placement, growth rule, null vectors, copies,
 // sub-vectors and element conversions.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "zu/vec_storage.h"
 
 namespace {
@@ -238,6 +241,42 @@ TEST(VecStorage, ConversionsBetweenAllTypes) {
   cvec_delete(c);
   vec_delete(d);
   vec_delete(e);
+}
+
+// Reallocation to a smaller capacity than the old length keeps the first
+// elements that fit, and writes nothing past the new block (the sanitizer
+// build catches a write past it).
+TEST(VecStorage, ReallocationCopiesAtMostTheNewCapacity) {
+  ivec v = ivec_new(100);
+  for (int i = 0; i < 100; i++) v[i] = i;
+  ivec w = static_cast<ivec>(__Vec_new_realloc(v, sizeof(int), 3, 3));
+  ASSERT_EQ(ivec_length(w), 3);
+  EXPECT_EQ(w[0], 0);
+  EXPECT_EQ(w[2], 2);
+  ivec_delete(w);
+}
+
+void grow_under_a_one_gib_cap() {
+  const rlim_t cap = rlim_t(1) << 30;
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  vec v = vec_new(4);
+  v = _vec_set_length(v, 1 << 28);  // 2 GiB of doubles
+  v[0] = 1;
+  std::exit(0);
+}
+
+// Growing a vector beyond what the address space allows ends the process
+// with the library's error line, not with a crash on a null block.
+TEST(VecStorageDeathTest, GrowthBeyondMemoryEndsWithAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(grow_under_a_one_gib_cap(),
+      ::testing::ExitedWithCode(1),
+      zu_test::error_line("out of memory: a vector of 8-byte elements cannot grow to 268435456 elements"));
+#endif
 }
 
 }  // namespace
