@@ -96,7 +96,7 @@ int vec_sread(const void *buffer, vec v);
 int ivec_sread(const void *buffer, ivec v);
 
 /* ---- packed bit files ----
- * bvec_file_read_bits opens `filename` with mode "r+b" and returns a new bvec
+ * bvec_file_read_bits opens `filename` with mode "rb" and returns a new bvec
  * of nb_max bits (0 or 1 each); nb_max <= 0 means every bit of the file.
  * Bytes beyond those needed are ignored. Ends the process through zu_error
  * with "Unable to open file %s\n", with "Incorrect number of bits read from

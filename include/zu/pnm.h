@@ -6,8 +6,8 @@
  * with one byte per pixel. An image is a matrix of `height` rows and `width`
  * columns, m[y][x] being the pixel of line y (top first), column x.
  *
- * Files are opened with mode "r+b" for reading (so a file the process may not
- * write cannot be read either) and "w+b" for writing. A file that cannot be
+ * Files are opened with mode "rb" for reading (a read-only file reads as
+ * well as any other) and "w+b" for writing. A file that cannot be
  * opened is reported with "Unable to open file <name>\n" on standard output;
  * header errors are reported through zu_warning on standard error.
  *

@@ -27,7 +27,7 @@
  *       four bytes can carry
  *   "unexpected end of file\n"  the file ends early; missing bytes read as 0.
  *
- * Files are opened with "r+b" for reading and "w+b" for writing; a file that
+ * Files are opened with "rb" for reading and "w+b" for writing; a file that
  * cannot be opened is reported with "Unable to open file <name>\n" on
  * standard output.
  *

@@ -5,13 +5,14 @@
 #include <cstdlib>
 
 #include "core/storage.hpp"
+#include "input.hpp"
 #include "zu/binio.h"
 #include "zu/diagnostics.h"
 
 extern "C" {
 
 bvec bvec_file_read_bits(const char *filename, int nb_max) {
-  std::FILE *f = std::fopen(filename, "r+b");
+  std::FILE *f = zu::open_for_reading(filename);
   if (!f) zu_error("Unable to open file %s\n", filename);
   // The size tells whether the file can hold the bits before any room is
   // reserved for them.

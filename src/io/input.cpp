@@ -1,10 +1,24 @@
 // Bounded reading of file data (see input.hpp).
 #include "input.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace zu {
+
+std::FILE *open_for_reading(const char *filename) {
+  std::FILE *f = std::fopen(filename, "rb");
+  struct stat st;
+  if (f && ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
+}
 
 std::int64_t bytes_left(std::FILE *f) {
   long here = std::ftell(f);

@@ -10,6 +10,11 @@
 
 namespace zu {
 
+// Opens an existing file for reading only, so that a file the process may
+// not write reads like any other. A folder is refused (null, errno EISDIR),
+// as opening it for reading and updating always was.
+std::FILE *open_for_reading(const char *filename);
+
 // Bytes between the current position of `f` and its end, or -1 when the
 // stream cannot tell (a pipe, a terminal). The position is left unchanged.
 std::int64_t bytes_left(std::FILE *f);

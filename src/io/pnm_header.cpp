@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pnm.hpp"
+#include "input.hpp"
 #include "zu/diagnostics.h"
 #include "zu/print.h"
 
@@ -111,7 +112,7 @@ int pnm_write_header(std::FILE *file, char type, int width, int height, int max_
 extern "C" {
 
 char pnm_type(const char *filename) {
-  std::FILE *file = std::fopen(filename, "r+b");
+  std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);
     return 0;
@@ -125,7 +126,7 @@ char pnm_type(const char *filename) {
 
 int pnm_info(const char *filename, char *p_pnm_type, int *p_width, int *p_height, int *p_max_val,
              char *comments, int length) {
-  std::FILE *file = std::fopen(filename, "r+b");
+  std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);
     return 0;

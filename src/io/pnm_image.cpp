@@ -76,7 +76,7 @@ template <class E> void pgm_write(std::FILE *file, E **m) {
 }
 
 template <class E> E **pgm_read_file(const char *filename) {
-  std::FILE *file = std::fopen(filename, "r+b");
+  std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);
     return nullptr;

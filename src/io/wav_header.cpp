@@ -133,7 +133,7 @@ void wav_write_header(std::FILE *file, int channels, int srate, int depth, int l
 
 extern "C" int wav_info(const char *filename, int *p_channels, int *p_srate, int *p_depth,
                         int *p_length) {
-  std::FILE *file = std::fopen(filename, "r+b");
+  std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);
     return 0;

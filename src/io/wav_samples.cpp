@@ -173,7 +173,7 @@ template <class E> void wav_write(std::FILE *file, E **m, int srate, int depth) 
 }
 
 template <class E> E **wav_read_file(const char *filename) {
-  std::FILE *file = std::fopen(filename, "r+b");
+  std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);
     return nullptr;
