@@ -81,9 +81,10 @@ void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max);
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max);
 void vec_free(void *v);
 // A plain work block of `bytes` from the C allocator (release it with
-// free()); large blocks come 2 MiB-aligned and advised for huge pages, like
-// large vectors, because touching them the first time is the dominant cost.
-void *work_alloc(std::size_t bytes);
+// free()); blocks of `huge_from` bytes or more come 2 MiB-aligned and advised
+// for huge pages, like large vectors, because touching them the first time is
+// the dominant cost. Null when memory runs out.
+void *work_alloc(std::size_t bytes, std::size_t huge_from = std::size_t(8) << 20);
 // Makes `count` vectors of the same shape into out[0 .. count-1]. When they
 // are large together they share one block that is cheap to touch for the
 // first time; each is still released on its own by vec_free. Returns false,

@@ -28,19 +28,7 @@ constexpr std::size_t kFront = (kMarked + kAlign - 1) / kAlign * kAlign + kAlign
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kHugeThreshold = std::size_t(8) << 20;
 
-void *allocate_block(std::size_t bytes) {
-  if (bytes >= kHugeThreshold && bytes <= SIZE_MAX - kHugePage) {
-    void *p = nullptr;
-    std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    if (posix_memalign(&p, kHugePage, rounded) == 0) {
-#ifdef MADV_HUGEPAGE
-      madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-      return p;
-    }
-  }
-  return std::malloc(bytes);
-}
+void *allocate_block(std::size_t bytes) { return zu::work_alloc(bytes, kHugeThreshold); }
 
 // Static headers of the null vectors, each followed by its (empty) element
 // area. alignas keeps the element area on a 16-byte boundary.
@@ -162,7 +150,19 @@ void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max
   return w;
 }
 
-void *work_alloc(std::size_t bytes) { return allocate_block(bytes); }
+void *work_alloc(std::size_t bytes, std::size_t huge_from) {
+  if (bytes >= huge_from && bytes <= SIZE_MAX - kHugePage) {
+    void *p = nullptr;
+    std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (posix_memalign(&p, kHugePage, rounded) == 0) {
+#ifdef MADV_HUGEPAGE
+      madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+      return p;
+    }
+  }
+  return std::malloc(bytes);
+}
 
 void vec_free(void *v) {
   if (!v) return;

@@ -9,8 +9,6 @@
 // order cannot make it run away.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,20 +37,7 @@ inline std::uint8_t order_key(byte x) { return x; }
 // than a radix pass over them.
 class Scratch {
  public:
-  explicit Scratch(std::size_t bytes) {
-    constexpr std::size_t kHuge = std::size_t(2) << 20;
-    if (bytes >= 2 * kHuge) {
-      std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-      if (posix_memalign(&p_, kHuge, rounded) == 0) {
-#ifdef MADV_HUGEPAGE
-        madvise(p_, rounded, MADV_HUGEPAGE);
-#endif
-        return;
-      }
-      p_ = nullptr;
-    }
-    p_ = std::malloc(bytes ? bytes : 1);
-  }
+  explicit Scratch(std::size_t bytes) : p_(work_alloc(bytes ? bytes : 1, std::size_t(4) << 20)) {}
   ~Scratch() { std::free(p_); }
   Scratch(const Scratch &) = delete;
   Scratch &operator=(const Scratch &) = delete;
