@@ -74,7 +74,7 @@ static mat read_image(void) {
 int main(void) {
   int channels, srate, depth, length;
 
-  /* 1-2. The sound's header. */
+  /* The sound's header. */
   if (!wav_info(sound_file, &channels, &srate, &depth, &length)) {
     fprintf(stderr, "unable to open file %s\n", sound_file);
     return 1;
@@ -91,7 +91,7 @@ int main(void) {
     return 1;
   }
 
-  /* 3-6. One-dimensional 5/3 wavelet over channel 0. */
+  /* One-dimensional 5/3 wavelet over channel 0. */
   mat sound = mat_wav_read(sound_file);
   if (!sound || mat_height(sound) == 0 || mat_width(sound) < MIN_SOUND) {
     /* The file changed between the two readings. */
@@ -110,12 +110,12 @@ int main(void) {
   mat_wav_write("out.wav", sound, srate, depth);
   mat_delete(sound);
 
-  /* 7. The image. */
+  /* The image. */
   mat image = read_image();
   if (!image) return 1;
   printf("PGM %dx%d\n", mat_height(image), mat_width(image));
 
-  /* 8. A separable transform over a one-level 9/7 wavelet. */
+  /* A separable transform over a one-level 9/7 wavelet. */
   zu_wavelet_t *wavelet = zu_wavelet_t_instanciate((zu_wavelet_t *)malloc(sizeof(zu_wavelet_t)), 0,
                                                    zu_wavelet_lifting_97, SEPARABLE_LEVELS);
   zu_transform_t *transform = zu_guarded_cast(zu_transform_t, wavelet);
@@ -123,29 +123,29 @@ int main(void) {
       (zu_separable2D_t *)malloc(sizeof(zu_separable2D_t)), 0, transform);
   zu_transform2D_t *transform2D = zu_guarded_cast(zu_transform2D_t, separable);
 
-  /* 9. Forward, and the coefficients as a picture. */
+  /* Forward, and the coefficients as a picture. */
   mat flat = (mat)transform2D->transform(transform2D, (Mat)image);
   mat_delete(image);
   mat visible = mat_new_apply_function(flat, rescale_image, NULL);
   mat_pgm_write("wavelet_separable.pgm", visible);
   mat_delete(visible);
 
-  /* 10. Inverse. */
+  /* Inverse. */
   transform2D = zu_guarded_cast(zu_transform2D_t, separable);
   mat rebuilt = (mat)transform2D->itransform(transform2D, (Mat)flat);
   mat_delete(flat);
 
-  /* 11. The separable object does not own the wavelet: both are deleted. */
+  /* The separable object does not own the wavelet: both are deleted. */
   zu_object_t *object = zu_guarded_cast(zu_object_t, separable);
   object->destructor(object);
   object = zu_guarded_cast(zu_object_t, wavelet);
   object->destructor(object);
 
-  /* 12. */
+  /* The picture rebuilt by the separable inverse. */
   mat_pgm_write("separable.pgm", rebuilt);
   mat_delete(rebuilt);
 
-  /* 13. The image's header. */
+  /* The image's header. */
   char pnm_kind = 0;
   int width = 0, height = 0, max_val = 0;
   char comments[1000];
@@ -153,13 +153,13 @@ int main(void) {
   printf("file name = %s\npnm type = %c\n%dx%d -> maxval=%d\ncomments=%s\n", image_file, pnm_kind,
          width, height, max_val, comments);
 
-  /* 14. The image again. */
+  /* The image again, and its matrix dimensions. */
   image = read_image();
   if (!image) return 1;
   printf("height(m) = %d\tmaxheight(m) = %d\nwidth(m) = %d\tmaxwidth(m) = %d\n", mat_height(image),
          mat_height_max(image), mat_width(image), mat_width_max(image));
 
-  /* 15-16. The two-dimensional 9/7 wavelet over 5 levels. */
+  /* The two-dimensional 9/7 wavelet over 5 levels: the pyramid as a picture. */
   zu_wavelet2D_t *wavelet2D = zu_wavelet2D_t_instanciate(
       (zu_wavelet2D_t *)malloc(sizeof(zu_wavelet2D_t)), 0, zu_wavelet_lifting_97, IMAGE_LEVELS);
   zu_guarded_cast(zu_wavelet2D_t, wavelet2D);
@@ -170,17 +170,17 @@ int main(void) {
   mat_pgm_write("wavelet.pgm", visible);
   mat_delete(visible);
 
-  /* 17. */
+  /* Inverse of the pyramid. */
   zu_guarded_cast(zu_wavelet2D_t, wavelet2D);
   transform2D = zu_guarded_cast(zu_transform2D_t, wavelet2D);
   rebuilt = (mat)transform2D->itransform(transform2D, (Mat)flat);
   mat_delete(flat);
 
-  /* 18. */
+  /* Delete the 2D wavelet through its destructor slot. */
   object = zu_guarded_cast(zu_object_t, wavelet2D);
   object->destructor(object);
 
-  /* 19. */
+  /* The picture rebuilt by the 2D inverse. */
   mat_pgm_write("out.pgm", rebuilt);
   mat_delete(rebuilt);
   return 0;
