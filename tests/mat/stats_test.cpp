@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/matrices.hpp"
+#include "support/vectors.hpp"
 #include "zu/mat.h"
 
 namespace {
@@ -17,7 +18,6 @@ using namespace zu_test;
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-template <class T> std::vector<T> contents(T *v) { return std::vector<T>(v, v + Vec_length(v)); }
 
 int count(const std::string &s, const std::string &what) {
   int n = 0;

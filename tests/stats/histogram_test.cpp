@@ -15,7 +15,6 @@ namespace {
 
 using namespace zu_test;
 
-template <class T> std::vector<T> contents(T *v) { return std::vector<T>(v, v + Vec_length(v)); }
 
 TEST(Histogram, CountsAndFrequenciesSkipSymbolsOutOfRange) {
   struct Case {

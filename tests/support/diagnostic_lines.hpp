@@ -24,4 +24,12 @@ inline std::string warning_line(const std::string &msg) {
   return "## ZU Warning : [^\n]*:[0-9]+ ##  " + escape_regex(msg) + "\n";
 }
 
+// How many diagnostic lines in `err` carry exactly `msg`.
+inline int count_warnings(const std::string &err, const std::string &msg) {
+  const std::string needle = "##  " + msg + "\n";
+  int n = 0;
+  for (std::size_t at = err.find(needle); at != std::string::npos; at = err.find(needle, at + 1)) n++;
+  return n;
+}
+
 }  // namespace zu_test

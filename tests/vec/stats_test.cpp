@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "support/vectors.hpp"
 #include "zu/vec_stats.h"
 
@@ -20,17 +21,6 @@ using namespace zu_test;
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-template <class T> std::vector<T> contents(const T *v) {
-  return std::vector<T>(v, v + Vec_length(const_cast<T *>(v)));
-}
-
-// Counts the warning lines carrying `text` in what stderr received.
-int count_warnings(const std::string &err, const std::string &text) {
-  std::string needle = "##  " + text + "\n";
-  int n = 0;
-  for (size_t at = err.find(needle); at != std::string::npos; at = err.find(needle, at + 1)) n++;
-  return n;
-}
 int count_lines(const std::string &err) { return int(std::count(err.begin(), err.end(), '\n')); }
 
 // ---------------------------------------------------------------- sums
