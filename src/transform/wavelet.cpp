@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "core/storage.hpp"
+#include "transform/levels.hpp"
 #include "transform/lifting.hpp"
 #include "zu/diagnostics.h"
 #include "zu/wavelet.h"
@@ -27,21 +28,9 @@ const double __zu_wavelet_lifting_97_steps[4] = {-1.586134342, -0.052980118, 0.8
 const zu_wavelet_lifting_t __zu_wavelet_lifting_53 = {2, 1.41421, __zu_wavelet_lifting_53_steps};
 const zu_wavelet_lifting_t __zu_wavelet_lifting_97 = {4, 1.149604398, __zu_wavelet_lifting_97_steps};
 
+using zu::lifting::ceil_shift;
+using zu::lifting::effective_levels;
 using zu::lifting::index;
-
-// n(k) = ceil(L / 2^k), without overflow for any k.
-index level_length(index L, int k) {
-  if (k >= 62) return L > 0 ? 1 : 0;
-  return (L + (index(1) << k) - 1) >> k;
-}
-
-// Number of levels that actually split something: the ones with at least two
-// samples. Levels past them would only pass a single sample through.
-int effective_levels(index L, int levels) {
-  int j = 0;
-  while (j < levels && level_length(L, j) >= 2) ++j;
-  return j;
-}
 
 void set_size(zu_wavelet_t *w, idx_t length) {
   if (w->length != 0) {
@@ -58,7 +47,7 @@ void set_size(zu_wavelet_t *w, idx_t length) {
 
 // Forward transform of the first L samples of x into flat (L elements).
 void forward(zu_wavelet_t *w, const double *x, index L, double *flat) {
-  const int J = effective_levels(L, w->levels);
+  const int J = effective_levels(w->levels, {L});
   if (J == 0) {
     if (L > 0) std::memcpy(flat, x, std::size_t(L) * sizeof(double));
     return;
@@ -67,7 +56,7 @@ void forward(zu_wavelet_t *w, const double *x, index L, double *flat) {
   double *work[2] = {w->current, w->next};
   const double *src = x;
   for (int l = 0; l < J; ++l) {
-    const index N = level_length(L, l), A = level_length(L, l + 1);
+    const index N = ceil_shift(L, l), A = ceil_shift(L, l + 1);
     double *a = l == J - 1 ? flat : work[l % 2];
     zu::lifting::forward<zu::lifting::Norm::divide>(sc, src, N, 1, a, flat + A);
     src = a;
@@ -76,7 +65,7 @@ void forward(zu_wavelet_t *w, const double *x, index L, double *flat) {
 
 // Inverse transform of flat (L elements) into out (L elements).
 void inverse(zu_wavelet_t *w, const double *flat, index L, double *out) {
-  const int J = effective_levels(L, w->levels);
+  const int J = effective_levels(w->levels, {L});
   if (J == 0) {
     if (L > 0) std::memcpy(out, flat, std::size_t(L) * sizeof(double));
     return;
@@ -84,7 +73,7 @@ void inverse(zu_wavelet_t *w, const double *flat, index L, double *out) {
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
   const double *a_src = flat;
   for (int l = J - 1; l >= 0; --l) {
-    const index N = level_length(L, l), A = level_length(L, l + 1);
+    const index N = ceil_shift(L, l), A = ceil_shift(L, l + 1);
     double *x = l % 2 == 0 ? out : w->current;
     zu::lifting::inverse<zu::lifting::Norm::divide>(sc, a_src, flat + A, w->next, w->next + A, N, 1, x);
     a_src = x;
@@ -176,19 +165,11 @@ zu_wavelet_t *zu_wavelet_t_instanciate(zu_wavelet_t *zu_this, int, const zu_wave
 }
 
 vec zu_dwt(vec v, const zu_wavelet_lifting_t *lifting, int levels) {
-  zu_wavelet_t *w = zu_wavelet_t_instanciate(
-      static_cast<zu_wavelet_t *>(std::malloc(sizeof(zu_wavelet_t))), 0, lifting, levels);
-  vec r = static_cast<vec>(w->super.transform(&w->super, v));
-  w->super.super.destructor(&w->super.super);
-  return r;
+  return zu::lifting::transform_once<vec>(zu_wavelet_t_instanciate, lifting, levels, static_cast<Vec>(v), true);
 }
 
 vec zu_idwt(vec t, const zu_wavelet_lifting_t *lifting, int levels) {
-  zu_wavelet_t *w = zu_wavelet_t_instanciate(
-      static_cast<zu_wavelet_t *>(std::malloc(sizeof(zu_wavelet_t))), 0, lifting, levels);
-  vec r = static_cast<vec>(w->super.itransform(&w->super, t));
-  w->super.super.destructor(&w->super.super);
-  return r;
+  return zu::lifting::transform_once<vec>(zu_wavelet_t_instanciate, lifting, levels, static_cast<Vec>(t), false);
 }
 
 vec *zu_wavelet_split(vec wav, int nb_levels) {

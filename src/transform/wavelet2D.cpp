@@ -11,23 +11,16 @@
 #include <cstring>
 
 #include "core/storage.hpp"
+#include "transform/levels.hpp"
 #include "transform/lifting.hpp"
 #include "zu/wavelet2D.h"
 
 namespace {
 
+using zu::lifting::ceil_shift;
+using zu::lifting::effective_levels;
 using zu::lifting::index;
 constexpr auto R = zu::lifting::Norm::reciprocal;
-
-index ceil_shift(index n, int k) { return (n + (index(1) << k) - 1) >> k; }
-
-// Levels whose block is larger than a single sample; the ones after them
-// would do nothing.
-int effective_levels(index W, index H, int levels) {
-  int j = 0;
-  while (j < levels && j < 62 && (ceil_shift(W, j) > 1 || ceil_shift(H, j) > 1)) ++j;
-  return j;
-}
 
 struct Geometry {
   int J;        // levels actually computed
@@ -39,7 +32,7 @@ Geometry geometry(const zu_wavelet2D_t *w) {
   Geometry g;
   g.W = w->width;
   g.H = w->height;
-  g.J = effective_levels(g.W, g.H, w->levels);
+  g.J = effective_levels(w->levels, {g.W, g.H});
   index Wp = ceil_shift(g.W, g.J) << g.J, Hp = ceil_shift(g.H, g.J) << g.J;
   g.PS = Wp * Hp;
   return g;
@@ -255,19 +248,12 @@ zu_wavelet2D_t *zu_wavelet2D_t_instanciate(zu_wavelet2D_t *zu_this, int, const z
 }
 
 mat zu_dwt2D(mat m, const zu_wavelet_lifting_t *lifting, int levels) {
-  zu_wavelet2D_t *w = zu_wavelet2D_t_instanciate(
-      static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0, lifting, levels);
-  mat r = reinterpret_cast<mat>(w->super.transform(&w->super, reinterpret_cast<Mat>(m)));
-  w->super.super.destructor(&w->super.super);
-  return r;
+  return zu::lifting::transform_once<mat>(zu_wavelet2D_t_instanciate, lifting, levels, reinterpret_cast<Mat>(m), true);
 }
 
 mat zu_idwt2D(mat t, const zu_wavelet_lifting_t *lifting, int levels) {
-  zu_wavelet2D_t *w = zu_wavelet2D_t_instanciate(
-      static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0, lifting, levels);
-  mat r = reinterpret_cast<mat>(w->super.itransform(&w->super, reinterpret_cast<Mat>(t)));
-  w->super.super.destructor(&w->super.super);
-  return r;
+  return zu::lifting::transform_once<mat>(zu_wavelet2D_t_instanciate, lifting, levels, reinterpret_cast<Mat>(t),
+                                          false);
 }
 
 mat *zu_wavelet2D_split(mat wav, int nb_levels) {
