@@ -3,11 +3,13 @@
 #   make test        build and run the whole test suite, then again under
 #                    AddressSanitizer and UndefinedBehaviorSanitizer
 #   make experiment  run hushmark on the sample playlist, on this display
+#   make install     build, then install under PREFIX (/usr/local by default)
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build test test-release test-sanitize test-fuzz fuzz-build fuzz demo experiment bench clean
+.PHONY: all deps build install test test-release test-sanitize test-fuzz fuzz-build fuzz demo experiment bench clean
 
 all: build
 
@@ -17,6 +19,10 @@ deps:
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 	cmake --build build -j $(JOBS)
+
+# Headers, libzu.a, the programs, the CMake package and zu.pc under $(PREFIX).
+install: build
+	cmake --install build --prefix $(PREFIX)
 
 test-release: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
