@@ -104,6 +104,16 @@ class Session {
     return false;
   }
 
+  // Watches for the program's window until the program ends; true as soon as
+  // a window shows (a program that went on would open it and wait for keys).
+  bool window_before_exit() {
+    while (running()) {
+      if (window_visible("hushmark")) return true;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
+  }
+
   // Polls the screen until `shown` holds for it, and keeps the last
   // screenshot. Fails when the program ends first or the time runs out.
   ::testing::AssertionResult wait_for_screen(const std::function<bool(const Pixels &)> &shown,

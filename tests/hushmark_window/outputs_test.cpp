@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "hushmark_window/hushmark_session.hpp"
 
@@ -21,12 +20,7 @@ TEST(Outputs, NoLogNoExperiment) {
   scratch::write_text(run.path("_output"), "a file where the log folder should be");
   run.write_playlist("1 1\nrose.bmp 3 2 1\n");
   run.start({"playlist.txt"});
-  bool window = false;
-  while (!window && run.running()) {
-    window = window_visible("hushmark");
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  EXPECT_FALSE(window);
+  EXPECT_FALSE(run.window_before_exit());
   int status = -1;
   ASSERT_TRUE(run.wait_for_exit(status));
   EXPECT_EQ(status, 1);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hushmark_window/hushmark_session.hpp"
@@ -25,15 +24,7 @@ TEST_P(UnusablePlaylist, StopsBeforeAnyWindow) {
   Session run;
   if (c.playlist) run.write_playlist(c.playlist);
   run.start(c.args);
-  // A program that went on would open its window and wait for keys: watch
-  // for the window while waiting for the exit, and end the wait as soon as
-  // one shows.
-  bool window = false;
-  while (!window && run.running()) {
-    window = window_visible("hushmark");
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  EXPECT_FALSE(window);
+  EXPECT_FALSE(run.window_before_exit());
   int status = -1;
   ASSERT_TRUE(run.wait_for_exit(status));
   EXPECT_EQ(status, 1);
