@@ -51,6 +51,11 @@ struct ReadOnlyFiles {
   if (!sound || mat_width(sound) != 4 || sound[0][3] != 1000) std::exit(5);
   bvec bits = bvec_file_read_bits(f.bits.c_str(), 16);
   if (bvec_length(bits) != 16 || bits[3] != 1 || bits[4] != 0) std::exit(6);
+  // Released before leaving, so that the leak checker of the sanitizer
+  // build keeps the exit status.
+  mat_delete(image);
+  mat_delete(sound);
+  bvec_delete(bits);
   std::exit(0);
 }
 
