@@ -93,9 +93,7 @@ void __wavelet_destructor(zu_object_t *object) {
 // input's length instead of reading or writing past either.
 Vec refused(const char *operation, idx_t given, idx_t prepared) {
   zu_warning("%s: %d elements for a wavelet prepared for %d", operation, int(given), int(prepared));
-  vec zero = vec_new(given);
-  if (zero && given > 0) std::memset(zero, 0, std::size_t(given) * sizeof(double));
-  return zero;
+  return vec_new_zeros(given);
 }
 
 Vec __wavelet_transform(zu_transform_t *transform, Vec __input) {
