@@ -19,18 +19,18 @@ bool write_block(std::FILE *stream, mat m, idx_t rows, idx_t cols) {
   return !std::ferror(stream);
 }
 
-void dump_top_left(mat mt, idx_t rows, idx_t cols, const std::string &path) {
+}  // namespace
+
+void write_tim_file(const std::string &path, mat m, idx_t rows, idx_t cols) {
   std::FILE *f = std::fopen(path.c_str(), "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     return;
   }
-  bool ok = write_block(f, mt, rows, cols);
+  bool ok = write_block(f, m, rows, cols);
   ok = std::fclose(f) == 0 && ok;
   if (!ok) std::fprintf(stderr, "cannot write %s: the file is incomplete\n", path.c_str());
 }
-
-}  // namespace
 
 bool fmat2D_fwrite(std::FILE *stream, mat m) { return write_block(stream, m, mat_height(m), mat_width(m)); }
 
@@ -43,7 +43,7 @@ void getRange(mat mt, int level, int orientation, const std::string &imagename, 
   const SubbandBounds s = subband_bounds(w, h, level);
   const Rect r = subband_rect(w, h, level, orientation);
   double min = 1000, max = 0, sum = 0;
-  if (orientation == 4) dump_top_left(mt, s.H1, s.W1, subband_dump_path(imagename, level));
+  if (orientation == 4) write_tim_file(subband_dump_path(imagename, level), mt, s.H1, s.W1);
   for (idx_t i = r.row0; i < r.row1; ++i)
     for (idx_t j = r.col0; j < r.col1; ++j) {
       const double x = mt[i][j];

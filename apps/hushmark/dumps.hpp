@@ -15,6 +15,11 @@ namespace hushmark {
 // write error.
 bool fmat2D_fwrite(std::FILE *stream, mat m);
 
+// Writes the rows [0, rows) and columns [0, cols) of m as a new text file at
+// `path` ("w"). A file that cannot be written completely is reported on
+// standard error; the caller goes on.
+void write_tim_file(const std::string &path, mat m, idx_t rows, idx_t cols);
+
 // Where getRange writes the top-left block of a level: "_sb/sb_%s_%d_4.tim".
 std::string subband_dump_path(const std::string &imagename, int level);
 

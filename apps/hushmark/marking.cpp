@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "zu/random.h"
 
@@ -53,19 +52,9 @@ double curve_value(int curve, double x) {
   }
 }
 
-namespace {
-
-void copy_matrix(mat out, mat in) {
-  const idx_t h = mat_height(in), w = mat_width(in);
-  if (w <= 0) return;
-  for (idx_t i = 0; i < h; ++i) std::memcpy(out[i], in[i], std::size_t(w) * sizeof(double));
-}
-
-}  // namespace
-
 void add_dwt_sb_smooth(mat m_markedsb, mat m_wn, mat mt, int level, int orientation, double a, double b,
                        int curve) {
-  copy_matrix(m_markedsb, mt);
+  mat_copy(m_markedsb, mt);
   const Rect r = subband_rect(mat_width(mt), mat_height(mt), level, orientation);
   if (!curve_known(curve)) return;
   for (idx_t i = r.row0; i < r.row1; ++i)
@@ -93,7 +82,7 @@ SubbandMarker::~SubbandMarker() {
   if (gain_) vec_delete(gain_);
 }
 
-void SubbandMarker::fill(mat out) const { copy_matrix(out, mt_); }
+void SubbandMarker::fill(mat out) const { mat_copy(out, mt_); }
 
 void SubbandMarker::mark(mat out, double a, double b) const {
   if (!marks_) return;

@@ -1,9 +1,6 @@
 #include "hushmark/screen_model.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "hushmark/dumps.hpp"
 #include "hushmark/session_files.hpp"
@@ -40,15 +37,7 @@ void ScreenModel::analyse(const std::string &image) const {
     mat_delete(t);
   }
   getRange(mt_, choice_.level, choice_.orientation, image);
-  const std::string path = transform_dump_path(image);
-  std::FILE *f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return;
-  }
-  bool ok = fmat2D_fwrite(f, mt_);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::fprintf(stderr, "cannot write %s: the file is incomplete\n", path.c_str());
+  write_tim_file(transform_dump_path(image), mt_, height_, width_);
 }
 
 void ScreenModel::draw_noise() {
