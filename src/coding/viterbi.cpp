@@ -208,17 +208,26 @@ __attribute__((always_inline)) inline __m128d gather(const double *v, const int 
   return _mm_setr_pd(v[i[to]], v[i[to + 1]]);
 }
 
+// Both candidates of two states: the better one per lane, and the lanes
+// where the second won (its rank, 1).
+struct Decision {
+  __m128d best;
+  int won;
+};
+__attribute__((always_inline)) inline Decision decide(__m128d c0, __m128d c1) {
+  const __m128d first = _mm_max_pd(c0, _mm_set1_pd(kMinusInf));
+  return {_mm_max_pd(c1, first), _mm_movemask_pd(_mm_cmpgt_pd(c1, first))};
+}
+
 template <class Rank>
 __attribute__((always_inline)) inline void two_states(const int *f0, const int *f1, const int *l0, const int *l1,
                                                       const double *mt, const double *delta, double *next,
                                                       Rank *rank, idx_t to) {
-  const __m128d c0 = _mm_add_pd(gather(delta, f0, to), gather(mt, l0, to));
-  const __m128d c1 = _mm_add_pd(gather(delta, f1, to), gather(mt, l1, to));
-  const __m128d first = _mm_max_pd(c0, _mm_set1_pd(kMinusInf));
-  const int won = _mm_movemask_pd(_mm_cmpgt_pd(c1, first));
-  _mm_storeu_pd(next + to, _mm_max_pd(c1, first));
-  rank[to] = Rank(won & 1);
-  rank[to + 1] = Rank(won >> 1);
+  const Decision d = decide(_mm_add_pd(gather(delta, f0, to), gather(mt, l0, to)),
+                            _mm_add_pd(gather(delta, f1, to), gather(mt, l1, to)));
+  _mm_storeu_pd(next + to, d.best);
+  rank[to] = Rank(d.won & 1);
+  rank[to + 1] = Rank(d.won >> 1);
 }
 
 // Butterflies: when state s' and s' + S/2 have the same two predecessors
@@ -257,17 +266,13 @@ void step_butterflies(const Slots &sl, const Butterflies &bf, const double *mt, 
     for (idx_t m = 0; m < L; m++) pairs[2 * (l * L + m)] = mt[l], pairs[2 * (l * L + m) + 1] = mt[m];
   const idx_t h = S / 2;
   const int *f0 = sl.from.get(), *f1 = f0 + S, *p0 = bf.pair0.get(), *p1 = bf.pair1.get();
-  const __m128d floor = _mm_set1_pd(kMinusInf);
   for (idx_t a = 0; a < h; a++) {
-    const __m128d c0 = _mm_add_pd(_mm_set1_pd(delta[f0[a]]), _mm_loadu_pd(pairs + 2 * p0[a]));
-    const __m128d c1 = _mm_add_pd(_mm_set1_pd(delta[f1[a]]), _mm_loadu_pd(pairs + 2 * p1[a]));
-    const __m128d first = _mm_max_pd(c0, floor);
-    const int won = _mm_movemask_pd(_mm_cmpgt_pd(c1, first));
-    const __m128d best = _mm_max_pd(c1, first);
-    _mm_storel_pd(next + a, best);
-    _mm_storeh_pd(next + a + h, best);
-    rank[a] = Rank(won & 1);
-    rank[a + h] = Rank(won >> 1);
+    const Decision d = decide(_mm_add_pd(_mm_set1_pd(delta[f0[a]]), _mm_loadu_pd(pairs + 2 * p0[a])),
+                              _mm_add_pd(_mm_set1_pd(delta[f1[a]]), _mm_loadu_pd(pairs + 2 * p1[a])));
+    _mm_storel_pd(next + a, d.best);
+    _mm_storeh_pd(next + a + h, d.best);
+    rank[a] = Rank(d.won & 1);
+    rank[a + h] = Rank(d.won >> 1);
   }
 }
 
