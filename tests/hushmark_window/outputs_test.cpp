@@ -50,12 +50,7 @@ TEST(Outputs, PictureLargerThanTheScreen) {
   Session run;
   // 2001 x 1201: centred at (-40, -60), so the screen shows the picture from
   // its column 40 and row 60.
-  Pixels big(2001, 1201);
-  for (int y = 0; y < big.height; ++y)
-    for (int x = 0; x < big.width; ++x) {
-      std::uint8_t *p = big.at(x, y);
-      p[0] = std::uint8_t(x / 8), p[1] = std::uint8_t(y / 5), p[2] = std::uint8_t((x + y) % 251);
-    }
+  const Pixels big = pattern(2001, 1201);
   ASSERT_TRUE(save_bmp(big, run.path("big.bmp")));
   run.write_playlist("1 1\nbig.bmp 2 1 1\n");
   run.start({"playlist.txt"});

@@ -25,6 +25,18 @@ struct Pixels {
   const std::uint8_t *at(int x, int y) const { return &bgr[(std::size_t(y) * width + x) * 3]; }
 };
 
+// A w x h picture that differs from its neighbours everywhere: bytes x, y and
+// x + y (each modulo 256) at (x, y).
+inline Pixels pattern(int w, int h) {
+  Pixels p(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t *q = p.at(x, y);
+      q[0] = std::uint8_t(x), q[1] = std::uint8_t(y), q[2] = std::uint8_t(x + y);
+    }
+  return p;
+}
+
 // The w x h block of `p` whose top-left pixel is (x, y); it must lie inside p.
 inline Pixels crop(const Pixels &p, int x, int y, int w, int h) {
   Pixels block(w, h);

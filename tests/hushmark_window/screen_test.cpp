@@ -48,12 +48,7 @@ TEST(Screen, PictureCentredOnGrey) {
   Session run;
   // A first picture larger than the introduction: accepting it must fade its
   // whole area to grey before the next one is drawn.
-  Pixels frame(760, 420);
-  for (int y = 0; y < frame.height; ++y)
-    for (int x = 0; x < frame.width; ++x) {
-      std::uint8_t *p = frame.at(x, y);
-      p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = std::uint8_t(x + y);
-    }
+  const Pixels frame = pattern(760, 420);
   ASSERT_TRUE(save_bmp(frame, run.path("frame.bmp")));
   run.write_playlist("1 2\nframe.bmp 1 1 1\nrose.bmp 3 2 1\n");
   run.start({"playlist.txt"});
