@@ -39,11 +39,11 @@
  * the matrix default format. A matrix is read as a vector of row handles
  * (its length is the height); each row prints its own length.
  *
- * ---- What reaches the C library ----
+ * ---- How a conversion is read ----
  *
- * Each conversion is rebuilt as a clean C conversion before fprintf sees
- * it: '%', the flags, the width, the precision and the C letter. Read in
- * this order after the opening character:
+ * Each conversion is read as a clean C conversion: '%', the flags, the
+ * width, the precision and the C letter. Read in this order after the
+ * opening character:
  *   flags      any of - + space # 0;
  *   width      decimal digits;
  *   precision  '.' and decimal digits (none means 0).
@@ -53,8 +53,14 @@
  * those the C library defines for the letter are kept: '+' and space for
  * d f g (and z P), '#' for x f g, '0' for d x f g; a precision is dropped
  * for c and p. Widths and precisions above 4095 (the largest field every C
- * library must produce) are cut to 4095. So whatever a format holds, fprintf
- * reads exactly the one value the letter promises.
+ * library must produce) are cut to 4095. So whatever a format holds, each
+ * conversion reads exactly the one value its letter promises.
+ *
+ * Numbers (d x f g, and the parts of z and P) are written by the library
+ * itself, byte for byte as the C library's fprintf writes that clean
+ * conversion, at several times its speed; text, characters and pointers go
+ * through fprintf. The text of one call is gathered and handed to the
+ * stream in large writes, before anything is written to stderr.
  *
  * ---- Failures ----
  *

@@ -1,6 +1,7 @@
 // zu_vfprintf and its wrappers: the walk over the format. Literal text is
 // copied in runs; every conversion is cut out, cleaned (print_conversion.hpp) and
-// carried out by its letter with exactly one value of the argument list.
+// carried out by its letter with exactly one value of the argument list. All
+// of it gathers in one TextSink per call.
 #include "zu/print.h"
 
 #include <cstdlib>
@@ -15,66 +16,67 @@ namespace zu::print {
 
 namespace {
 
-[[noreturn]] void unrecognized_type() {
+[[noreturn]] void unrecognized_type(TextSink &out) {
+  out.flush();
   std::fputs("## zu_vfprintf : unrecognized type ## ", stderr);
   std::exit(1);
 }
 
-void put_scalar(std::FILE *out, const Spec &s, va_list &ap) {
+void put_scalar(TextSink &out, const Spec &s, va_list &ap) {
   char spec[kCSpecSize];
   switch (s.letter) {
     case 's':
       c_spec(s, 's', spec);
-      std::fprintf(out, spec, va_arg(ap, const char *));
+      std::fprintf(out.stream(), spec, va_arg(ap, const char *));
       break;
     case 'p':
       c_spec(s, 'p', spec);
-      std::fprintf(out, spec, va_arg(ap, void *));
+      std::fprintf(out.stream(), spec, va_arg(ap, void *));
+      break;
+    case 'c':
+      c_spec(s, 'c', spec);
+      std::fprintf(out.stream(), spec, va_arg(ap, int));
       break;
     case 'd':
-    case 'c':
-      c_spec(s, s.letter, spec);
-      std::fprintf(out, spec, va_arg(ap, int));
+      out.number(IntegerFormat(s, 'd'), va_arg(ap, int));
       break;
     case 'x':
-      c_spec(s, 'x', spec);
-      put_hex(out, spec, va_arg(ap, int));
+      put_hex(out, IntegerFormat(s, 'x'), va_arg(ap, int));
       break;
     case 'f':
     case 'g':
-      c_spec(s, s.letter, spec);
-      std::fprintf(out, spec, va_arg(ap, double));
+      out.number(RealFormat(s, s.letter), va_arg(ap, double));
       break;
     case 'z':
-      c_spec(s, 'f', spec);
-      put_complex(out, spec, va_arg(ap, cplx));
+      put_complex(out, RealFormat(s, 'f'), va_arg(ap, cplx));
       break;
     default:  // 'P'
-      c_spec(s, 'f', spec);
-      put_polynomial(out, spec, va_arg(ap, vec));
+      put_polynomial(out, RealFormat(s, 'f'), va_arg(ap, vec));
       break;
   }
 }
 
 // The walk itself. `ap` is taken by reference so that every conversion
 // consumes its value from the one list, whatever helper reads it.
-void format(std::FILE *out, const char *fmt, va_list &ap) {
+void format(std::FILE *stream, const char *fmt, va_list &ap) {
+  TextSink out(stream);
   const char *p = fmt;
   while (*p != '\0') {
     const std::size_t run = std::strcspn(p, "%$#");
     if (run > 0) {
-      std::fwrite(p, 1, run, out);
+      out.write(p, run);
       p += run;
       continue;
     }
     if (p[1] == p[0]) {  // "%%", "$$", "##"
-      std::fputc(p[0], out);
+      out.put(p[0]);
       p += 2;
       continue;
     }
     const char *letter = find_letter(p);
-    if (letter == nullptr) unrecognized_type();
+    if (letter == nullptr) unrecognized_type(out);
     if (std::size_t(letter - p) + 1 > kMaxConversion) {
+      out.flush();
       zu_warning(
           "Conversion too long in zu_fprintf. At most 99 characters were "
           "expected\n");

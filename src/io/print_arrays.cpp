@@ -1,6 +1,5 @@
-// Vector and matrix conversions. The element format is built once
-// per vector; each element then costs one fprintf, as a hand-written loop
-// would.
+// Vector and matrix conversions. The element format is prepared once per
+// vector; each element is then written straight into the sink.
 #include "print_arrays.hpp"
 
 #include "core/storage.hpp"
@@ -11,15 +10,15 @@ namespace zu::print {
 
 namespace {
 
-template <class E, class Put> void put_elements(std::FILE *out, const void *v, Put put) {
+template <class E, class Put> void put_elements(TextSink &out, const void *v, Put put) {
   const E *e = static_cast<const E *>(v);
   const idx_t n = length(v);
-  std::fputc('[', out);
+  out.put('[');
   for (idx_t k = 0; k < n; k++) {
-    if (k != 0) std::fputc(' ', out);
+    if (k != 0) out.put(' ');
     put(e[k]);
   }
-  std::fputc(']', out);
+  out.put(']');
 }
 
 // The element width each vector letter requires, and what to say when the
@@ -40,8 +39,9 @@ constexpr Base kComplex{sizeof(cplx),
 constexpr Base kPolynomial{
     sizeof(vec), "Incompatible formatting type in zu_fprintf. Polynomial base type was expected\n"};
 
-bool check(const void *v, const Base &base) {
+bool check(TextSink &out, const void *v, const Base &base) {
   if (header(v).element_size == base.width) return true;
+  out.flush();
   zu_warning(base.message);
   return false;
 }
@@ -54,52 +54,52 @@ Spec vec_default_spec() {
 
 }  // namespace
 
-bool print_vector(std::FILE *out, const Spec &s, const void *v) {
-  char spec[kCSpecSize];
+bool print_vector(TextSink &out, const Spec &s, const void *v) {
   switch (s.letter) {
     case 'd':
-    case 'i':
-      if (!check(v, kInteger)) return false;
-      c_spec(s, 'd', spec);
-      put_elements<int>(out, v, [&](int x) { std::fprintf(out, spec, x); });
+    case 'i': {
+      if (!check(out, v, kInteger)) return false;
+      const IntegerFormat format(s, 'd');
+      put_elements<int>(out, v, [&](int x) { out.number(format, x); });
       return true;
-    case 'x':
-      if (!check(v, kInteger)) return false;
-      c_spec(s, 'x', spec);
-      put_elements<int>(out, v, [&](int x) { put_hex(out, spec, x); });
+    }
+    case 'x': {
+      if (!check(out, v, kInteger)) return false;
+      const IntegerFormat format(s, 'x');
+      put_elements<int>(out, v, [&](int x) { put_hex(out, format, x); });
       return true;
-    case 'b':
-      if (!check(v, kByte)) return false;
-      c_spec(s, 'd', spec);
-      put_elements<byte>(out, v, [&](byte x) { std::fprintf(out, spec, static_cast<int>(x)); });
+    }
+    case 'b': {
+      if (!check(out, v, kByte)) return false;
+      const IntegerFormat format(s, 'd');
+      put_elements<byte>(out, v, [&](byte x) { out.number(format, static_cast<int>(x)); });
       return true;
+    }
     case 'f':
     case 'g':
     case 'v': {
-      if (!check(v, kDouble)) return false;
-      if (s.letter == 'v') {
-        const Spec d = vec_default_spec();
-        c_spec(d, d.letter, spec);
-      } else {
-        c_spec(s, s.letter, spec);
-      }
-      put_elements<double>(out, v, [&](double x) { std::fprintf(out, spec, x); });
+      if (!check(out, v, kDouble)) return false;
+      const Spec element = s.letter == 'v' ? vec_default_spec() : s;
+      const RealFormat format(element, element.letter);
+      put_elements<double>(out, v, [&](double x) { out.number(format, x); });
       return true;
     }
-    case 'z':
-      if (!check(v, kComplex)) return false;
-      c_spec(s, 'f', spec);
-      put_elements<cplx>(out, v, [&](cplx x) { put_complex(out, spec, x); });
+    case 'z': {
+      if (!check(out, v, kComplex)) return false;
+      const RealFormat format(s, 'f');
+      put_elements<cplx>(out, v, [&](cplx x) { put_complex(out, format, x); });
       return true;
-    default:  // 'P'
-      if (!check(v, kPolynomial)) return false;
-      c_spec(s, 'f', spec);
-      put_elements<vec>(out, v, [&](vec p) { put_polynomial(out, spec, p); });
+    }
+    default: {  // 'P'
+      if (!check(out, v, kPolynomial)) return false;
+      const RealFormat format(s, 'f');
+      put_elements<vec>(out, v, [&](vec p) { put_polynomial(out, format, p); });
       return true;
+    }
   }
 }
 
-void print_matrix(std::FILE *out, const Spec &s, const void *m) {
+void print_matrix(TextSink &out, const Spec &s, const void *m) {
   Spec row;
   if (s.letter == 'm') {
     const char *fmt = mat_default_fmt();
@@ -109,12 +109,12 @@ void print_matrix(std::FILE *out, const Spec &s, const void *m) {
   }
   void *const *rows = static_cast<void *const *>(m);
   const idx_t height = length(m);
-  std::fputc('[', out);
+  out.put('[');
   for (idx_t r = 0; r < height; r++) {
-    if (r != 0) std::fputs("\n ", out);
+    if (r != 0) out.write("\n ", 2);
     print_vector(out, row, rows[r]);
   }
-  std::fputc(']', out);
+  out.put(']');
 }
 
 }  // namespace zu::print

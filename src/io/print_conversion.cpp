@@ -1,4 +1,5 @@
-// Reading a conversion's text and rebuilding it as a clean C conversion.
+// Reading a conversion's text, and rebuilding it as a clean C conversion for
+// the text fprintf still prints.
 #include "print_conversion.hpp"
 
 #include <cstring>
@@ -67,17 +68,11 @@ Spec parse(const char *open, const char *letter) {
 }
 
 void c_spec(const Spec &s, char c, char (&buf)[kCSpecSize]) {
-  const bool numeric = c == 'd' || c == 'x' || c == 'f' || c == 'g';
-  const bool is_signed = c == 'd' || c == 'f' || c == 'g';
   char *q = buf;
   *q++ = '%';
   if (s.minus) *q++ = '-';
-  if (s.plus && is_signed) *q++ = '+';
-  if (s.space && is_signed) *q++ = ' ';
-  if (s.alt && numeric && c != 'd') *q++ = '#';
-  if (s.zero && numeric) *q++ = '0';
   if (s.width >= 0) put_number(q, s.width);
-  if (s.precision >= 0 && c != 'c' && c != 'p') {
+  if (s.precision >= 0 && c == 's') {
     *q++ = '.';
     put_number(q, s.precision);
   }

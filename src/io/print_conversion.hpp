@@ -1,13 +1,14 @@
-// One conversion of a zu_vfprintf format, cut out of the format and turned
-// into a clean C conversion for fprintf.
+// One conversion of a zu_vfprintf format, cut out of the format.
 //
 // The conversion text (opening character through letter) is read as
 //   opening, flags "-+ #0", width digits, optional '.' and precision digits,
 //   anything else, letter
 // and only the flags, width and precision are kept. Whatever else stands
 // before the letter (length modifiers such as the l of "%.3lf", '*', foreign
-// conversion letters, stray opening characters) is dropped, so the text that
-// reaches fprintf always takes exactly the one value the letter promises.
+// conversion letters, stray opening characters) is dropped, so every
+// conversion takes exactly the one value its letter promises. Numbers are
+// then written by print_number.hpp; text, characters and pointers by
+// fprintf through the clean conversion c_spec builds.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +25,7 @@ constexpr std::size_t kMaxConversion = 99;
 constexpr int kMaxField = 4095;
 
 // Size of a buffer that holds any clean C conversion built by c_spec:
-// '%', five flags, four digits, '.', four digits, the letter and the NUL.
+// '%', a flag, four digits, '.', four digits, the letter and the NUL.
 constexpr std::size_t kCSpecSize = 24;
 
 struct Spec {
@@ -57,11 +58,9 @@ inline Spec lower(const Spec &s, char letter) {
   return r;
 }
 
-// Writes into `buf` the C conversion of `s` for the C conversion
-// character `c` (one of d x c s p f g). Only what the C library defines for
-// `c` is kept: '+' and ' ' for the signed conversions d f g, '#' for x f g,
-// '0' for d x f g, '-' and the width always, the precision except with c
-// and p.
+// Writes into `buf` the C conversion of `s` for the C conversion character
+// `c` (one of c s p). Only what the C library defines for them is kept: the
+// '-' flag and the width always, the precision for s.
 void c_spec(const Spec &s, char c, char (&buf)[kCSpecSize]);
 
 }  // namespace zu::print

@@ -7,40 +7,43 @@
 
 namespace zu::print {
 
-void put_hex(std::FILE *out, const char *spec, int value) {
-  std::fputs("0x", out);
-  // %x takes an unsigned int; the conversion keeps the bits of a negative int.
-  std::fprintf(out, spec, static_cast<unsigned>(value));
+void put_hex(TextSink &out, const IntegerFormat &hex, int value) {
+  out.write("0x", 2);
+  out.number(hex, value);
 }
 
-void put_complex(std::FILE *out, const char *spec, cplx z) {
+void put_complex(TextSink &out, const RealFormat &part, cplx z) {
   if (z.r == 0.0 && z.i == 0.0) {
-    std::fputc('0', out);
+    out.put('0');
     return;
   }
-  if (z.r != 0.0) std::fprintf(out, spec, z.r);
+  if (z.r != 0.0) out.number(part, z.r);
   if (z.i == 0.0) return;
   // A not-a-number imaginary part is neither above nor below zero but still
   // not zero: it is shown, signed like a number by its sign bit, so that a
   // complex NaN never passes for a real value.
-  if (z.i > 0.0 || (z.i != z.i && !std::signbit(z.i))) std::fputc('+', out);
-  std::fprintf(out, spec, z.i);
-  std::fputc('i', out);
+  if (z.i > 0.0 || (z.i != z.i && !std::signbit(z.i))) out.put('+');
+  out.number(part, z.i);
+  out.put('i');
 }
 
-void put_polynomial(std::FILE *out, const char *spec, vec coefficients) {
+void put_polynomial(TextSink &out, const RealFormat &coefficient, vec coefficients) {
   const idx_t n = length(coefficients);
   if (n == 0) {
-    std::fputs("(0)", out);
+    out.write("(0)", 3);
     return;
   }
-  std::fputc('(', out);
+  static const IntegerFormat power(plain_spec('d'), 'd');
+  out.put('(');
   for (idx_t k = 0; k < n; k++) {
-    std::fprintf(out, spec, coefficients[k]);
-    if (k != 0) std::fprintf(out, "*X^%d", static_cast<int>(k));
-    if (k != n - 1) std::fputs(" + ", out);
+    out.number(coefficient, coefficients[k]);
+    if (k != 0) {
+      out.write("*X^", 3);
+      out.number(power, static_cast<int>(k));
+    }
+    if (k != n - 1) out.write(" + ", 3);
   }
-  std::fputc(')', out);
+  out.put(')');
 }
 
 }  // namespace zu::print

@@ -18,25 +18,14 @@
 #include "zu/print.h"
 #include "zu/vec_storage.h"
 
+#include "support/printed_text.hpp"
+
 namespace {
 
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
-// Everything zu_vfprintf writes for one call, read back from a memory stream.
-std::string print(const char *fmt, ...) {
-  char *buf = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&buf, &size);
-  va_list ap;
-  va_start(ap, fmt);
-  zu_vfprintf(f, fmt, ap);
-  va_end(ap);
-  std::fclose(f);
-  std::string s(buf, size);
-  std::free(buf);
-  return s;
-}
+using zu_test::printed;
 
 // The C library's own output for a clean conversion: the reference the
 // scalar conversions must agree with.
@@ -100,7 +89,7 @@ TEST_F(Printer, LiteralTextAndDoubledOpeningCharacters) {
       {"a%%b$$c##d%%%%", "a%b$c#d%%"},
       {"tab\there: \xc3\xa9", "tab\there: \xc3\xa9"},
   };
-  for (const auto &c : cases) EXPECT_EQ(print(c.fmt), c.expected) << c.fmt;
+  for (const auto &c : cases) EXPECT_EQ(printed(c.fmt), c.expected) << c.fmt;
 }
 
 // ---- scalars ----
@@ -109,7 +98,7 @@ TEST_F(Printer, IntegerConversionsAgreeWithTheCLibrary) {
   const char *formats[] = {"%d", "%5d", "%-5d|", "%+d", "% d", "%05d", "%.3d", "%-+8.4d|"};
   const int values[] = {0, 42, -7, INT_MIN, INT_MAX};
   for (const char *f : formats)
-    for (int v : values) EXPECT_EQ(print(f, v), c_printf(f, v)) << f << " " << v;
+    for (int v : values) EXPECT_EQ(printed(f, v), c_printf(f, v)) << f << " " << v;
 }
 
 TEST_F(Printer, DoubleConversionsAgreeWithTheCLibrary) {
@@ -117,17 +106,17 @@ TEST_F(Printer, DoubleConversionsAgreeWithTheCLibrary) {
                            "%#.0f", "%010.4f", "% f", "%g", "%.10g", "%#g", "%-12.3g|"};
   const double values[] = {0.0, -0.0, 1.5, -2.25, 1e300, 1e-300, 123456789.125, INFINITY, NAN};
   for (const char *f : formats)
-    for (double v : values) EXPECT_EQ(print(f, v), c_printf(f, v)) << f << " " << v;
+    for (double v : values) EXPECT_EQ(printed(f, v), c_printf(f, v)) << f << " " << v;
 }
 
 TEST_F(Printer, TextCharacterAndPointerConversions) {
   for (const char *f : {"%s", "%8s|", "%-8s|", "%.2s", "%8.3s|"})
-    EXPECT_EQ(print(f, "hello"), c_printf(f, "hello")) << f;
-  EXPECT_EQ(print("[%c%3c%-3c]", 'A', 'b', 'c'), "[A  bc  ]");
-  EXPECT_EQ(print("%c", 0x141), "A");  // only the low byte counts
+    EXPECT_EQ(printed(f, "hello"), c_printf(f, "hello")) << f;
+  EXPECT_EQ(printed("[%c%3c%-3c]", 'A', 'b', 'c'), "[A  bc  ]");
+  EXPECT_EQ(printed("%c", 0x141), "A");  // only the low byte counts
   int x = 0;
   for (const char *f : {"%p", "%20p|", "%-20p|"})
-    EXPECT_EQ(print(f, static_cast<void *>(&x)), c_printf(f, static_cast<void *>(&x))) << f;
+    EXPECT_EQ(printed(f, static_cast<void *>(&x)), c_printf(f, static_cast<void *>(&x))) << f;
 }
 
 TEST_F(Printer, HexadecimalGetsItsPrefixBeforeTheField) {
@@ -140,7 +129,7 @@ TEST_F(Printer, HexadecimalGetsItsPrefixBeforeTheField) {
       {"%-4x|", 10, "0xa   |"}, {"%04x", 10, "0x000a"}, {"%#x", 255, "0x0xff"},
       {"%x", -1, "0xffffffff"}, {"%.3x", 10, "0x00a"},
   };
-  for (const auto &c : cases) EXPECT_EQ(print(c.fmt, c.value), c.expected) << c.fmt;
+  for (const auto &c : cases) EXPECT_EQ(printed(c.fmt, c.value), c.expected) << c.fmt;
 }
 
 TEST_F(Printer, ComplexRule) {
@@ -161,47 +150,47 @@ TEST_F(Printer, ComplexRule) {
       {"%.1z", {1, NAN}, "1.0+nani"},
       {"%.1z", {0, -NAN}, "-nani"},
   };
-  for (const auto &c : cases) EXPECT_EQ(print(c.fmt, c.z), c.expected) << c.fmt;
+  for (const auto &c : cases) EXPECT_EQ(printed(c.fmt, c.z), c.expected) << c.fmt;
 }
 
 TEST_F(Printer, PolynomialRule) {
-  EXPECT_EQ(print("%P", dvec({})), "(0)");
-  EXPECT_EQ(print("%P", vec_null), "(0)");
-  EXPECT_EQ(print("%P", dvec({2})), "(2.000000)");
-  EXPECT_EQ(print("%P", dvec({1, 0, -2})), "(1.000000 + 0.000000*X^1 + -2.000000*X^2)");
-  EXPECT_EQ(print("%.1P", dvec({1, 2})), "(1.0 + 2.0*X^1)");
+  EXPECT_EQ(printed("%P", dvec({})), "(0)");
+  EXPECT_EQ(printed("%P", vec_null), "(0)");
+  EXPECT_EQ(printed("%P", dvec({2})), "(2.000000)");
+  EXPECT_EQ(printed("%P", dvec({1, 0, -2})), "(1.000000 + 0.000000*X^1 + -2.000000*X^2)");
+  EXPECT_EQ(printed("%.1P", dvec({1, 2})), "(1.0 + 2.0*X^1)");
 }
 
 TEST_F(Printer, ConversionsTakeTheirValuesInOrder) {
-  EXPECT_EQ(print("%s=%d (%x) %.1f %z $d %c%%", "n", 5, 16, 0.25, cplx{0, 1}, ints({1, 2}), '!'),
+  EXPECT_EQ(printed("%s=%d (%x) %.1f %z $d %c%%", "n", 5, 16, 0.25, cplx{0, 1}, ints({1, 2}), '!'),
             "n=5 (0x10) 0.2 +1.000000i [1 2] !%");
 }
 
 // ---- vectors ----
 
 TEST_F(Printer, VectorLayoutsPerLetter) {
-  EXPECT_EQ(print("$d", ints({1, -2, 30})), "[1 -2 30]");
-  EXPECT_EQ(print("$i", ints({1, -2, 30})), "[1 -2 30]");
-  EXPECT_EQ(print("$3d|", ints({1, -2})), "[  1  -2]|");
-  EXPECT_EQ(print("$x", ints({10, 255})), "[0xa 0xff]");
-  EXPECT_EQ(print("$b", bytes({0, 7, 255})), "[0 7 255]");
-  EXPECT_EQ(print("$03b", bytes({7})), "[007]");
-  EXPECT_EQ(print("$f", dvec({1, 2.5})), "[1.000000 2.500000]");
-  EXPECT_EQ(print("$.2g", dvec({1, 2.5, 1e10})), "[1 2.5 1e+10]");
-  EXPECT_EQ(print("$v", dvec({1, 2.5})), "[1.000 2.500]");
-  EXPECT_EQ(print("$-12.1v", dvec({1, 2.5})), "[1.000 2.500]");  // flags of $v are ignored
-  EXPECT_EQ(print("$.1z", cplxs({{1, 2}, {0, 0}, {0, -1}})), "[1.0+2.0i 0 -1.0i]");
-  EXPECT_EQ(print("$.1P", polys({dvec({1}), dvec({}), dvec({0, -1})})),
+  EXPECT_EQ(printed("$d", ints({1, -2, 30})), "[1 -2 30]");
+  EXPECT_EQ(printed("$i", ints({1, -2, 30})), "[1 -2 30]");
+  EXPECT_EQ(printed("$3d|", ints({1, -2})), "[  1  -2]|");
+  EXPECT_EQ(printed("$x", ints({10, 255})), "[0xa 0xff]");
+  EXPECT_EQ(printed("$b", bytes({0, 7, 255})), "[0 7 255]");
+  EXPECT_EQ(printed("$03b", bytes({7})), "[007]");
+  EXPECT_EQ(printed("$f", dvec({1, 2.5})), "[1.000000 2.500000]");
+  EXPECT_EQ(printed("$.2g", dvec({1, 2.5, 1e10})), "[1 2.5 1e+10]");
+  EXPECT_EQ(printed("$v", dvec({1, 2.5})), "[1.000 2.500]");
+  EXPECT_EQ(printed("$-12.1v", dvec({1, 2.5})), "[1.000 2.500]");  // flags of $v are ignored
+  EXPECT_EQ(printed("$.1z", cplxs({{1, 2}, {0, 0}, {0, -1}})), "[1.0+2.0i 0 -1.0i]");
+  EXPECT_EQ(printed("$.1P", polys({dvec({1}), dvec({}), dvec({0, -1})})),
             "[(1.0) (0) (0.0 + -1.0*X^1)]");
 }
 
 TEST_F(Printer, EmptyVectorsPrintEmptyBrackets) {
-  EXPECT_EQ(print("$f", vec_null), "[]");
-  EXPECT_EQ(print("$d", ivec_null), "[]");
-  EXPECT_EQ(print("$b", bvec_null), "[]");
-  EXPECT_EQ(print("$z", cvec_null), "[]");
-  EXPECT_EQ(print("$f", dvec({})), "[]");
-  EXPECT_EQ(print("$P", polys({})), "[]");
+  EXPECT_EQ(printed("$f", vec_null), "[]");
+  EXPECT_EQ(printed("$d", ivec_null), "[]");
+  EXPECT_EQ(printed("$b", bvec_null), "[]");
+  EXPECT_EQ(printed("$z", cvec_null), "[]");
+  EXPECT_EQ(printed("$f", dvec({})), "[]");
+  EXPECT_EQ(printed("$P", polys({})), "[]");
 }
 
 TEST_F(Printer, VectorElementsAgreeWithTheCLibraryElementByElement) {
@@ -212,62 +201,62 @@ TEST_F(Printer, VectorElementsAgreeWithTheCLibraryElementByElement) {
     const std::string vf = std::string("$") + (f + 1);
     std::string expected = "[";
     for (size_t k = 0; k < xs.size(); k++) expected += (k ? " " : "") + c_printf(f, xs[k]);
-    EXPECT_EQ(print(vf.c_str(), v), expected + "]") << vf;
+    EXPECT_EQ(printed(vf.c_str(), v), expected + "]") << vf;
   }
 }
 
 // ---- matrices ----
 
 TEST_F(Printer, MatrixLayoutsPerLetter) {
-  EXPECT_EQ(print("#d", rows({ints({1, 2}), ints({3, 4})})), "[[1 2]\n [3 4]]");
-  EXPECT_EQ(print("#i", rows({ints({1, 2}), ints({3, 4})})), "[[1 2]\n [3 4]]");
-  EXPECT_EQ(print("#m", rows({dvec({1, 2}), dvec({3, 4})})),
+  EXPECT_EQ(printed("#d", rows({ints({1, 2}), ints({3, 4})})), "[[1 2]\n [3 4]]");
+  EXPECT_EQ(printed("#i", rows({ints({1, 2}), ints({3, 4})})), "[[1 2]\n [3 4]]");
+  EXPECT_EQ(printed("#m", rows({dvec({1, 2}), dvec({3, 4})})),
             "[[    1.000     2.000]\n [    3.000     4.000]]");
-  EXPECT_EQ(print("#x", rows({ints({10}), ints({255})})), "[[0xa]\n [0xff]]");
-  EXPECT_EQ(print("#b", rows({bytes({255, 0})})), "[[255 0]]");
-  EXPECT_EQ(print("#.1f", rows({dvec({1}), dvec({-2.5})})), "[[1.0]\n [-2.5]]");
-  EXPECT_EQ(print("#g", rows({dvec({0.5, 3})})), "[[0.5 3]]");
-  EXPECT_EQ(print("#.1z", rows({cplxs({{1, 1}}), cplxs({{0, 0}})})), "[[1.0+1.0i]\n [0]]");
+  EXPECT_EQ(printed("#x", rows({ints({10}), ints({255})})), "[[0xa]\n [0xff]]");
+  EXPECT_EQ(printed("#b", rows({bytes({255, 0})})), "[[255 0]]");
+  EXPECT_EQ(printed("#.1f", rows({dvec({1}), dvec({-2.5})})), "[[1.0]\n [-2.5]]");
+  EXPECT_EQ(printed("#g", rows({dvec({0.5, 3})})), "[[0.5 3]]");
+  EXPECT_EQ(printed("#.1z", rows({cplxs({{1, 1}}), cplxs({{0, 0}})})), "[[1.0+1.0i]\n [0]]");
   pvec row = polys({dvec({1, 2}), dvec({})});
-  EXPECT_EQ(print("#.0P", rows({row, polys({})})), "[[(1 + 2*X^1) (0)]\n []]");
+  EXPECT_EQ(printed("#.0P", rows({row, polys({})})), "[[(1 + 2*X^1) (0)]\n []]");
   // Rows keep their own lengths.
-  EXPECT_EQ(print("#d", rows({ints({1}), ints({2, 3, 4}), ints({})})), "[[1]\n [2 3 4]\n []]");
+  EXPECT_EQ(printed("#d", rows({ints({1}), ints({2, 3, 4}), ints({})})), "[[1]\n [2 3 4]\n []]");
 }
 
 TEST_F(Printer, LibraryMatricesPrintTheirHeightNotTheirSpareSlots) {
   imat m = imat_new_alloc(2, 3, 5, 4);  // 2 rows in use out of 5 slots
   for (int r = 0; r < 2; r++)
     for (int c = 0; c < 3; c++) m[r][c] = 10 * r + c;
-  EXPECT_EQ(print("#d", m), "[[0 1 2]\n [10 11 12]]");
+  EXPECT_EQ(printed("#d", m), "[[0 1 2]\n [10 11 12]]");
   imat_delete(m);
   mat e = mat_new_eye(2);
-  EXPECT_EQ(print("#.0f|#m", e, e), "[[1 0]\n [0 1]]|[[    1.000     0.000]\n [    0.000     1.000]]");
+  EXPECT_EQ(printed("#.0f|#m", e, e), "[[1 0]\n [0 1]]|[[    1.000     0.000]\n [    0.000     1.000]]");
   mat_delete(e);
 }
 
 TEST_F(Printer, EmptyMatrices) {
-  EXPECT_EQ(print("#d", rows({})), "[]");
-  EXPECT_EQ(print("#f", rows({dvec({}), dvec({})})), "[[]\n []]");
+  EXPECT_EQ(printed("#d", rows({})), "[]");
+  EXPECT_EQ(printed("#f", rows({dvec({}), dvec({})})), "[[]\n []]");
 }
 
 // ---- default formats ----
 
 TEST_F(Printer, VectorDefaultFormat) {
   zu_set_vec_default_fmt("%g");
-  EXPECT_EQ(print("$v", dvec({1, 2.5})), "[1 2.5]");
+  EXPECT_EQ(printed("$v", dvec({1, 2.5})), "[1 2.5]");
   zu_set_vec_default_fmt("%+8.2lf");
-  EXPECT_EQ(print("$v", dvec({1, -2.5})), "[   +1.00    -2.50]");
+  EXPECT_EQ(printed("$v", dvec({1, -2.5})), "[   +1.00    -2.50]");
 }
 
 TEST_F(Printer, MatrixDefaultFormatLeavesTheVectorDefaultAlone) {
   zu_set_mat_default_fmt("$4.1f");
   vec a = dvec({1, 2.25}), b = dvec({-3, 40});
-  EXPECT_EQ(print("#m", rows({a, b})), "[[ 1.0  2.2]\n [-3.0 40.0]]");
-  EXPECT_EQ(print("$v", a), "[1.000 2.250]");
+  EXPECT_EQ(printed("#m", rows({a, b})), "[[ 1.0  2.2]\n [-3.0 40.0]]");
+  EXPECT_EQ(printed("$v", a), "[1.000 2.250]");
   // A matrix default with letter v prints its rows with the vector default.
   zu_set_mat_default_fmt("$v");
   zu_set_vec_default_fmt("%.1f");
-  EXPECT_EQ(print("#m", rows({a, b})), "[[1.0 2.2]\n [-3.0 40.0]]");
+  EXPECT_EQ(printed("#m", rows({a, b})), "[[1.0 2.2]\n [-3.0 40.0]]");
 }
 
 TEST_F(Printer, DefaultsThatWouldMisreadValuesAreRefused) {
@@ -283,7 +272,7 @@ TEST_F(Printer, DefaultsThatWouldMisreadValuesAreRefused) {
                                          "conversion of a double (%f or %g) of at most 20 "
                                          "characters was expected\n")))
         << f;
-    EXPECT_EQ(print("$v", dvec({0.5})), "[0.500]") << f;
+    EXPECT_EQ(printed("$v", dvec({0.5})), "[0.500]") << f;
   }
   const std::string mat_too_long = "$" + std::string(16, '0') + "3.1f";  // 21 characters
   const char *bad_mat[] = {"$d", "$b", "$z", "%f", "#m", "$m", "$9.3f ", "$$f", mat_too_long.c_str()};
@@ -295,7 +284,7 @@ TEST_F(Printer, DefaultsThatWouldMisreadValuesAreRefused) {
                                          "conversion of a vector of double ($f, $g or $v) of "
                                          "at most 20 characters was expected\n")))
         << f;
-    EXPECT_EQ(print("#m", rows({dvec({0.5})})), "[[    0.500]]") << f;
+    EXPECT_EQ(printed("#m", rows({dvec({0.5})})), "[[    0.500]]") << f;
   }
 }
 
@@ -308,8 +297,8 @@ TEST_F(Printer, DefaultsOfExactlyTwentyCharactersAreAccepted) {
   zu_set_vec_default_fmt(vec_fmt.c_str());
   zu_set_mat_default_fmt(mat_fmt.c_str());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(print("$v", dvec({0.5})), "[000.500000]");
-  EXPECT_EQ(print("#m", rows({dvec({0.5})})), "[[0.5]]");
+  EXPECT_EQ(printed("$v", dvec({0.5})), "[000.500000]");
+  EXPECT_EQ(printed("#m", rows({dvec({0.5})})), "[[0.5]]");
 }
 
 // ---- cleaning of conversions ----
@@ -331,36 +320,36 @@ TEST_F(Printer, ForeignTextIsDroppedAndEachConversionReadsOneValue) {
     std::snprintf(expected, sizeof expected, c.clean, 300, 8);
     std::string want = expected;
     if (std::string(c.clean).find('x') != std::string::npos) want = "0x" + want;
-    EXPECT_EQ(print(c.fmt, 300, 8), want) << c.fmt;
+    EXPECT_EQ(printed(c.fmt, 300, 8), want) << c.fmt;
   }
-  EXPECT_EQ(print("%Lf|%lf|%.3lf", 1.5, 2.0, 0.125), "1.500000|2.000000|0.125");
-  EXPECT_EQ(print("%05s|%#s|%ls|%+s", "a", "b", "c", "d"), "    a|b|c|d");
-  EXPECT_EQ(print("%.3c|%05c|%lc", 'a', 'b', 'c'), "a|    b|c");
+  EXPECT_EQ(printed("%Lf|%lf|%.3lf", 1.5, 2.0, 0.125), "1.500000|2.000000|0.125");
+  EXPECT_EQ(printed("%05s|%#s|%ls|%+s", "a", "b", "c", "d"), "    a|b|c|d");
+  EXPECT_EQ(printed("%.3c|%05c|%lc", 'a', 'b', 'c'), "a|    b|c");
   int x = 0;
-  EXPECT_EQ(print("%08p|%.5p", static_cast<void *>(&x), static_cast<void *>(&x)),
+  EXPECT_EQ(printed("%08p|%.5p", static_cast<void *>(&x), static_cast<void *>(&x)),
             c_printf("%8p|", static_cast<void *>(&x)) + c_printf("%p", static_cast<void *>(&x)));
 }
 
 TEST_F(Printer, ForeignTextInVectorAndMatrixConversions) {
-  EXPECT_EQ(print("$5sf", dvec({1})), "[1.000000]");   // 's' dropped, width 5 kept
-  EXPECT_EQ(print("$ld|$lx", ints({1, 2}), ints({3})), "[1 2]|[0x3]");
-  EXPECT_EQ(print("#lf", rows({dvec({1})})), "[[1.000000]]");
-  EXPECT_EQ(print("#4vd", rows({ints({7})})), "[[   7]]");  // 'v' is no matrix letter
+  EXPECT_EQ(printed("$5sf", dvec({1})), "[1.000000]");   // 's' dropped, width 5 kept
+  EXPECT_EQ(printed("$ld|$lx", ints({1, 2}), ints({3})), "[1 2]|[0x3]");
+  EXPECT_EQ(printed("#lf", rows({dvec({1})})), "[[1.000000]]");
+  EXPECT_EQ(printed("#4vd", rows({ints({7})})), "[[   7]]");  // 'v' is no matrix letter
 }
 
 TEST_F(Printer, FieldsAreCutAtTheLargestPortableWidth) {
-  EXPECT_EQ(print("%5000d", 1).size(), 4095u);
-  EXPECT_EQ(print("%99999999999999999999999999d", 1).size(), 4095u);
-  EXPECT_EQ(print("%.99999999999999999999f", 1.0), "1." + std::string(4095, '0'));
-  EXPECT_EQ(print("%4095d", 1), c_printf("%4095d", 1));
+  EXPECT_EQ(printed("%5000d", 1).size(), 4095u);
+  EXPECT_EQ(printed("%99999999999999999999999999d", 1).size(), 4095u);
+  EXPECT_EQ(printed("%.99999999999999999999f", 1.0), "1." + std::string(4095, '0'));
+  EXPECT_EQ(printed("%4095d", 1), c_printf("%4095d", 1));
 }
 
 TEST_F(Printer, ConversionsOfUpToNinetyNineCharactersArePrinted) {
   const std::string longest = "%" + std::string(97, '-') + "d";  // 99 characters
   ASSERT_EQ(longest.size(), 99u);
-  EXPECT_EQ(print(("<" + longest + ">").c_str(), 5), "<5>");
+  EXPECT_EQ(printed(("<" + longest + ">").c_str(), 5), "<5>");
   const std::string vector = "$" + std::string(97, '0') + "d";
-  EXPECT_EQ(print(vector.c_str(), ints({5})), "[5]");
+  EXPECT_EQ(printed(vector.c_str(), ints({5})), "[5]");
 }
 
 TEST_F(Printer, LongerConversionsAreRefusedAndStopTheFormat) {
@@ -370,7 +359,7 @@ TEST_F(Printer, LongerConversionsAreRefusedAndStopTheFormat) {
                                   "%" + std::string(500, '9') + "d"};
   for (const std::string &conv : too_long) {
     ::testing::internal::CaptureStderr();
-    const std::string out = print(("<" + conv + ">%d").c_str(), ints({1}), 2);
+    const std::string out = printed(("<" + conv + ">%d").c_str(), ints({1}), 2);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "<") << conv;
     EXPECT_THAT(err, StartsWith("## ZU Warning : "));
@@ -396,7 +385,7 @@ TEST_F(Printer, ElementWidthMismatchWarnsAndStopsTheWholeFormat) {
   for (const auto &c : cases) {
     const std::string fmt = std::string("before $") + c.letter + " after %d";
     ::testing::internal::CaptureStderr();
-    const std::string out = print(fmt.c_str(), c.wrong, 7);
+    const std::string out = printed(fmt.c_str(), c.wrong, 7);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "before ") << fmt;
     EXPECT_THAT(err, StartsWith("## ZU Warning : ")) << fmt;
@@ -407,7 +396,7 @@ TEST_F(Printer, ElementWidthMismatchWarnsAndStopsTheWholeFormat) {
 TEST_F(Printer, MismatchInsideAMatrixLeavesOutOnlyThatRow) {
   void *m = rows({ints({1, 2}), dvec({9}), ints({3})});
   ::testing::internal::CaptureStderr();
-  const std::string out = print("m=#d|%d", m, 5);
+  const std::string out = printed("m=#d|%d", m, 5);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "m=[[1 2]\n \n [3]]|5");
   EXPECT_THAT(err, StartsWith("## ZU Warning : "));
@@ -418,7 +407,7 @@ TEST_F(Printer, MismatchInsideAMatrixLeavesOutOnlyThatRow) {
 TEST_F(Printer, MatrixDefaultDoesNotCheckTheMatrixButEachRow) {
   zu_set_mat_default_fmt("$g");
   ::testing::internal::CaptureStderr();
-  const std::string out = print("#m", rows({dvec({0.5}), ints({1})}));
+  const std::string out = printed("#m", rows({dvec({0.5}), ints({1})}));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "[[0.5]\n ]");
   EXPECT_THAT(err, EndsWith(warning_of(kDoubleMsg)));
@@ -432,7 +421,7 @@ TEST_F(PrinterDeathTest, ConversionWithoutLetterEndsTheProcess) {
   static const char kText[] = "## zu_vfprintf : unrecognized type ## ";
   static_assert(sizeof kText - 1 == 38);
   for (const char *fmt : {"%", "$", "#", "abc%", "%q", "%i", "50%", "$q", "#v", "%-5.3l", "$$$"}) {
-    EXPECT_EXIT(print(fmt), ::testing::ExitedWithCode(1), ::testing::StrEq(kText)) << fmt;
+    EXPECT_EXIT(printed(fmt), ::testing::ExitedWithCode(1), ::testing::StrEq(kText)) << fmt;
   }
 }
 
