@@ -1,8 +1,10 @@
 #include "hushmark/dumps.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "hushmark/marking.hpp"
 
@@ -10,11 +12,22 @@ namespace hushmark {
 
 namespace {
 
-// The rows [0, rows) and columns [0, cols) of m as tim text.
+// The rows [0, rows) and columns [0, cols) of m as tim text. Each row is
+// built in memory and written at once; std::to_chars with six decimals
+// writes exactly what "%lf" writes (signs of zeros, "inf", "nan" and "-nan"
+// included) at a fraction of fprintf's cost per value.
 bool write_block(std::FILE *stream, mat m, idx_t rows, idx_t cols) {
+  // A sign, 309 integer digits, the point, six decimals and the tab.
+  constexpr std::size_t kLongestField = 1 + 309 + 1 + 6 + 1;
+  std::vector<char> line(std::size_t(cols) * kLongestField + 1);
   for (idx_t i = 0; i < rows; ++i) {
-    for (idx_t j = 0; j < cols; ++j) std::fprintf(stream, "%lf\t", m[i][j]);
-    std::fputc('\n', stream);
+    char *p = line.data();
+    for (idx_t j = 0; j < cols; ++j) {
+      p = std::to_chars(p, p + kLongestField, m[i][j], std::chars_format::fixed, 6).ptr;
+      *p++ = '\t';
+    }
+    *p++ = '\n';
+    std::fwrite(line.data(), 1, std::size_t(p - line.data()), stream);
   }
   return !std::ferror(stream);
 }

@@ -59,6 +59,28 @@ TEST(Fmat2DFwrite, OneLinePerRowEveryValueTabTerminated) {
   mat_delete(empty);
 }
 
+// The values where a hand-made conversion would part from "%lf": signed
+// zeros, infinities, not-a-numbers of either sign, ties of the sixth
+// decimal, the extremes of the double range.
+TEST(Fmat2DFwrite, ValuesAsTheCLibraryPrintsThem) {
+  const double xs[] = {-0.0, INFINITY, -INFINITY, NAN, -NAN, 0.0000005, 0.0000015, 2.5e-7, 1e300,
+                       -1.7976931348623157e308, 4.9e-324, 123456.7890125, -999999.9999995};
+  const idx_t n = idx_t(sizeof xs / sizeof xs[0]);
+  mat m = mat_new(2, n);
+  std::string expected;
+  for (idx_t i = 0; i < 2; ++i) {
+    for (idx_t j = 0; j < n; ++j) {
+      m[i][j] = i == 0 ? xs[j] : -xs[j];
+      char field[400];
+      std::snprintf(field, sizeof field, "%lf\t", m[i][j]);
+      expected += field;
+    }
+    expected += '\n';
+  }
+  EXPECT_EQ(text_of(m), expected);
+  mat_delete(m);
+}
+
 TEST(GetRange, DividesByTheWidthSquaredAndDumpsTheTopLeftBlock) {
   scratch::Folder dir;
   // 640 x 480, orientation 1 at level 1: 240 rows of 320 columns of 2, but
