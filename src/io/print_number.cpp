@@ -44,10 +44,10 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // fraction of y is below, at or above one half and, at one half, on the sign
 // of the error. Everything else goes to std::to_chars.
 char *fixed_digits(char *out, char *limit, double magnitude, int precision) {
-  if (precision > 22 || magnitude * kPowersOfTen[precision] >= kShortcutLimit)
-    return std::to_chars(out, limit, magnitude, std::chars_format::fixed, precision).ptr;
-  const double scale = kPowersOfTen[precision];
+  const double scale = precision <= 22 ? kPowersOfTen[precision] : 0.0;
   const double y = magnitude * scale;
+  if (precision > 22 || y >= kShortcutLimit)
+    return std::to_chars(out, limit, magnitude, std::chars_format::fixed, precision).ptr;
   const double error = std::fma(magnitude, scale, -y);
   const double whole = std::floor(y);
   const double fraction = y - whole;
