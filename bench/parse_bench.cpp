@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/captured_text.hpp"
 #include "zu/mat_storage.h"
 #include "zu/parse.h"
 #include "zu/print.h"
@@ -24,13 +25,7 @@ double value(long k) { return std::ldexp(std::sin(0.37 * double(k) + 0.1), int(k
 std::string print_vector(const char *fmt, long n) {
   vec v = vec_new(idx_t(n));
   for (long k = 0; k < n; k++) v[k] = value(k);
-  char *buf = nullptr;
-  std::size_t size = 0;
-  std::FILE *out = open_memstream(&buf, &size);
-  zu_fprintf(out, fmt, v);
-  std::fclose(out);
-  std::string text(buf, size);
-  std::free(buf);
+  std::string text = zu_test::printed(fmt, v);
   vec_delete(v);
   return text;
 }
@@ -39,13 +34,7 @@ std::string print_matrix(const char *fmt, idx_t h, idx_t w) {
   mat m = mat_new(h, w);
   for (idx_t i = 0; i < h; i++)
     for (idx_t j = 0; j < w; j++) m[i][j] = value(long(i) * w + j);
-  char *buf = nullptr;
-  std::size_t size = 0;
-  std::FILE *out = open_memstream(&buf, &size);
-  zu_fprintf(out, fmt, m);
-  std::fclose(out);
-  std::string text(buf, size);
-  std::free(buf);
+  std::string text = zu_test::printed(fmt, m);
   mat_delete(m);
   return text;
 }

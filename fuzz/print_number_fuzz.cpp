@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "support/printed_text.hpp"
+#include "support/captured_text.hpp"
 #include "zu/print.h"
 
 namespace {

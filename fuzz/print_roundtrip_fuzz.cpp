@@ -19,7 +19,7 @@
 
 #include "fuzz_support.hpp"
 #include "parse_exit_guard.hpp"
-#include "support/printed_text.hpp"
+#include "support/captured_text.hpp"
 #include "zu/parse.h"
 #include "zu/print.h"
 

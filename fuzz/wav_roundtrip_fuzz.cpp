@@ -23,6 +23,7 @@
 
 #include "fuzz_support.hpp"
 #include "io/wav.hpp"
+#include "support/captured_text.hpp"
 #include "zu/mat_storage.h"
 
 namespace {
@@ -52,18 +53,6 @@ double double_sample(fuzz::ByteReader &in) {
   if (e == 253) return in.take<double>();
   // From 2^-24 (fractions, ties at .5) to 2^23 (beyond every depth's range).
   return std::ldexp(double(v), int(e % 48) - 24);
-}
-
-// What a writer puts into a file, from a memory stream.
-template <class Write> std::string written(Write write) {
-  char *buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE *file = open_memstream(&buffer, &size);
-  write(file);
-  std::fclose(file);
-  std::string bytes(buffer, size);
-  std::free(buffer);
-  return bytes;
 }
 
 }  // namespace
@@ -110,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       }
     }
 
-  const std::string file = written([&](std::FILE *f) {
+  const std::string file = zu_test::captured([&](std::FILE *f) {
     if (from_doubles) zu::wav_write_mat(f, m, srate, depth);
     else zu::wav_write_imat(f, im, srate, depth);
   });

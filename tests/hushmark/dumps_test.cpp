@@ -12,6 +12,7 @@
 #include <string>
 
 #include "io/scratch_files.hpp"
+#include "support/captured_text.hpp"
 
 namespace {
 
@@ -25,14 +26,7 @@ struct Matrix {
 };
 
 std::string text_of(mat m) {
-  char *out = nullptr;
-  std::size_t size = 0;
-  std::FILE *f = open_memstream(&out, &size);
-  EXPECT_TRUE(hushmark::fmat2D_fwrite(f, m));
-  std::fclose(f);
-  std::string s(out, size);
-  std::free(out);
-  return s;
+  return zu_test::captured([&](std::FILE *f) { EXPECT_TRUE(hushmark::fmat2D_fwrite(f, m)); });
 }
 
 // getRange run in a scratch folder with an _sb folder; returns its console.
@@ -40,15 +34,10 @@ std::string range_in(const scratch::Folder &dir, mat m, int level, int orientati
   std::filesystem::create_directories(dir.path("_sb"));
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(dir.dir());
-  char *out = nullptr;
-  std::size_t size = 0;
-  std::FILE *console = open_memstream(&out, &size);
-  hushmark::getRange(m, level, orientation, "pic.bmp", console);
-  std::fclose(console);
+  const std::string console = zu_test::captured(
+      [&](std::FILE *f) { hushmark::getRange(m, level, orientation, "pic.bmp", f); });
   std::filesystem::current_path(here);
-  std::string s(out, size);
-  std::free(out);
-  return s;
+  return console;
 }
 
 TEST(Fmat2DFwrite, OneLinePerRowEveryValueTabTerminated) {

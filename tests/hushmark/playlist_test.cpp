@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "support/captured_text.hpp"
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -21,14 +23,9 @@ Read read(const std::string &text) {
   Read r;
   std::FILE *in = text.empty() ? std::fopen("/dev/null", "r")
                                : fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  char *out = nullptr;
-  std::size_t out_size = 0;
-  std::FILE *console = open_memstream(&out, &out_size);
-  r.ok = hushmark::read_playlist(in, console, r.playlist, r.problem);
+  r.console = zu_test::captured(
+      [&](std::FILE *console) { r.ok = hushmark::read_playlist(in, console, r.playlist, r.problem); });
   std::fclose(in);
-  std::fclose(console);
-  r.console.assign(out, out_size);
-  std::free(out);
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_text.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "support/vectors.hpp"
 #include "zu/parse.h"
@@ -376,24 +377,15 @@ TEST(MatrixReader, ReadsWhatThePrinterWrites) {
   mat m = mat_new(h, w);
   for (idx_t i = 0; i < h; i++)
     for (idx_t j = 0; j < w; j++) m[i][j] = std::ldexp(std::cos(i * 1.3 + j * 0.11), (i + j) % 30 - 15);
-  char *text = nullptr;
-  size_t size = 0;
-  std::FILE *out = open_memstream(&text, &size);
-  zu_fprintf(out, "#.17g", m);
-  std::fclose(out);
+  const std::string text = zu_test::printed("#.17g", m);
   ASSERT_EQ(text[0], '[');
-  mat r = mat_new_string(text);
+  mat r = mat_new_string(text.c_str());
   EXPECT_EQ(mat_eq(m, r), 1);
   mat_delete(r);
-  std::free(text);
 
-  out = open_memstream(&text, &size);
-  zu_fprintf(out, "$.17g", m[5]);
-  std::fclose(out);
-  vec v = vec_new_string(text);
+  vec v = vec_new_string(zu_test::printed("$.17g", m[5]).c_str());
   EXPECT_EQ(vec_eq(v, m[5]), 1);
   vec_delete(v);
-  std::free(text);
   mat_delete(m);
 }
 

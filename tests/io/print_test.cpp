@@ -18,7 +18,7 @@
 #include "zu/print.h"
 #include "zu/vec_storage.h"
 
-#include "support/printed_text.hpp"
+#include "support/captured_text.hpp"
 
 namespace {
 
