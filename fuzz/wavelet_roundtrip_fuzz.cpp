@@ -115,6 +115,15 @@ void check_1d(const zu_wavelet_lifting_t *scheme, int levels, idx_t L, idx_t ext
   for (vec v : {input, x, input_copy, t0, t1, t2, t1_copy, r0, r1, r2}) vec_delete(v);
 }
 
+// A matrix of the grid's shape filled row by row with the samples, repeated
+// from the first when there are fewer.
+mat tiled(const std::vector<double> &s, Grid g) {
+  mat x = mat_new(g.height, g.width);
+  for (idx_t r = 0; r < g.height; r++)
+    for (idx_t c = 0; c < g.width; c++) x[r][c] = s[std::size_t(r * g.width + c) % s.size()];
+  return x;
+}
+
 bool has_shape(mat m, Grid g) { return mat_height(m) == g.height && mat_width(m) == g.width; }
 
 // The checks of check_1d on a 2D transform, prepared for the grid; with a
@@ -171,9 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 1: {
       // Sizes of 0 give empty results of their size.
       const Grid g{idx_t(a % 65), idx_t(b % 65)};
-      mat x = mat_new(g.height, g.width);
-      for (idx_t r = 0; r < g.height; r++)
-        for (idx_t c = 0; c < g.width; c++) x[r][c] = s[std::size_t(r * g.width + c) % s.size()];
+      mat x = tiled(s, g);
       auto *w = zu_wavelet2D_t_instanciate(static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t))), 0,
                                            scheme, levels);
       check_2d(&w->super, x, g, scheme, levels);
@@ -184,9 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 2: {
       // The separable transform needs at least one row and one column.
       const Grid g{idx_t(1 + a % 64), idx_t(1 + b % 64)};
-      mat x = mat_new(g.height, g.width);
-      for (idx_t r = 0; r < g.height; r++)
-        for (idx_t c = 0; c < g.width; c++) x[r][c] = s[std::size_t(r * g.width + c) % s.size()];
+      mat x = tiled(s, g);
       auto *w = zu_wavelet_t_instanciate(static_cast<zu_wavelet_t *>(std::malloc(sizeof(zu_wavelet_t))), 0, scheme,
                                          levels);
       auto *sep = zu_separable2D_t_instanciate(
