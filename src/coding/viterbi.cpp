@@ -169,9 +169,9 @@ bool slot_major(const Incoming &in, idx_t S, Slots &sl) {
 // general form makes per branch.
 template <int Regular, bool Uniform, class Rank>
 void step_pairs(const Incoming &in, const Slots &sl, const double *mt, const double *delta, double *next,
-                Rank *rank, idx_t S) {
+                Rank *rank, idx_t S, idx_t end) {
   idx_t to = 0;
-  for (; to + 1 < S; to += 2) {
+  for (; to + 1 < end; to += 2) {
     Pair best = {kMinusInf, kMinusInf};
     PairMask won = {0, 0};
 #pragma GCC unroll 4
@@ -195,7 +195,7 @@ void step_pairs(const Incoming &in, const Slots &sl, const double *mt, const dou
     rank[to] = Rank(won[0]);
     rank[to + 1] = Rank(won[1]);
   }
-  step<Regular, LogDomain>(in, mt, delta, next, rank, to, S);
+  step<Regular, LogDomain>(in, mt, delta, next, rank, to, end);
 }
 
 #if defined(__SSE2__)
@@ -277,14 +277,15 @@ void step_butterflies(const Slots &sl, const Butterflies &bf, const double *mt, 
 }
 
 template <class Rank>
-void step_two(const Slots &sl, const double *mt, const double *delta, double *next, Rank *rank, idx_t S) {
+void step_two(const Slots &sl, const double *mt, const double *delta, double *next, Rank *rank, idx_t S,
+              idx_t end) {
   const int *f0 = sl.from.get(), *f1 = f0 + S, *l0 = sl.label.get(), *l1 = l0 + S;
   idx_t to = 0;
-  for (; to + 3 < S; to += 4) {
+  for (; to + 3 < end; to += 4) {
     two_states(f0, f1, l0, l1, mt, delta, next, rank, to);
     two_states(f0, f1, l0, l1, mt, delta, next, rank, to + 2);
   }
-  for (; to + 1 < S; to += 2) two_states(f0, f1, l0, l1, mt, delta, next, rank, to);
+  for (; to + 1 < end; to += 2) two_states(f0, f1, l0, l1, mt, delta, next, rank, to);
 }
 #endif
 
@@ -344,15 +345,15 @@ ivec decode_with(mat metrics, const Incoming &in, vec initial, Domain &domain, c
           if (butterfly)
             step_butterflies(slots, bf, mt, sh.L, delta, next, rank, sh.S);
           else
-            step_two(slots, mt, delta, next, rank, sh.S & ~1);
+            step_two(slots, mt, delta, next, rank, sh.S, sh.S & ~1);
         } else
 #endif
-          step_pairs<Regular, true>(in, slots, mt, delta, next, rank, sh.S & ~1);
+          step_pairs<Regular, true>(in, slots, mt, delta, next, rank, sh.S, sh.S & ~1);
         for (idx_t l = 0; l < sh.L; l++) mt[l] = metrics[l][t - 1];
         step<Regular, Domain>(in, mt, delta, next, rank, sh.S & ~1, sh.S);
       } else {
         for (idx_t l = 0; l < sh.L; l++) mt[l] = metrics[l][t - 1];
-        step_pairs<Regular, false>(in, slots, mt, delta, next, rank, sh.S);
+        step_pairs<Regular, false>(in, slots, mt, delta, next, rank, sh.S, sh.S);
       }
     } else {
       for (idx_t l = 0; l < sh.L; l++) mt[l] = metrics[l][t - 1];
