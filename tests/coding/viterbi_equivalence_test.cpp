@@ -9,15 +9,21 @@
 // drawn class by class to reach each kernel with odd and even S from 1 to
 // 70. Integer metrics make exact ties frequent; continuous ones do not;
 // -infinity in the initial and final weights leaves states unreachable.
+// The whole table runs at every vector level the machine supports, and at
+// each level every kernel of that level must have been chosen at least once.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 
 #include "coding/trellis_fixture.hpp"
+#include "coding/viterbi_plan.hpp"
+#include "core/cpu.hpp"
 
 namespace {
 
@@ -27,7 +33,8 @@ using namespace zu_test;
 struct ShapeClass {
   const char *name;
   int indegree;    // branches into every state; 0: varying, some states with none
-  bool butterfly;  // two states share their two predecessors (indegree 2)
+  int butterfly;   // two states share their two predecessors (indegree 2):
+                   // 1 any two, 2 states 2a and 2a + 1 (a shift register)
   bool uniform;    // every branch of a label has the same weight
   bool integer;    // small integer metrics: exact ties
   bool impossible; // -infinity (or 0) among the initial and final weights
@@ -57,11 +64,11 @@ IRows fixed_indegree(std::mt19937 &rng, int L, int S, int d) {
 }
 
 // States a and a + S/2 both reached from the same two states, each of which
-// leaves by two different labels.
-IRows butterflies(std::mt19937 &rng, int L, int S) {
+// leaves by two different labels; in a shift register those are 2a, 2a + 1.
+IRows butterflies(std::mt19937 &rng, int L, int S, bool shift) {
   std::vector<int> from(S);
   std::iota(from.begin(), from.end(), 0);
-  std::shuffle(from.begin(), from.end(), rng);
+  if (!shift) std::shuffle(from.begin(), from.end(), rng);
   IRows tr(L, std::vector<int>(S, N));
   const int h = S / 2;
   for (int a = 0; a < h; a++)
@@ -87,11 +94,11 @@ Problem draw(std::mt19937 &rng, const ShapeClass &c, int S, bool log) {
   p.S = S;
   p.T = int(rng() % 40);
   if (c.butterfly) {
-    p.L = 2;
-    while ((p.L + 1) * (p.L + 1) <= S && rng() % 2) p.L++;
-    p.trellis = butterflies(rng, p.L, S);
+    // The butterfly kernels hold a table of every label pair, S at most.
+    p.L = 2 + int(rng() % (int(std::sqrt(double(S))) - 1));
+    p.trellis = butterflies(rng, p.L, S, c.butterfly == 2);
   } else if (c.indegree > 0) {
-    p.L = c.indegree + int(rng() % 3);
+    p.L = c.indegree + int(rng() % 8);
     p.trellis = fixed_indegree(rng, p.L, S, c.indegree);
   } else {
     p.L = 1 + int(rng() % 5);
@@ -175,35 +182,67 @@ std::vector<int> run(const Problem &p, Form f) {
 
 const ShapeClass kClasses[] = {
     // name                   indegree butterfly uniform integer impossible
-    {"one branch", 1, false, true, true, true},
-    {"two, uniform", 2, false, true, true, true},
-    {"two, uniform, real", 2, false, true, false, false},
-    {"two, weighted", 2, false, false, true, true},
-    {"butterflies", 2, true, true, true, true},
-    {"butterflies, real", 2, true, true, false, true},
-    {"butterflies, weighted", 2, true, false, true, false},
-    {"three", 3, false, true, true, true},
-    {"four, uniform", 4, false, true, true, true},
-    {"four, weighted, real", 4, false, false, false, true},
-    {"five", 5, false, false, true, false},
-    {"varying", 0, false, true, true, true},
-    {"varying, weighted, real", 0, false, false, false, true},
+    {"one branch", 1, 0, true, true, true},
+    {"two, uniform", 2, 0, true, true, true},
+    {"two, uniform, real", 2, 0, true, false, false},
+    {"two, weighted", 2, 0, false, true, true},
+    {"butterflies", 2, 1, true, true, true},
+    {"butterflies, real", 2, 1, true, false, true},
+    {"butterflies, weighted", 2, 1, false, true, false},
+    {"shift register", 2, 2, true, true, true},
+    {"shift register, real", 2, 2, true, false, false},
+    {"shift register, weighted", 2, 2, false, false, true},
+    {"three", 3, 0, true, true, true},
+    {"four, uniform", 4, 0, true, true, true},
+    {"four, weighted, real", 4, 0, false, false, true},
+    {"five", 5, 0, false, true, false},
+    {"varying", 0, 0, true, true, true},
+    {"varying, weighted, real", 0, 0, false, false, true},
 };
 
-const int kStates[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 32, 33, 63, 64, 65, 70};
+const int kStates[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 32, 33, 63, 64, 65, 70, 128};
 
-TEST(ViterbiDecoders, FollowTheRecursionOnEveryShapeOfTrellis) {
+// The kernels each level has of its own; every one must be reached.
+std::vector<std::string> own_kernels(zu::cpu::Level level) {
+  switch (level) {
+    case zu::cpu::Level::scalar: return {"general"};
+    case zu::cpu::Level::sse2: return {"general", "regular_sse2", "two_sse2", "butterflies_sse2"};
+    case zu::cpu::Level::avx2: return {"general", "regular_avx2", "shift_register_avx2", "butterflies_sse2"};
+    case zu::cpu::Level::avx512: return {"general", "regular_avx512", "shift_register_avx512"};
+  }
+  return {};
+}
+
+class ViterbiAtLevel : public ::testing::TestWithParam<zu::cpu::Level> {
+ protected:
+  void SetUp() override {
+    if (GetParam() > zu::cpu::supported()) GTEST_SKIP() << "this processor lacks " << zu::cpu::name(GetParam());
+    zu::cpu::limit(GetParam());
+  }
+  void TearDown() override { zu::cpu::limit(zu::cpu::Level::avx512); }
+};
+
+TEST_P(ViterbiAtLevel, FollowTheRecursionOnEveryShapeOfTrellis) {
   std::mt19937 rng(2026);
+  std::set<std::string> used;
   for (const ShapeClass &c : kClasses)
     for (int S : kStates) {
       if (c.butterfly && (S % 2 != 0 || S < 4)) continue;
-      for (int round = 0; round < 8; round++)
+      for (int round = 0; round < 6; round++)
         for (Form f : {Form::log, Form::probability, Form::side}) {
           const Problem p = draw(rng, c, S, f == Form::log);
-          ASSERT_EQ(run(p, f), recursion(p, f)) << name(f) << ": " << describe(c, p) << " round " << round;
+          ASSERT_EQ(run(p, f), recursion(p, f)) << name(f) << ": " << describe(c, p) << " round " << round
+                                                << " kernel " << zu::trellis::last_kernel();
+          used.insert(zu::trellis::last_kernel());
         }
     }
+  for (const std::string &k : own_kernels(GetParam())) EXPECT_THAT(used, ::testing::Contains(k));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ViterbiAtLevel,
+                         ::testing::Values(zu::cpu::Level::scalar, zu::cpu::Level::sse2, zu::cpu::Level::avx2,
+                                           zu::cpu::Level::avx512),
+                         [](const auto &info) { return std::string(zu::cpu::name(info.param)); });
 
 // The frame that first showed a path worse than the recursion's: three
 // states, two branches into each, one weight per label.

@@ -1,0 +1,105 @@
+// The Viterbi kernels on AVX-512: eight states per vector, with the same
+// sums and strict comparisons per lane as the general kernel (no fused
+// multiply-add, nothing reassociated), so the metrics and the ranks are
+// identical. Compiled for AVX-512F function by function; the plan chooses
+// them only where the processor has it.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "coding/viterbi_scalar.hpp"
+
+// GCC 12 warns that the gather intrinsics read their own uninitialised
+// source operand; the intrinsics' headers do that on purpose.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define ZU_AVX512 __attribute__((target("avx512f")))
+#define ZU_AVX512_INLINE __attribute__((target("avx512f"), always_inline)) inline
+
+namespace zu::trellis {
+namespace {
+
+// The ranks of eight states (a byte 0 or 1 each) from the eight bits of a
+// comparison mask.
+struct Spread8 {
+  std::uint64_t of[256];
+  constexpr Spread8() : of() {
+    for (unsigned i = 0; i < 256; i++)
+      for (unsigned b = 0; b < 8; b++) of[i] |= std::uint64_t((i >> b) & 1) << (8 * b);
+  }
+};
+constexpr Spread8 kSpread8;
+
+// The terms of eight states' branches in one slot (`at`: slot-major index
+// of the first): with at most eight labels a permutation of the terms held
+// in a register, otherwise a gather.
+template <bool Small>
+ZU_AVX512_INLINE __m512d terms_at(const Plan &p, const double *term, __m512d terms8, std::size_t at) {
+  const __m512i labels = _mm512_loadu_si512(p.label64.get() + at);
+  if constexpr (Small)
+    return _mm512_permutexvar_pd(labels, terms8);
+  else
+    return _mm512_i64gather_pd(labels, term, 8);
+}
+
+template <bool PerLabel, bool Small>
+ZU_AVX512 void regular(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+  const idx_t S = p.sh.S, d = p.in.regular;
+  const __m512d terms8 = _mm512_loadu_pd(term);
+  idx_t to = 0;
+  for (; to + 8 <= S; to += 8) {
+    __m512d best = _mm512_set1_pd(kMinusInf);
+    __m512i won = _mm512_setzero_si512();
+    for (idx_t q = 0; q < d; q++) {
+      const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(to);
+      const __m512d from =
+          _mm512_i32gather_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p.from.get() + at)), delta, 8);
+      const __m512d m = terms_at<Small>(p, term, terms8, at);
+      const __m512d c =
+          PerLabel ? _mm512_add_pd(from, m) : _mm512_add_pd(from, _mm512_add_pd(_mm512_loadu_pd(p.weight.get() + at), m));
+      const __mmask8 k = _mm512_cmp_pd_mask(c, best, _CMP_GT_OQ);
+      best = _mm512_mask_blend_pd(k, best, c);
+      won = _mm512_mask_set1_epi64(won, k, q);
+    }
+    _mm512_storeu_pd(next + to, best);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(rank + to), _mm512_cvtepi64_epi8(won));
+  }
+  regular_states<PerLabel>(p, term, delta, next, rank, to, S);
+}
+
+// Shift-register butterflies, eight per vector: the metrics of states
+// 2a .. 2a+15 split into the even and the odd ones (the two predecessors of
+// states a .. a+7 and a+S/2 .. a+S/2+7), no gather.
+template <bool Small>
+ZU_AVX512 void shift_register(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+  const idx_t S = p.sh.S, h = S / 2;
+  const __m512d terms8 = _mm512_loadu_pd(term);
+  const __m512d minus_inf = _mm512_set1_pd(kMinusInf);
+  const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), odd = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
+  for (idx_t a = 0; a < h; a += 8) {
+    const __m512d x0 = _mm512_loadu_pd(delta + 2 * a), x1 = _mm512_loadu_pd(delta + 2 * a + 8);
+    const __m512d from0 = _mm512_permutex2var_pd(x0, even, x1), from1 = _mm512_permutex2var_pd(x0, odd, x1);
+    for (const idx_t to : {a, a + h}) {
+      const __m512d c0 = _mm512_add_pd(from0, terms_at<Small>(p, term, terms8, std::size_t(to)));
+      const __m512d c1 = _mm512_add_pd(from1, terms_at<Small>(p, term, terms8, std::size_t(S + to)));
+      const __m512d first = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(c0, minus_inf, _CMP_GT_OQ), minus_inf, c0);
+      const __mmask8 k = _mm512_cmp_pd_mask(c1, first, _CMP_GT_OQ);
+      _mm512_storeu_pd(next + to, _mm512_mask_blend_pd(k, first, c1));
+      std::memcpy(rank + to, &kSpread8.of[k], 8);
+    }
+  }
+}
+
+}  // namespace
+
+void regular_avx512_per_label(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+  (p.sh.L <= 8 ? regular<true, true> : regular<true, false>)(p, term, delta, next, rank);
+}
+void regular_avx512_per_branch(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+  (p.sh.L <= 8 ? regular<false, true> : regular<false, false>)(p, term, delta, next, rank);
+}
+void shift_register_avx512(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+  (p.sh.L <= 8 ? shift_register<true> : shift_register<false>)(p, term, delta, next, rank);
+}
+
+}  // namespace zu::trellis

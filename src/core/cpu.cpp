@@ -1,0 +1,57 @@
+#include "core/cpu.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace zu::cpu {
+namespace {
+
+Level detect() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return Level::avx512;
+  if (__builtin_cpu_supports("avx2")) return Level::avx2;
+  return Level::sse2;
+#else
+  return Level::scalar;
+#endif
+}
+
+// ZU_SIMD names the widest level to use; an unknown name or none caps nothing.
+Level from_environment() {
+  const char *v = std::getenv("ZU_SIMD");
+  if (v)
+    for (Level l : {Level::scalar, Level::sse2, Level::avx2, Level::avx512})
+      if (std::strcmp(v, name(l)) == 0) return l;
+  return Level::avx512;
+}
+
+std::atomic<int> cap{int(Level::avx512)};
+
+}  // namespace
+
+Level supported() {
+  static const Level machine = detect();
+  return machine;
+}
+
+Level level() {
+  static const Level environment = from_environment();
+  return std::min({supported(), environment, Level(cap.load(std::memory_order_relaxed))});
+}
+
+void limit(Level l) { cap.store(int(l), std::memory_order_relaxed); }
+
+const char *name(Level l) {
+  switch (l) {
+    case Level::scalar: return "scalar";
+    case Level::sse2: return "sse2";
+    case Level::avx2: return "avx2";
+    case Level::avx512: return "avx512";
+  }
+  return "?";
+}
+
+}  // namespace zu::cpu
