@@ -18,12 +18,15 @@ namespace zu::trellis {
 namespace {
 
 // How the three decoders differ: the starting metric, the increment of a
-// branch, the term of a final state, and what happens after each step.
+// branch, the term of a final state, and what happens after a step: the
+// last step t >= t0 after which something happens (T if nothing does), and
+// that something.
 struct LogDomain {
   static constexpr bool log = true;
   static double start(double x) { return x; }
   static double branch(double weight, double metric) { return weight + metric; }
   double end(double delta, idx_t s) const { return delta + final[s]; }
+  idx_t stop(idx_t, idx_t T) const { return T; }
   void after_step(double *, idx_t, idx_t) {}
   vec final;
 };
@@ -33,6 +36,7 @@ struct ProbabilityDomain {
   static double start(double x) { return std::log(x); }
   static double branch(double weight, double metric) { return std::log(weight * metric); }
   double end(double delta, idx_t s) const { return delta + std::log(final[s]); }
+  idx_t stop(idx_t, idx_t T) const { return T; }
   void after_step(double *, idx_t, idx_t) {}
   vec final;
 };
@@ -42,6 +46,7 @@ struct SideInformation {
   static double start(double x) { return std::log(x); }
   static double branch(double weight, double metric) { return std::log(weight * metric); }
   double end(double delta, idx_t) const { return delta; }
+  idx_t stop(idx_t t0, idx_t T) const { return next < length(positions) ? std::clamp(positions[next], t0, T) : T; }
   // The rows not used yet whose position has come, each added in log form.
   void after_step(double *delta, idx_t S, idx_t t) {
     for (; next < length(positions) && positions[next] <= t; next++)
@@ -66,39 +71,52 @@ template <class Domain, class R> General<Domain, R> general_for(idx_t regular) {
   }
 }
 
+// Steps are run in runs of at most kRun, whose terms are made together.
+constexpr idx_t kRun = 64;
+
 template <class Domain, class R>
 ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
   const Shape &sh = plan.sh;
   const Incoming &in = plan.in;
-  const std::size_t S = std::size_t(sh.S), T = std::size_t(sh.T);
-  Block<double> work = block<double>(2 * S + std::size_t(plan.terms_length));
+  const std::size_t S = std::size_t(sh.S), T = std::size_t(sh.T), width = std::size_t(plan.terms_length);
+  // The two metric vectors start on 64-byte lines, where the wide kernels
+  // store and load them.
+  Block<double> work = block<double>(2 * S + 16 + kRun * width);
   Block<R> ranks = block<R>(S * T);
   ivec result = alloc<int>(sh.T);
   if (!work || !ranks || !result) {
     vec_free(result);
     return nullptr;
   }
-  double *delta = work.get(), *next = delta + S, *term = next + S;
-  std::fill(term, term + plan.terms_length, 0.0);
+  double *delta = work.get() + (8 - (reinterpret_cast<std::uintptr_t>(work.get()) / sizeof(double)) % 8) % 8;
+  double *next = delta + (S + 7) / 8 * 8, *terms = next + S;
+  std::fill(terms, terms + kRun * width, 0.0);
   for (std::size_t s = 0; s < S; s++) delta[s] = Domain::start(initial[s]);
   const General<Domain, R> general = general_for<Domain, R>(in.regular);
-  for (idx_t t = 1; t <= sh.T; t++) {
-    R *rank = ranks.get() + std::size_t(t - 1) * S;
-    if (plan.per_label)
-      for (idx_t l = 0; l < sh.L; l++) term[l] = Domain::branch(plan.label_weight[l], metrics[l][t - 1]);
-    else
-      for (idx_t l = 0; l < sh.L; l++) term[l] = metrics[l][t - 1];
-    if constexpr (std::is_same_v<R, Rank>) {
-      if (plan.step) {
-        plan.step(plan, term, delta, next, rank);
-      } else {
-        general(in, term, delta, next, rank, 0, sh.S);
-      }
-    } else {
-      general(in, term, delta, next, rank, 0, sh.S);
+  for (idx_t t0 = 1; t0 <= sh.T;) {
+    const idx_t t1 = std::min(t0 + kRun - 1, domain.stop(t0, sh.T)), n = t1 - t0 + 1;
+    for (idx_t l = 0; l < sh.L; l++) {
+      const double *m = metrics[l] + (t0 - 1);
+      if (plan.per_label)
+        for (idx_t i = 0; i < n; i++) terms[std::size_t(i) * width + std::size_t(l)] = Domain::branch(plan.label_weight[l], m[i]);
+      else
+        for (idx_t i = 0; i < n; i++) terms[std::size_t(i) * width + std::size_t(l)] = m[i];
     }
-    domain.after_step(next, sh.S, t);
-    std::swap(delta, next);
+    R *rank = ranks.get() + std::size_t(t0 - 1) * S;
+    bool done = false;
+    if constexpr (std::is_same_v<R, Rank>) {
+      if (plan.steps) {
+        plan.steps(plan, terms, n, delta, next, rank);
+        done = true;
+      }
+    }
+    if (!done)
+      for (idx_t i = 0; i < n; i++) {
+        general(in, terms + std::size_t(i) * width, delta, next, rank + std::size_t(i) * S, 0, sh.S);
+        std::swap(delta, next);
+      }
+    domain.after_step(delta, sh.S, t1);
+    t0 = t1 + 1;
   }
   idx_t b = -1;
   double best = kMinusInf;

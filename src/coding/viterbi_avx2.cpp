@@ -105,14 +105,15 @@ ZU_AVX2 void shift_register(const Plan &p, const double *term, const double *del
 
 }  // namespace
 
-void regular_avx2_per_label(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  (p.sh.L <= 4 ? regular<true, true> : regular<true, false>)(p, term, delta, next, rank);
+// With at most four labels the terms of a step fit one register.
+void regular_avx2_per_label(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  (p.sh.L <= 4 ? each_step<regular<true, true>> : each_step<regular<true, false>>)(p, terms, n, delta, spare, rank);
 }
-void regular_avx2_per_branch(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  (p.sh.L <= 4 ? regular<false, true> : regular<false, false>)(p, term, delta, next, rank);
+void regular_avx2_per_branch(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  (p.sh.L <= 4 ? each_step<regular<false, true>> : each_step<regular<false, false>>)(p, terms, n, delta, spare, rank);
 }
-void shift_register_avx2(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  (p.sh.L <= 4 ? shift_register<true> : shift_register<false>)(p, term, delta, next, rank);
+void shift_register_avx2(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  (p.sh.L <= 4 ? each_step<shift_register<true>> : each_step<shift_register<false>>)(p, terms, n, delta, spare, rank);
 }
 
 }  // namespace zu::trellis

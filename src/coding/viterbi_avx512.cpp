@@ -70,36 +70,83 @@ ZU_AVX512 void regular(const Plan &p, const double *term, const double *delta, d
 // Shift-register butterflies, eight per vector: the metrics of states
 // 2a .. 2a+15 split into the even and the odd ones (the two predecessors of
 // states a .. a+7 and a+S/2 .. a+S/2+7), no gather.
+// One block: the two candidates of the eight states at `to`, from the
+// metrics of their predecessors in slot 0 and 1; the better one per lane,
+// and the ranks stored.
+template <bool Small>
+ZU_AVX512_INLINE __m512d butterfly_block(const Plan &p, const double *term, __m512d terms8, __m512d from0,
+                                         __m512d from1, idx_t to, Rank *rank) {
+  const __m512d minus_inf = _mm512_set1_pd(kMinusInf);
+  const __m512d c0 = _mm512_add_pd(from0, terms_at<Small>(p, term, terms8, std::size_t(to)));
+  const __m512d c1 = _mm512_add_pd(from1, terms_at<Small>(p, term, terms8, std::size_t(p.sh.S + to)));
+  const __m512d first = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(c0, minus_inf, _CMP_GT_OQ), minus_inf, c0);
+  const __mmask8 k = _mm512_cmp_pd_mask(c1, first, _CMP_GT_OQ);
+  std::memcpy(rank + to, &kSpread8.of[k], 8);
+  return _mm512_mask_blend_pd(k, first, c1);
+}
+
+ZU_AVX512_INLINE void split(__m512d x0, __m512d x1, __m512d &even, __m512d &odd) {
+  even = _mm512_permutex2var_pd(x0, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), x1);
+  odd = _mm512_permutex2var_pd(x0, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), x1);
+}
+
 template <bool Small>
 ZU_AVX512 void shift_register(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  const idx_t S = p.sh.S, h = S / 2;
+  const idx_t h = p.sh.S / 2;
   const __m512d terms8 = _mm512_loadu_pd(term);
-  const __m512d minus_inf = _mm512_set1_pd(kMinusInf);
-  const __m512i even = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), odd = _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15);
   for (idx_t a = 0; a < h; a += 8) {
-    const __m512d x0 = _mm512_loadu_pd(delta + 2 * a), x1 = _mm512_loadu_pd(delta + 2 * a + 8);
-    const __m512d from0 = _mm512_permutex2var_pd(x0, even, x1), from1 = _mm512_permutex2var_pd(x0, odd, x1);
-    for (const idx_t to : {a, a + h}) {
-      const __m512d c0 = _mm512_add_pd(from0, terms_at<Small>(p, term, terms8, std::size_t(to)));
-      const __m512d c1 = _mm512_add_pd(from1, terms_at<Small>(p, term, terms8, std::size_t(S + to)));
-      const __m512d first = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(c0, minus_inf, _CMP_GT_OQ), minus_inf, c0);
-      const __mmask8 k = _mm512_cmp_pd_mask(c1, first, _CMP_GT_OQ);
-      _mm512_storeu_pd(next + to, _mm512_mask_blend_pd(k, first, c1));
-      std::memcpy(rank + to, &kSpread8.of[k], 8);
-    }
+    __m512d from0, from1;
+    split(_mm512_loadu_pd(delta + 2 * a), _mm512_loadu_pd(delta + 2 * a + 8), from0, from1);
+    _mm512_storeu_pd(next + a, butterfly_block<Small>(p, term, terms8, from0, from1, a, rank));
+    _mm512_storeu_pd(next + a + h, butterfly_block<Small>(p, term, terms8, from0, from1, a + h, rank));
   }
+}
+
+// The same for S = 8V states up to 64, the metrics kept in V registers from
+// the first step of the run to the last.
+template <int V, bool Small>
+ZU_AVX512 void shift_register_resident(const Plan &p, const double *terms, idx_t n, double *delta, double *,
+                                       Rank *rank) {
+  constexpr idx_t S = 8 * V, h = S / 2;
+  __m512d x[V], y[V];
+#pragma GCC unroll 8
+  for (int i = 0; i < V; i++) x[i] = _mm512_loadu_pd(delta + 8 * i);
+  for (idx_t i = 0; i < n; i++) {
+    const double *term = terms + std::size_t(i) * std::size_t(p.terms_length);
+    Rank *r = rank + std::size_t(i) * std::size_t(S);
+    const __m512d terms8 = _mm512_loadu_pd(term);
+#pragma GCC unroll 4
+    for (int j = 0; j < V / 2; j++) {
+      __m512d from0, from1;
+      split(x[2 * j], x[2 * j + 1], from0, from1);
+      y[j] = butterfly_block<Small>(p, term, terms8, from0, from1, 8 * j, r);
+      y[j + V / 2] = butterfly_block<Small>(p, term, terms8, from0, from1, 8 * j + h, r);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < V; k++) x[k] = y[k];
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < V; i++) _mm512_storeu_pd(delta + 8 * i, x[i]);
 }
 
 }  // namespace
 
-void regular_avx512_per_label(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  (p.sh.L <= 8 ? regular<true, true> : regular<true, false>)(p, term, delta, next, rank);
+// With at most eight labels the terms of a step fit one register.
+void regular_avx512_per_label(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  (p.sh.L <= 8 ? each_step<regular<true, true>> : each_step<regular<true, false>>)(p, terms, n, delta, spare, rank);
 }
-void regular_avx512_per_branch(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  (p.sh.L <= 8 ? regular<false, true> : regular<false, false>)(p, term, delta, next, rank);
+void regular_avx512_per_branch(const Plan &p, const double *terms, idx_t n, double *delta, double *spare,
+                               Rank *rank) {
+  (p.sh.L <= 8 ? each_step<regular<false, true>> : each_step<regular<false, false>>)(p, terms, n, delta, spare, rank);
 }
-void shift_register_avx512(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  (p.sh.L <= 8 ? shift_register<true> : shift_register<false>)(p, term, delta, next, rank);
+void shift_register_avx512(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  const bool small = p.sh.L <= 8;
+  switch (p.sh.S) {
+    case 16: return (small ? shift_register_resident<2, true> : shift_register_resident<2, false>)(p, terms, n, delta, spare, rank);
+    case 32: return (small ? shift_register_resident<4, true> : shift_register_resident<4, false>)(p, terms, n, delta, spare, rank);
+    case 64: return (small ? shift_register_resident<8, true> : shift_register_resident<8, false>)(p, terms, n, delta, spare, rank);
+    default: return (small ? each_step<shift_register<true>> : each_step<shift_register<false>>)(p, terms, n, delta, spare, rank);
+  }
 }
 
 }  // namespace zu::trellis

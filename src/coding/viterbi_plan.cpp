@@ -131,7 +131,7 @@ Kernel choose(const Plan &p, bool log_domain, cpu::Level level) {
   return Kernel::regular_sse2;
 }
 
-Step step_of(Kernel k, bool per_label) {
+Steps steps_of(Kernel k, bool per_label) {
   switch (k) {
     case Kernel::general: return nullptr;
     case Kernel::regular_sse2: return per_label ? regular_sse2_per_label : regular_sse2_per_branch;
@@ -177,7 +177,7 @@ bool make_plan(imat trellis, mat weights, const Shape &sh, bool log_domain, cpu:
     if (p.per_label && !butterflies(p)) return false;
   }
   p.kernel = choose(p, log_domain, level);
-  p.step = step_of(p.kernel, p.per_label);
+  p.steps = steps_of(p.kernel, p.per_label);
   // The general kernel combines weights and metrics per branch itself.
   if (p.kernel == Kernel::general) p.per_label = false;
   return true;

@@ -10,9 +10,10 @@
 // each state's metric is written once per step and the back-pointer
 // becomes the rank of the winner among the state's incoming branches.
 //
-// Every kernel has one signature: from the label terms of the step, the
-// metrics of the previous step and the tables, it writes the new metrics
-// and the ranks of every state. What the terms hold depends on the plan:
+// Every kernel has one signature: it runs a run of consecutive steps, from
+// the label terms of each step, the metrics before the first and the
+// tables, and leaves the metrics after the last and the ranks of every
+// state at every step. What the terms hold depends on the plan:
 //   per label:  every branch of a label has the same weight, and term[l] is
 //               that weight combined with the label's metric (w + m in the
 //               log domain, log(w x m) in the probability domain), the very
@@ -49,7 +50,10 @@ struct Incoming {
 
 struct Plan;
 using Rank = std::uint8_t;
-using Step = void (*)(const Plan &, const double *term, const double *delta, double *next, Rank *rank);
+// Runs n steps: the terms of step i at terms + i * terms_length, its ranks
+// at rank + i * S; delta holds the metrics before the first step and
+// receives those after the last; spare is S doubles of room.
+using Steps = void (*)(const Plan &, const double *terms, idx_t n, double *delta, double *spare, Rank *rank);
 
 // The kernels. `regular` kernels need a fixed in-degree (slot-major
 // tables); `butterflies` need in-degree 2 with states a and a + S/2 sharing
@@ -83,7 +87,7 @@ struct Plan {
   Block<double> pair_terms;
   idx_t terms_length = 0;    // terms are padded to this length with zeros
   Kernel kernel = Kernel::general;
-  Step step = nullptr;       // null: the general kernel of the caller's domain
+  Steps steps = nullptr;     // null: the general kernel of the caller's domain
 };
 
 // Builds the plan of a decode at the given level: the incoming branches,
@@ -98,15 +102,15 @@ const char *last_kernel();
 void set_last_kernel(Kernel k);
 
 // The kernels of each instruction set (the scalar ones in viterbi_scalar.hpp).
-void regular_sse2_per_label(const Plan &, const double *, const double *, double *, Rank *);
-void regular_sse2_per_branch(const Plan &, const double *, const double *, double *, Rank *);
-void two_sse2(const Plan &, const double *, const double *, double *, Rank *);
-void butterflies_sse2(const Plan &, const double *, const double *, double *, Rank *);
-void regular_avx2_per_label(const Plan &, const double *, const double *, double *, Rank *);
-void regular_avx2_per_branch(const Plan &, const double *, const double *, double *, Rank *);
-void shift_register_avx2(const Plan &, const double *, const double *, double *, Rank *);
-void regular_avx512_per_label(const Plan &, const double *, const double *, double *, Rank *);
-void regular_avx512_per_branch(const Plan &, const double *, const double *, double *, Rank *);
-void shift_register_avx512(const Plan &, const double *, const double *, double *, Rank *);
+void regular_sse2_per_label(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void regular_sse2_per_branch(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void two_sse2(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void butterflies_sse2(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void regular_avx2_per_label(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void regular_avx2_per_branch(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void shift_register_avx2(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void regular_avx512_per_label(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void regular_avx512_per_branch(const Plan &, const double *, idx_t, double *, double *, Rank *);
+void shift_register_avx512(const Plan &, const double *, idx_t, double *, double *, Rank *);
 
 }  // namespace zu::trellis

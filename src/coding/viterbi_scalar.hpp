@@ -3,7 +3,9 @@
 // a range of states of a regular trellis that completes the vector kernels.
 #pragma once
 
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "coding/viterbi_plan.hpp"
 
@@ -58,6 +60,19 @@ inline void regular_states(const Plan &p, const double *term, const double *delt
     next[to] = best;
     rank[to] = won;
   }
+}
+
+// The run of steps of a kernel written one step at a time: the metrics
+// alternate between delta and spare and end in delta.
+using OneStep = void (*)(const Plan &, const double *term, const double *delta, double *next, Rank *rank);
+template <OneStep Step>
+inline void each_step(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  double *from = delta, *to = spare;
+  for (idx_t i = 0; i < n; i++) {
+    Step(p, terms + std::size_t(i) * std::size_t(p.terms_length), from, to, rank + std::size_t(i) * std::size_t(p.sh.S));
+    std::swap(from, to);
+  }
+  if (from != delta) std::memcpy(delta, from, sizeof(double) * std::size_t(p.sh.S));
 }
 
 }  // namespace zu::trellis

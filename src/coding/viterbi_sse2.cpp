@@ -72,18 +72,9 @@ __attribute__((always_inline)) inline void two_states(const int *f0, const int *
   rank[to + 1] = Rank(d.won >> 1);
 }
 
-}  // namespace
-
-void regular_sse2_per_label(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  regular_pairs<true>(p, term, delta, next, rank);
-}
-void regular_sse2_per_branch(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
-  regular_pairs<false>(p, term, delta, next, rank);
-}
-
 // In-degree 2 with per-label terms (one input bit per step); four states per
 // round keep two independent chains in flight.
-void two_sse2(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+void two(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
   const idx_t S = p.sh.S;
   const int *f0 = p.from.get(), *f1 = f0 + S, *l0 = p.label.get(), *l1 = l0 + S;
   idx_t to = 0;
@@ -99,7 +90,7 @@ void two_sse2(const Plan &p, const double *term, const double *delta, double *ne
 // predecessor's metric is loaded once and broadcast, and the terms of the
 // two states come as one pair from a table of every label pair, made once
 // per step. The lanes make the same sums and comparisons as two_states.
-void butterflies_sse2(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
+void butterflies(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
   const idx_t S = p.sh.S, L = p.sh.L, h = S / 2;
   double *pairs = p.pair_terms.get();
   for (idx_t l = 0; l < L; l++)
@@ -113,6 +104,21 @@ void butterflies_sse2(const Plan &p, const double *term, const double *delta, do
     rank[a] = Rank(d.won & 1);
     rank[a + h] = Rank(d.won >> 1);
   }
+}
+
+}  // namespace
+
+void regular_sse2_per_label(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  each_step<regular_pairs<true>>(p, terms, n, delta, spare, rank);
+}
+void regular_sse2_per_branch(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  each_step<regular_pairs<false>>(p, terms, n, delta, spare, rank);
+}
+void two_sse2(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  each_step<two>(p, terms, n, delta, spare, rank);
+}
+void butterflies_sse2(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
+  each_step<butterflies>(p, terms, n, delta, spare, rank);
 }
 
 }  // namespace zu::trellis
