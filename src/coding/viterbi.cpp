@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "coding/viterbi_plan.hpp"
@@ -82,7 +83,9 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
   // The two metric vectors start on 64-byte lines, where the wide kernels
   // store and load them.
   Block<double> work = block<double>(2 * S + 16 + kRun * width);
-  Block<R> ranks = block<R>(S * T);
+  const std::size_t stride = std::is_same_v<R, Rank> ? std::size_t(plan.rank_stride) : S;
+  // Eight bytes of room: the backtrack of bit ranks reads whole words.
+  Block<R> ranks = block<R>(stride * T + 8);
   ivec result = alloc<int>(sh.T);
   if (!work || !ranks || !result) {
     vec_free(result);
@@ -95,14 +98,15 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
   const General<Domain, R> general = general_for<Domain, R>(in.regular);
   for (idx_t t0 = 1; t0 <= sh.T;) {
     const idx_t t1 = std::min(t0 + kRun - 1, domain.stop(t0, sh.T)), n = t1 - t0 + 1;
-    for (idx_t l = 0; l < sh.L; l++) {
-      const double *m = metrics[l] + (t0 - 1);
+    for (idx_t i = 0; i < n; i++) {
+      double *term = terms + std::size_t(i) * width;
+      const idx_t t = t0 - 1 + i;
       if (plan.per_label)
-        for (idx_t i = 0; i < n; i++) terms[std::size_t(i) * width + std::size_t(l)] = Domain::branch(plan.label_weight[l], m[i]);
+        for (idx_t l = 0; l < sh.L; l++) term[l] = Domain::branch(plan.label_weight[l], metrics[l][t]);
       else
-        for (idx_t i = 0; i < n; i++) terms[std::size_t(i) * width + std::size_t(l)] = m[i];
+        for (idx_t l = 0; l < sh.L; l++) term[l] = metrics[l][t];
     }
-    R *rank = ranks.get() + std::size_t(t0 - 1) * S;
+    R *rank = ranks.get() + std::size_t(t0 - 1) * stride;
     bool done = false;
     if constexpr (std::is_same_v<R, Rank>) {
       if (plan.steps) {
@@ -129,6 +133,22 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
   }
   if (b < 0) {
     std::fill(result, result + sh.T, int(NULL_INDEX));
+    return result;
+  }
+  if (plan.bit_ranks) {
+    // Shift registers: the predecessor of state b in slot q is
+    // 2 (b mod S/2) + q. With up to 64 states a step's ranks are one word whose
+    // load does not wait for the state, so the chain from one state to the
+    // one before is a few instructions long.
+    const idx_t h = sh.S / 2;
+    for (idx_t t = sh.T; t >= 1; t--) {
+      std::uint64_t word;
+      const std::size_t word_at = S <= 64 ? 0 : std::size_t(b >> 6) * 8;
+      std::memcpy(&word, ranks.get() + std::size_t(t - 1) * stride + word_at, sizeof word);
+      const std::size_t q = (word >> (b & 63)) & 1;
+      result[t - 1] = plan.label[q * S + std::size_t(b)];
+      b = 2 * (b >= h ? b - h : b) + idx_t(q);
+    }
     return result;
   }
   for (idx_t t = sh.T; t >= 1; t--) {

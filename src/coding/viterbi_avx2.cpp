@@ -20,17 +20,6 @@
 namespace zu::trellis {
 namespace {
 
-// The ranks of four states (a byte 0 or 1 each) from the four bits of a
-// comparison mask.
-struct Spread4 {
-  std::uint32_t of[16];
-  constexpr Spread4() : of() {
-    for (unsigned i = 0; i < 16; i++)
-      of[i] = (i & 1) | ((i >> 1) & 1) << 8 | ((i >> 2) & 1) << 16 | ((i >> 3) & 1) << 24;
-  }
-};
-constexpr Spread4 kSpread4;
-
 // The terms of four states' branches in one slot (`at`: slot-major index
 // of the first): with at most four labels a permutation of the terms held
 // in a register (each double moved as two floats), otherwise a gather.
@@ -82,10 +71,11 @@ ZU_AVX2 void regular(const Plan &p, const double *term, const double *delta, dou
 
 // Shift-register butterflies, four per vector: the metrics of states
 // 2a .. 2a+7 split into the even and the odd ones (the two predecessors of
-// states a .. a+3 and a+S/2 .. a+S/2+3), no gather.
+// states a .. a+3 and a+S/2 .. a+S/2+3), no gather. Ranks are bits.
 template <bool Small>
 ZU_AVX2 void shift_register(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
   const idx_t S = p.sh.S, h = S / 2;
+  std::memset(rank, 0, std::size_t(S / 8));
   const __m256 terms4 = _mm256_castpd_ps(_mm256_loadu_pd(term));
   const __m256d minus_inf = _mm256_set1_pd(kMinusInf);
   for (idx_t a = 0; a < h; a += 4) {
@@ -97,8 +87,7 @@ ZU_AVX2 void shift_register(const Plan &p, const double *term, const double *del
       const __m256d c1 = _mm256_add_pd(odd, terms_at<Small>(p, term, terms4, std::size_t(S + to)));
       const Better b = better(c1, better(c0, minus_inf).best);
       _mm256_storeu_pd(next + to, b.best);
-      const std::uint32_t r = kSpread4.of[_mm256_movemask_pd(b.won)];
-      std::memcpy(rank + to, &r, sizeof r);
+      rank[to >> 3] |= Rank(_mm256_movemask_pd(b.won) << (to & 7));
     }
   }
 }

@@ -178,6 +178,8 @@ bool make_plan(imat trellis, mat weights, const Shape &sh, bool log_domain, cpu:
   }
   p.kernel = choose(p, log_domain, level);
   p.steps = steps_of(p.kernel, p.per_label);
+  p.bit_ranks = p.kernel == Kernel::shift_register_avx2 || p.kernel == Kernel::shift_register_avx512;
+  p.rank_stride = p.bit_ranks ? sh.S / 8 : sh.S;
   // The general kernel combines weights and metrics per branch itself.
   if (p.kernel == Kernel::general) p.per_label = false;
   return true;

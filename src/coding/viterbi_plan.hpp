@@ -51,7 +51,7 @@ struct Incoming {
 struct Plan;
 using Rank = std::uint8_t;
 // Runs n steps: the terms of step i at terms + i * terms_length, its ranks
-// at rank + i * S; delta holds the metrics before the first step and
+// at rank + i * rank_stride; delta holds the metrics before the first step and
 // receives those after the last; spare is S doubles of room.
 using Steps = void (*)(const Plan &, const double *terms, idx_t n, double *delta, double *spare, Rank *rank);
 
@@ -86,6 +86,11 @@ struct Plan {
   Block<int> pair0, pair1;
   Block<double> pair_terms;
   idx_t terms_length = 0;    // terms are padded to this length with zeros
+  // The shift-register kernels store the rank of state s (0 or 1) as bit
+  // s % 8 of byte s / 8: S / 8 bytes per step. The others store a byte per
+  // state.
+  bool bit_ranks = false;
+  idx_t rank_stride = 0;
   Kernel kernel = Kernel::general;
   Steps steps = nullptr;     // null: the general kernel of the caller's domain
 };

@@ -69,7 +69,7 @@ template <OneStep Step>
 inline void each_step(const Plan &p, const double *terms, idx_t n, double *delta, double *spare, Rank *rank) {
   double *from = delta, *to = spare;
   for (idx_t i = 0; i < n; i++) {
-    Step(p, terms + std::size_t(i) * std::size_t(p.terms_length), from, to, rank + std::size_t(i) * std::size_t(p.sh.S));
+    Step(p, terms + std::size_t(i) * std::size_t(p.terms_length), from, to, rank + std::size_t(i) * std::size_t(p.rank_stride));
     std::swap(from, to);
   }
   if (from != delta) std::memcpy(delta, from, sizeof(double) * std::size_t(p.sh.S));
