@@ -20,16 +20,17 @@
 namespace zu::trellis {
 namespace {
 
-// The terms of four states' branches in one slot (`at`: slot-major index
-// of the first): with at most four labels a permutation of the terms held
-// in a register (each double moved as two floats), otherwise a gather.
+// The terms of four states' branches in one slot, from the slot-major
+// tables at the first of them: with at most four labels a permutation of
+// the terms held in a register (each double moved as two floats, by
+// `pairs`: 2l, 2l + 1 per branch), otherwise a gather (by `labels`).
 template <bool Small>
-ZU_AVX2_INLINE __m256d terms_at(const Plan &p, const double *term, __m256 terms4, std::size_t at) {
+ZU_AVX2_INLINE __m256d terms_at(const int *pairs, const int *labels, const double *term, __m256 terms4) {
   if constexpr (Small)
-    return _mm256_castps_pd(_mm256_permutevar8x32_ps(
-        terms4, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p.label_pair.get() + 2 * at))));
+    return _mm256_castps_pd(
+        _mm256_permutevar8x32_ps(terms4, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pairs))));
   else
-    return _mm256_i32gather_pd(term, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p.label.get() + at)), 8);
+    return _mm256_i32gather_pd(term, _mm_loadu_si128(reinterpret_cast<const __m128i *>(labels)), 8);
 }
 
 // "c > best ? c : best" per lane, and the lanes where c won.
@@ -54,7 +55,7 @@ ZU_AVX2 void regular(const Plan &p, const double *term, const double *delta, dou
       const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(to);
       const __m256d from =
           _mm256_i32gather_pd(delta, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p.from.get() + at)), 8);
-      const __m256d m = terms_at<Small>(p, term, terms4, at);
+      const __m256d m = terms_at<Small>(p.label_pair.get() + 2 * at, p.label.get() + at, term, terms4);
       const __m256d c =
           PerLabel ? _mm256_add_pd(from, m) : _mm256_add_pd(from, _mm256_add_pd(_mm256_loadu_pd(p.weight.get() + at), m));
       const Better b = better(c, best);
@@ -75,6 +76,7 @@ ZU_AVX2 void regular(const Plan &p, const double *term, const double *delta, dou
 template <bool Small>
 ZU_AVX2 void shift_register(const Plan &p, const double *term, const double *delta, double *next, Rank *rank) {
   const idx_t S = p.sh.S, h = S / 2;
+  const int *pairs = p.label_pair.get(), *labels = p.label.get();
   std::memset(rank, 0, std::size_t(S / 8));
   const __m256 terms4 = _mm256_castpd_ps(_mm256_loadu_pd(term));
   const __m256d minus_inf = _mm256_set1_pd(kMinusInf);
@@ -83,8 +85,8 @@ ZU_AVX2 void shift_register(const Plan &p, const double *term, const double *del
     const __m256d even = _mm256_permute4x64_pd(_mm256_unpacklo_pd(x0, x1), _MM_SHUFFLE(3, 1, 2, 0));
     const __m256d odd = _mm256_permute4x64_pd(_mm256_unpackhi_pd(x0, x1), _MM_SHUFFLE(3, 1, 2, 0));
     for (const idx_t to : {a, a + h}) {
-      const __m256d c0 = _mm256_add_pd(even, terms_at<Small>(p, term, terms4, std::size_t(to)));
-      const __m256d c1 = _mm256_add_pd(odd, terms_at<Small>(p, term, terms4, std::size_t(S + to)));
+      const __m256d c0 = _mm256_add_pd(even, terms_at<Small>(pairs + 2 * to, labels + to, term, terms4));
+      const __m256d c1 = _mm256_add_pd(odd, terms_at<Small>(pairs + 2 * (S + to), labels + S + to, term, terms4));
       const Better b = better(c1, better(c0, minus_inf).best);
       _mm256_storeu_pd(next + to, b.best);
       rank[to >> 3] |= Rank(_mm256_movemask_pd(b.won) << (to & 7));
