@@ -1,10 +1,20 @@
-# bench_coding measures the Viterbi decoder against libfec's portable
-# decoder of the same code (libfec-dev, installed by scripts/install-deps
-# bench); ber_compare runs both decoders on the same noisy frames. Without
-# libfec only the library's own figures are reported.
+# bench_coding measures the Viterbi decoders against libfec's portable
+# decoders of the same codes (libfec-dev) and VOLK's 8-bit K = 7 kernel
+# (libvolk2-dev), both installed by scripts/install-deps bench; ber_compare
+# runs libzu's and libfec's decoders on the same noisy frames. Without a
+# peer only the library's own figures are reported.
 find_path(FEC_INCLUDE_DIR fec.h)
 find_library(FEC_LIBRARY fec)
+find_path(VOLK_INCLUDE_DIR volk/volk.h)
+find_library(VOLK_LIBRARY volk)
 target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/examples)
+if(VOLK_INCLUDE_DIR AND VOLK_LIBRARY)
+  target_compile_definitions(bench_${name} PRIVATE ZU_HAVE_VOLK)
+  target_include_directories(bench_${name} PRIVATE ${VOLK_INCLUDE_DIR})
+  target_link_libraries(bench_${name} PRIVATE ${VOLK_LIBRARY})
+else()
+  message(STATUS "VOLK not found: bench_coding runs without its K = 7 kernel")
+endif()
 if(FEC_INCLUDE_DIR AND FEC_LIBRARY)
   target_compile_definitions(bench_${name} PRIVATE ZU_HAVE_FEC)
   target_include_directories(bench_${name} PRIVATE ${FEC_INCLUDE_DIR} ${PROJECT_SOURCE_DIR}/examples)
