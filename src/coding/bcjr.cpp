@@ -3,11 +3,19 @@
 // Every sum runs over the branches labels first, then states, each in
 // increasing order (bcjr_plan.hpp lists them so), and every product keeps
 // the order alpha x (metric x weight) (forward), beta x (metric x weight)
-// (backward) and alpha x beta x (metric x weight) (a-posteriori). The
-// backward pass feeds the a-posteriori sums as it goes, step t needing only
-// alpha[t-1] and beta[t]: the forward probabilities are kept for every
-// step, the backward ones for two.
+// (backward) and alpha x beta x (metric x weight) (a-posteriori).
+//
+// The forward and the backward recursions are each one long chain: a step
+// needs the previous one normalised, and a normalisation is a sum in state
+// order. The two chains do not depend on each other, so they run side by
+// side, meeting in the middle: the first half of the forward steps together
+// with the last half of the backward ones, each kept (T + 2 rows in all);
+// then the forward recursion goes on through the second half while the
+// backward one goes on through the first, and each step's a-posteriori sums
+// come from the alpha it has and the beta that was kept, or the other way
+// round. Every value is computed as in one pass after the other.
 #include <algorithm>
+#include <utility>
 
 #include "coding/bcjr_plan.hpp"
 #include "zu/mat_arith.h"
@@ -29,30 +37,37 @@ void normalize(const Plan &plan, double *p, idx_t S) {
   for (idx_t s = 0; s < S; s++) p[s] /= sum;
 }
 
+// The a-posteriori sums of N labels from `l0` on, each of `each` products,
+// their chains of additions interleaved in registers.
+template <int N>
+void interleaved_sums(const idx_t *first, const int *at, const double *products, idx_t l0, idx_t each, double *sums) {
+  double sum[N] = {};
+  for (idx_t i = 0; i < each; i++)
+#pragma GCC unroll 8
+    for (int k = 0; k < N; k++) sum[k] += products[at[first[l0 + k] + i]];
+#pragma GCC unroll 8
+  for (int k = 0; k < N; k++) sums[l0 + k] = sum[k];
+}
+
 // The a-posteriori sum of every label: its products in state order. When
 // every label has as many branches, the labels' chains of additions are
-// interleaved, a few at a time, so that they run side by side.
+// interleaved, up to eight at a time, so that they run side by side.
 void label_sums(const Plan &plan, const double *products, double *sums) {
   const idx_t L = plan.sh.L, *first = plan.label_first.get();
   const int *at = plan.product_at.get();
   const idx_t each = L > 0 ? first[1] - first[0] : 0;
   bool even = true;
   for (idx_t l = 0; l < L; l++) even = even && first[l + 1] - first[l] == each;
-  if (!even) {
-    for (idx_t l = 0; l < L; l++) {
-      double sum = 0.0;
-      for (idx_t i = first[l]; i < first[l + 1]; i++) sum += products[at[i]];
-      sums[l] = sum;
-    }
-    return;
+  idx_t l0 = 0;
+  if (even) {
+    for (; l0 + 8 <= L; l0 += 8) interleaved_sums<8>(first, at, products, l0, each, sums);
+    for (; l0 + 4 <= L; l0 += 4) interleaved_sums<4>(first, at, products, l0, each, sums);
+    for (; l0 + 2 <= L; l0 += 2) interleaved_sums<2>(first, at, products, l0, each, sums);
   }
-  constexpr idx_t kSide = 8;
-  for (idx_t l0 = 0; l0 < L; l0 += kSide) {
-    const idx_t n = std::min(kSide, L - l0);
-    double sum[kSide] = {};
-    for (idx_t i = 0; i < each; i++)
-      for (idx_t k = 0; k < n; k++) sum[k] += products[at[first[l0 + k] + i]];
-    for (idx_t k = 0; k < n; k++) sums[l0 + k] = sum[k];
+  for (; l0 < L; l0++) {
+    double sum = 0.0;
+    for (idx_t i = first[l0]; i < first[l0 + 1]; i++) sum += products[at[i]];
+    sums[l0] = sum;
   }
 }
 
@@ -88,56 +103,126 @@ struct SideRows {
   idx_t behind = length(positions) - 1;
 };
 
+// The kernels of a plan.
+void forward(const Plan &plan, const double *m, const double *before, double *now) {
+  if (plan.shift)
+    bcjr::forward_shift_avx512(plan, m, before, now);
+  else if (plan.wide)
+    bcjr::forward_avx512(plan, m, before, now);
+  else
+    bcjr::forward_scalar(plan, m, before, now, 0, plan.sh.S);
+}
+
+void backward(const Plan &plan, const double *m, const double *before, const double *later, double *earlier,
+              double *products) {
+  if (plan.shift)
+    bcjr::backward_shift_avx512(plan, m, before, later, earlier, products);
+  else if (plan.wide)
+    bcjr::backward_avx512(plan, m, before, later, earlier, products);
+  else
+    bcjr::backward_scalar(plan, m, before, later, earlier, products, 0, plan.sh.S);
+}
+
+// Normalises one row or two (either may be null), the two sums' chains of
+// additions side by side.
+void normalize_pair(const Plan &plan, double *p, double *q, idx_t S) {
+  if (!p || !q) {
+    if (p || q) normalize(plan, p ? p : q, S);
+    return;
+  }
+  double sp = 0.0, sq = 0.0;
+  for (idx_t s = 0; s < S; s++) {
+    sp += p[s];
+    sq += q[s];
+  }
+  for (auto [row, sum] : {std::pair{p, sp}, std::pair{q, sq}}) {
+    if (sum == 0.0) continue;
+    if (plan.wide)
+      bcjr::divide_avx512(row, S, sum);
+    else
+      for (idx_t s = 0; s < S; s++) row[s] /= sum;
+  }
+}
+
 template <class Weighting>
 mat decode(const char *name, mat metrics, imat trellis, mat weights, vec initial, Weighting weighting) {
   const Shape sh = shape_of(metrics, trellis);
   if (!usable(name, metrics, trellis, sh)) return no_probabilities(sh);
   Plan plan;
   if (!bcjr::make_plan(trellis, weights, sh, cpu::level(), plan)) return nullptr;
-  const std::size_t S = std::size_t(sh.S), L = std::size_t(sh.L);
+  const std::size_t S = std::size_t(sh.S), L = std::size_t(sh.L), width = std::size_t(plan.terms_length);
   const std::size_t branches = std::size_t(plan.label_first[sh.L]);
-  Block<double> alpha = block<double>((std::size_t(sh.T) + 1) * S);
-  Block<double> work = block<double>(2 * S + branches + std::size_t(plan.terms_length) + L);
+  const idx_t T = sh.T, M = (T + 1) / 2;
+  // alpha[t] in row t for t <= M, beta[t] in row t + 1 for t >= M.
+  Block<double> rows = block<double>((std::size_t(T) + 2) * S);
+  Block<double> work = block<double>(5 * S + 2 * (branches + width + L));
   mat app = mat_new<double>(sh.L, sh.T);
-  if (!alpha || !work || !app) {
+  if (!rows || !work || !app) {
     mat_delete(app);
     return nullptr;
   }
-  double *later = work.get(), *earlier = later + S, *products = earlier + S, *m = products + branches,
-         *sums = m + plan.terms_length;
-  std::fill(m, m + plan.terms_length, 0.0);
-  auto metrics_of_step = [&](idx_t t) {
-    for (std::size_t l = 0; l < L; l++) m[l] = metrics[l][t];
+  auto alpha = [&](idx_t t) { return rows.get() + std::size_t(t) * S; };
+  auto beta = [&](idx_t t) { return rows.get() + std::size_t(t + 1) * S; };
+  // Each direction's own metrics of a step, products and label sums.
+  struct Side {
+    double *m, *products, *sums;
+  };
+  double *rolling = work.get(), *spare = rolling + 4 * S, *rest = spare + S;
+  Side ahead{rest, rest + width, rest + width + branches}, back{ahead.sums + L, ahead.sums + L + width,
+                                                               ahead.sums + L + width + branches};
+  std::fill(ahead.m, ahead.m + width, 0.0);
+  std::fill(back.m, back.m + width, 0.0);
+  auto metrics_of_step = [&](Side &side, idx_t t) {
+    for (std::size_t l = 0; l < L; l++) side.m[l] = metrics[l][t];
+  };
+  auto posteriors = [&](Side &side, idx_t t) {
+    label_sums(plan, side.products, side.sums);
+    for (idx_t l = 0; l < sh.L; l++) app[l][t - 1] = side.sums[l];
   };
 
-  std::copy(initial, initial + S, alpha.get());
-  for (idx_t t = 1; t <= sh.T; t++) {
-    const double *before = alpha.get() + std::size_t(t - 1) * S;
-    double *now = alpha.get() + std::size_t(t) * S;
-    metrics_of_step(t - 1);
-    if (plan.wide)
-      bcjr::forward_avx512(plan, m, before, now);
-    else
-      bcjr::forward_scalar(plan, m, before, now, 0, sh.S);
-    weighting.forward(now, sh.S, t);
-    normalize(plan, now, sh.S);
+  std::copy(initial, initial + S, alpha(0));
+  if (T > 0) weighting.last_backward(beta(T), sh.S);
+  // First halves: alpha[1 .. M] and beta[T-1 .. M], kept.
+  for (idx_t i = 0; i < std::max(M, T - M); i++) {
+    double *a = nullptr, *b = nullptr;
+    if (const idx_t t = i + 1; t <= M) {
+      metrics_of_step(ahead, t - 1);
+      forward(plan, ahead.m, alpha(t - 1), alpha(t));
+      weighting.forward(a = alpha(t), sh.S, t);
+    }
+    if (const idx_t t = T - i; t >= M + 1) {
+      metrics_of_step(back, t - 1);
+      backward(plan, back.m, nullptr, beta(t), beta(t - 1), nullptr);
+      weighting.backward(b = beta(t - 1), sh.S, t - 1);
+    }
+    normalize_pair(plan, a, b, sh.S);
   }
-
-  // beta[t] lives in later; beta[t-1] is built in earlier, then they swap.
-  if (sh.T > 0) weighting.last_backward(later, sh.S);
-  for (idx_t t = sh.T; t >= 1; t--) {
-    const double *before = alpha.get() + std::size_t(t - 1) * S;
-    metrics_of_step(t - 1);
-    if (plan.wide)
-      bcjr::backward_avx512(plan, m, before, later, earlier, products);
-    else
-      bcjr::backward_scalar(plan, m, before, later, earlier, products, 0, sh.S);
-    label_sums(plan, products, sums);
-    for (idx_t l = 0; l < sh.L; l++) app[l][t - 1] = sums[l];
-    if (t == 1) break;
-    weighting.backward(earlier, sh.S, t - 1);
-    normalize(plan, earlier, sh.S);
-    std::swap(earlier, later);
+  // Second halves: the a-posteriori sums of steps M+1 .. T from the alpha
+  // being made and the beta kept, and of steps M .. 1 from the beta being
+  // made and the alpha kept. alpha[T] is never used, so it is not made.
+  double *before = alpha(M), *later = beta(M);
+  for (idx_t i = 0; i < std::max(T - M, M); i++) {
+    double *a = nullptr, *b = nullptr;
+    if (const idx_t t = M + 1 + i; t <= T) {
+      metrics_of_step(ahead, t - 1);
+      backward(plan, ahead.m, before, beta(t), spare, ahead.products);
+      posteriors(ahead, t);
+      if (t < T) {
+        a = rolling + (i % 2) * S;
+        forward(plan, ahead.m, before, a);
+        weighting.forward(a, sh.S, t);
+      }
+    }
+    if (const idx_t t = M - i; t >= 1) {
+      metrics_of_step(back, t - 1);
+      double *earlier = rolling + (2 + i % 2) * S;
+      backward(plan, back.m, alpha(t - 1), later, earlier, back.products);
+      posteriors(back, t);
+      if (t > 1) weighting.backward(b = earlier, sh.S, t - 1);
+      later = earlier;
+    }
+    normalize_pair(plan, a, b, sh.S);
+    if (a) before = a;
   }
 
   vec totals = mat_cols_sum(app);

@@ -62,6 +62,48 @@ bool slot_major(const Groups &g, idx_t S, Block<int> &state, Block<int> &label, 
   return true;
 }
 
+// The shift-register tables, when the trellis is one (see Plan).
+bool shift_register(imat trellis, Plan &p) {
+  const idx_t S = p.sh.S, h = S / 2;
+  if (p.into.regular != 2 || S % 16 != 0) return true;
+  for (idx_t to = 0; to < S; to++) {
+    const idx_t a = to % h, i = p.into.first[to];
+    const int f0 = p.into.state[i], f1 = p.into.state[i + 1];
+    if (!((f0 == 2 * a && f1 == 2 * a + 1) || (f0 == 2 * a + 1 && f1 == 2 * a))) return true;
+  }
+  const std::size_t n = std::size_t(S);
+  p.shift_label = block<long long>(4 * n);
+  p.shift_weight = block<double>(4 * n);
+  p.odd_first = block<unsigned char>(n / 8);
+  p.high_first = block<unsigned char>(n / 8);
+  if (!p.shift_label || !p.shift_weight || !p.odd_first || !p.high_first) return false;
+  std::fill(p.odd_first.get(), p.odd_first.get() + n / 8, 0);
+  std::fill(p.high_first.get(), p.high_first.get() + n / 8, 0);
+  for (idx_t to = 0; to < S; to++)
+    for (idx_t j = 0; j < 2; j++) {
+      const idx_t i = p.into.first[to] + j;
+      const std::size_t parity = std::size_t(p.into.state[i] & 1);
+      p.shift_label[parity * n + std::size_t(to)] = p.into.label[i];
+      p.shift_weight[parity * n + std::size_t(to)] = p.into.weight[i];
+      if (j == 0 && parity == 1) p.odd_first[to / 8] |= (unsigned char)(1u << (to % 8));
+    }
+  for (idx_t s = 0; s < S; s++)
+    for (idx_t j = 0; j < 2; j++) {
+      const idx_t i = p.out.first[s] + j;
+      const std::size_t high = p.out.state[i] >= h;
+      p.shift_label[(2 + high) * n + std::size_t(s)] = p.out.label[i];
+      p.shift_weight[(2 + high) * n + std::size_t(s)] = p.out.weight[i];
+      if (j == 0 && high) p.high_first[s / 8] |= (unsigned char)(1u << (s % 8));
+    }
+  // Products of the branches out of s: low at s, high at S + s.
+  std::size_t b = 0;
+  for (idx_t l = 0; l < p.sh.L; l++)
+    for (idx_t s = 0; s < S; s++)
+      if (trellis[l][s] != NULL_INDEX) p.product_at[b++] = int(trellis[l][s] >= h) * int(S) + int(s);
+  p.shift = true;
+  return true;
+}
+
 }  // namespace
 
 bool make_plan(imat trellis, mat weights, const Shape &sh, cpu::Level level, Plan &p) {
@@ -93,7 +135,8 @@ bool make_plan(imat trellis, mat weights, const Shape &sh, cpu::Level level, Pla
   }
   p.label_first[sh.L] = idx_t(b);
   p.wide = level >= cpu::Level::avx512 && p.into.regular > 0 && p.out.regular > 0 && sh.S >= 8;
-  if (p.wide && (!slot_major(p.into, sh.S, p.into_from, p.into_label, p.into_label64, p.into_weight) ||
+  if (p.wide && !shift_register(trellis, p)) return false;
+  if (p.wide && !p.shift && (!slot_major(p.into, sh.S, p.into_from, p.into_label, p.into_label64, p.into_weight) ||
                  !slot_major(p.out, sh.S, p.out_to, p.out_label, p.out_label64, p.out_weight)))
     return false;
   return true;
@@ -118,7 +161,7 @@ void backward_scalar(const Plan &p, const double *m, const double *before, const
       const double mw = m[g.label[i]] * g.weight[i], b = later[g.state[i]];
       sum += b * mw;
       const idx_t j = i - g.first[s];
-      products[g.regular > 0 ? j * S + s : i] = before[s] * b * mw;
+      if (products) products[g.regular > 0 ? j * S + s : i] = before[s] * b * mw;
     }
     earlier[s] = sum;
   }

@@ -43,6 +43,17 @@ struct Plan {
   Block<long long> into_label64, out_label64;
   idx_t terms_length = 0;  // per-step label metrics, padded to 8
   bool wide = false;       // the AVX-512 kernels run
+  // Shift registers (states a and a + S/2 reached from 2a and 2a + 1, and
+  // S a multiple of 16): the predecessors and successors of eight states
+  // come from two loads and a permutation, no gather. Four tables of S
+  // labels and weights: the branch into state s' from its even and from its
+  // odd predecessor, the branch out of s to s/2 (low) and to s/2 + S/2
+  // (high); and per eight states the lanes whose odd (high) branch comes
+  // first in the defining order. Products are then laid out low, high.
+  bool shift = false;
+  Block<long long> shift_label;
+  Block<double> shift_weight;
+  Block<unsigned char> odd_first, high_first;
 };
 
 bool make_plan(imat trellis, mat weights, const Shape &sh, cpu::Level level, Plan &plan);
@@ -53,12 +64,15 @@ bool make_plan(imat trellis, mat weights, const Shape &sh, cpu::Level level, Pla
 void forward_scalar(const Plan &, const double *m, const double *before, double *now, idx_t first, idx_t last);
 // earlier[s] = sum over the branches out of s of later[s'] x (m[l] x w);
 // the product before[s] x later[s'] x (m[l] x w) of each of those branches
-// goes to its place among the products.
+// goes to its place among the products, unless products is null.
 void backward_scalar(const Plan &, const double *m, const double *before, const double *later, double *earlier,
                      double *products, idx_t first, idx_t last);
 // p[s] /= sum for every state.
 void divide_avx512(double *p, idx_t S, double sum);
 void forward_avx512(const Plan &, const double *m, const double *before, double *now);
+void forward_shift_avx512(const Plan &, const double *m, const double *before, double *now);
+void backward_shift_avx512(const Plan &, const double *m, const double *before, const double *later,
+                           double *earlier, double *products);
 void backward_avx512(const Plan &, const double *m, const double *before, const double *later, double *earlier,
                      double *products);
 
