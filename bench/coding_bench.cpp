@@ -43,7 +43,7 @@ extern "C" {
 #endif
 
 #include "ber_channel.h"
-#include "bcjr_transcription.hpp"
+#include "coding/bcjr_transcription.hpp"
 #include "core/cpu.hpp"
 #include "fec_symbols.hpp"
 

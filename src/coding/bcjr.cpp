@@ -201,8 +201,15 @@ mat decode(const char *name, mat metrics, imat trellis, mat weights, vec initial
   // being made and the beta kept, and of steps M .. 1 from the beta being
   // made and the alpha kept. alpha[T] is never used, so it is not made.
   double *before = alpha(M), *later = beta(M);
+  // The kept rows were written long ago: fetch them a few steps ahead.
+  auto prefetch = [&](const double *row) {
+    for (std::size_t k = 0; k < S; k += 8) __builtin_prefetch(row + k);
+  };
+  constexpr idx_t kAhead = 8;
   for (idx_t i = 0; i < std::max(T - M, M); i++) {
     double *a = nullptr, *b = nullptr;
+    if (M + 1 + i + kAhead <= T) prefetch(beta(M + 1 + i + kAhead));
+    if (M - i - kAhead >= 1) prefetch(alpha(M - i - kAhead - 1));
     if (const idx_t t = M + 1 + i; t <= T) {
       metrics_of_step(ahead, t - 1);
       backward(plan, ahead.m, before, beta(t), spare, ahead.products);

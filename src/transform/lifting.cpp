@@ -5,6 +5,8 @@
 // rounding.
 #include "transform/lifting.hpp"
 
+#include "core/cpu.hpp"
+
 // The 4-wide kernels pass 32-byte vectors between inline functions, which
 // GCC warns about for non-AVX callers; they are only ever inlined into the
 // AVX2 functions below, so no such call exists.
@@ -27,7 +29,7 @@ namespace zu::lifting {
 
 bool wide_available() {
 #ifdef ZU_LIFTING_AVX2
-  return __builtin_cpu_supports("avx2");
+  return cpu::level() >= cpu::Level::avx2;
 #else
   return false;
 #endif
