@@ -53,8 +53,9 @@ ZU_AVX2 void regular(const Plan &p, const double *term, const double *delta, dou
     __m256d won = _mm256_setzero_pd();
     for (idx_t q = 0; q < d; q++) {
       const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(to);
-      const __m256d from =
-          _mm256_i32gather_pd(delta, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p.from.get() + at)), 8);
+      // Four loads beat a gather instruction on the processors measured.
+      const int *f = p.from.get() + at;
+      const __m256d from = _mm256_setr_pd(delta[f[0]], delta[f[1]], delta[f[2]], delta[f[3]]);
       const __m256d m = terms_at<Small>(p.label_pair.get() + 2 * at, p.label.get() + at, term, terms4);
       const __m256d c =
           PerLabel ? _mm256_add_pd(from, m) : _mm256_add_pd(from, _mm256_add_pd(_mm256_loadu_pd(p.weight.get() + at), m));
