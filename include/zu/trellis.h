@@ -51,11 +51,25 @@
  * Arguments that would make a decoder read or write outside its tables are
  * refused with a warning (zu/diagnostics.h), and the decoder returns the
  * result of an impossible trellis (T labels NULL_INDEX; an L x T matrix of
- * NaN):
- *   "<decoder>: the metric matrix has <h> rows for <L> labels"
- *   "<decoder>: trellis[<l>][<s>] = <x> is not a state of 0 .. <S-1>"
- * The other sizes (weights L x S, initial and final of S elements, one side
- * row per position) are the caller's to get right.
+ * NaN). The checks, in this order, and their messages (after
+ * "<decoder>: "):
+ *   a metric row for every label  "the metric matrix has <h> rows for <L> labels"
+ *   metric rows of T elements      "metric row <l> has <n> elements for <T> steps"
+ *   trellis rows of S elements     "trellis row <l> has <n> elements for <S> states"
+ *   trellis entries                "trellis[<l>][<s>] = <x> is not a state of 0 .. <S-1>"
+ *   a weight row for every label   "the weight matrix has <h> rows for <L> labels"
+ *   weight rows of S elements      "weight row <l> has <n> elements for <S> states"
+ *   initial weights of S elements  "the initial weights have <n> elements for <S> states"
+ *   final weights of S elements    "the final weights have <n> elements for <S> states"
+ *   (side forms) a row per position "<h> side rows for <P> positions"
+ *   (side forms) rows of S elements "side row <j> has <n> elements for <S> states"
+ * Longer rows and vectors are fine: the decoders read their first elements.
+ *
+ * Speed: the decoders choose their kernels once per call from the shape of
+ * the trellis and the processor (SSE2, AVX2 or AVX-512 where it has them;
+ * the environment variable ZU_SIMD = scalar, sse2, avx2 or avx512 caps the
+ * choice). Every kernel gives the same results, bit for bit, ties and NaN
+ * included; docs/coding.md lists which runs where.
  *
  * When memory runs out a decoder returns NULL, having released what it had
  * obtained.

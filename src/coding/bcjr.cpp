@@ -145,9 +145,11 @@ void normalize_pair(const Plan &plan, double *p, double *q, idx_t S) {
 }
 
 template <class Weighting>
-mat decode(const char *name, mat metrics, imat trellis, mat weights, vec initial, Weighting weighting) {
+mat decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, Weighting weighting) {
   const Shape sh = shape_of(metrics, trellis);
-  if (!usable(name, metrics, trellis, sh)) return no_probabilities(sh);
+  if (!usable(name, metrics, trellis, inputs, sh)) return no_probabilities(sh);
+  const mat weights = inputs.weights;
+  const vec initial = inputs.initial;
   Plan plan;
   if (!bcjr::make_plan(trellis, weights, sh, cpu::level(), plan)) return nullptr;
   const std::size_t S = std::size_t(sh.S), L = std::size_t(sh.L), width = std::size_t(plan.terms_length);
@@ -248,12 +250,13 @@ mat decode(const char *name, mat metrics, imat trellis, mat weights, vec initial
 extern "C" {
 
 mat bcjr(mat metrics, imat trellis, mat weights, vec initial, vec final) {
-  return zu::trellis::decode("bcjr", metrics, trellis, weights, initial, zu::trellis::FinalWeights{final});
+  return zu::trellis::decode("bcjr", metrics, trellis, {weights, initial, final, nullptr, nullptr},
+                             zu::trellis::FinalWeights{final});
 }
 
 mat bcjr_side(mat metrics, imat trellis, mat weights, vec initial, ivec positions, mat side) {
   const idx_t T = zu::width(zu::untyped(metrics));
-  return zu::trellis::decode("bcjr_side", metrics, trellis, weights, initial,
+  return zu::trellis::decode("bcjr_side", metrics, trellis, {weights, initial, nullptr, positions, side},
                              zu::trellis::SideRows{positions, side, T});
 }
 

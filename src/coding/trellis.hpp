@@ -23,10 +23,22 @@ inline Shape shape_of(mat metrics, imat trellis) {
   return Shape{height(untyped(trellis)), width(untyped(trellis)), width(untyped(metrics))};
 }
 
-// True when the metrics have a row for every label and every entry of the
-// trellis is NULL_INDEX or a state; otherwise warns, naming the decoder, and
-// returns false.
-bool usable(const char *decoder, mat metrics, imat trellis, const Shape &sh);
+// What a decoder reads besides the metrics and the trellis: final weights
+// (the plain forms; side null) or positions and side rows (the side forms).
+struct Inputs {
+  mat weights;
+  vec initial;
+  vec final;
+  ivec positions;
+  mat side;
+};
+
+// True when every table a decoder reads holds what the shape needs: a
+// metric row of T elements for every label, trellis and weight rows of S
+// elements for every label, every trellis entry NULL_INDEX or a state,
+// initial and final weights of S elements, a side row of S elements for
+// every position. Otherwise warns, naming the decoder, and returns false.
+bool usable(const char *decoder, mat metrics, imat trellis, const Inputs &in, const Shape &sh);
 
 // T labels, all NULL_INDEX: what a Viterbi decoder returns when no path is
 // possible or its arguments are refused.

@@ -160,9 +160,11 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
 }
 
 template <class Domain>
-ivec decode(const char *name, mat metrics, imat trellis, mat weights, vec initial, Domain domain) {
+ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, Domain domain) {
   const Shape sh = shape_of(metrics, trellis);
-  if (!usable(name, metrics, trellis, sh)) return no_path(sh.T);
+  if (!usable(name, metrics, trellis, inputs, sh)) return no_path(sh.T);
+  const mat weights = inputs.weights;
+  const vec initial = inputs.initial;
   Plan plan;
   if (!make_plan(trellis, weights, sh, Domain::log, cpu::level(), plan)) return nullptr;
   set_last_kernel(plan.kernel);
@@ -178,15 +180,17 @@ ivec decode(const char *name, mat metrics, imat trellis, mat weights, vec initia
 extern "C" {
 
 ivec viterbi(mat metrics, imat trellis, mat weights, vec initial, vec final) {
-  return zu::trellis::decode("viterbi", metrics, trellis, weights, initial, zu::trellis::ProbabilityDomain{final});
+  return zu::trellis::decode("viterbi", metrics, trellis, {weights, initial, final, nullptr, nullptr},
+                             zu::trellis::ProbabilityDomain{final});
 }
 
 ivec logviterbi(mat metrics, imat trellis, mat weights, vec initial, vec final) {
-  return zu::trellis::decode("logviterbi", metrics, trellis, weights, initial, zu::trellis::LogDomain{final});
+  return zu::trellis::decode("logviterbi", metrics, trellis, {weights, initial, final, nullptr, nullptr},
+                             zu::trellis::LogDomain{final});
 }
 
 ivec viterbi_side(mat metrics, imat trellis, mat weights, vec initial, ivec positions, mat side) {
-  return zu::trellis::decode("viterbi_side", metrics, trellis, weights, initial,
+  return zu::trellis::decode("viterbi_side", metrics, trellis, {weights, initial, nullptr, positions, side},
                              zu::trellis::SideInformation{positions, side});
 }
 

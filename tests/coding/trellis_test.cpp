@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <string>
 
@@ -256,6 +258,78 @@ TEST(TrellisArguments, RefusedWithAWarningAndAnImpossibleResult) {
       for (const auto &row : rows(r))
         for (double x : row) EXPECT_TRUE(std::isnan(x)) << c.what;
       mat_delete(r);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One table of an otherwise sound call on the 4-state code made too short,
+// and the refusal every decoder that reads it gives. `side` says which
+// forms read the table: the plain ones (final weights), the side ones, or
+// both.
+enum class Reads { plain, side, both };
+struct ShortTable {
+  const char *what;
+  Reads reads;
+  std::function<void(Args &)> shorten;
+  std::string message;  // after the decoder's name
+};
+
+TEST(TrellisArguments, TablesShorterThanTheShapeAreRefused) {
+  const ShortTable cases[] = {
+      {"ragged metric row", Reads::both, [](Args &a) { vec_set_length(a.metrics[2], 1); },
+       "metric row 2 has 1 elements for 2 steps"},
+      {"ragged trellis row", Reads::both, [](Args &a) { ivec_set_length(a.trellis[3], 2); },
+       "trellis row 3 has 2 elements for 4 states"},
+      {"weights without a row per label", Reads::both, [](Args &a) { mat_set_height(a.weights, 3); },
+       "the weight matrix has 3 rows for 4 labels"},
+      {"narrow weight row", Reads::both, [](Args &a) { vec_set_length(a.weights[1], 3); },
+       "weight row 1 has 3 elements for 4 states"},
+      {"short initial weights", Reads::both, [](Args &a) { vec_set_length(a.initial, 3); },
+       "the initial weights have 3 elements for 4 states"},
+      {"no initial weights", Reads::both, [](Args &a) { vec_set_length(a.initial, 0); },
+       "the initial weights have 0 elements for 4 states"},
+      {"short final weights", Reads::plain, [](Args &a) { vec_set_length(a.final, 2); },
+       "the final weights have 2 elements for 4 states"},
+      {"fewer side rows than positions", Reads::side, [](Args &a) { mat_set_height(a.side, 1); },
+       "1 side rows for 2 positions"},
+      {"narrow side row", Reads::side, [](Args &a) { vec_set_length(a.side[1], 3); },
+       "side row 1 has 3 elements for 4 states"},
+  };
+  for (const ShortTable &c : cases) {
+    Args a(filled(4, 2, 1), code57_trellis(), filled(4, 4, 1), {1, 0, 0, 0}, {1, 1, 1, 1}, {1, 2},
+           {{1, 1, 1, 1}, {1, 1, 1, 1}});
+    c.shorten(a);
+    for (bool side : {false, true}) {
+      if ((side && c.reads == Reads::plain) || (!side && c.reads == Reads::side)) continue;
+      const std::vector<std::string> names = side ? std::vector<std::string>{"viterbi_side", "bcjr_side"}
+                                                  : std::vector<std::string>{"logviterbi", "viterbi", "bcjr"};
+      for (const std::string &name : names) {
+        testing::internal::CaptureStderr();
+        const bool probabilities = name.rfind("bcjr", 0) == 0;
+        ivec labels = nullptr;
+        mat app = nullptr;
+        if (name == "logviterbi") labels = logviterbi(a.metrics, a.trellis, a.weights, a.initial, a.final);
+        if (name == "viterbi") labels = viterbi(a.metrics, a.trellis, a.weights, a.initial, a.final);
+        if (name == "viterbi_side")
+          labels = viterbi_side(a.metrics, a.trellis, a.weights, a.initial, a.positions, a.side);
+        if (name == "bcjr") app = bcjr(a.metrics, a.trellis, a.weights, a.initial, a.final);
+        if (name == "bcjr_side") app = bcjr_side(a.metrics, a.trellis, a.weights, a.initial, a.positions, a.side);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::MatchesRegex(warning_line(name + ": " + c.message)))
+            << c.what;
+        if (probabilities) {
+          ASSERT_EQ(mat_height(app), 4) << c.what;
+          for (const auto &row : rows(app))
+            for (double x : row) EXPECT_TRUE(std::isnan(x)) << c.what << ", " << name;
+          mat_delete(app);
+        } else {
+          EXPECT_EQ(ivalues(labels), std::vector<int>(2, N)) << c.what << ", " << name;
+          ivec_delete(labels);
+        }
+      }
     }
   }
 }
