@@ -18,8 +18,6 @@
 #include <utility>
 
 #include "coding/bcjr_plan.hpp"
-#include "zu/mat_arith.h"
-#include "zu/vec_stats.h"
 
 namespace zu::trellis {
 namespace {
@@ -177,9 +175,13 @@ mat decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, We
   auto metrics_of_step = [&](Side &side, idx_t t) {
     for (std::size_t l = 0; l < L; l++) side.m[l] = metrics[l][t];
   };
+  // Step t's column: each label's sum over the column's sum (the column
+  // sum in label order, as the sums of a matrix's columns are made).
   auto posteriors = [&](Side &side, idx_t t) {
     label_sums(plan, side.products, side.sums);
-    for (idx_t l = 0; l < sh.L; l++) app[l][t - 1] = side.sums[l];
+    double total = 0.0;
+    for (idx_t l = 0; l < sh.L; l++) total += side.sums[l];
+    for (idx_t l = 0; l < sh.L; l++) app[l][t - 1] = side.sums[l] / total;
   };
 
   std::copy(initial, initial + S, alpha(0));
@@ -234,13 +236,6 @@ mat decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, We
     if (a) before = a;
   }
 
-  vec totals = mat_cols_sum(app);
-  if (!totals) {
-    mat_delete(app);
-    return nullptr;
-  }
-  for (idx_t t = 0; t < sh.T; t++) mat_col_div_by(app, t, totals[t]);
-  vec_free(totals);
   return app;
 }
 
