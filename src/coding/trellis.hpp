@@ -40,6 +40,10 @@ struct Inputs {
 // every position. Otherwise warns, naming the decoder, and returns false.
 bool usable(const char *decoder, mat metrics, imat trellis, const Inputs &in, const Shape &sh);
 
+// logviterbi, also giving the state its path starts in (NULL_INDEX when no
+// path is possible or the arguments are refused).
+ivec logviterbi_path(mat metrics, imat trellis, mat weights, vec initial, vec final, int *start);
+
 // T labels, all NULL_INDEX: what a Viterbi decoder returns when no path is
 // possible or its arguments are refused.
 ivec no_path(idx_t T);

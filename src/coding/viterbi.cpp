@@ -76,7 +76,7 @@ template <class Domain, class R> General<Domain, R> general_for(idx_t regular) {
 constexpr idx_t kRun = 64;
 
 template <class Domain, class R>
-ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
+ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain, int *start) {
   const Shape &sh = plan.sh;
   const Incoming &in = plan.in;
   const std::size_t S = std::size_t(sh.S), T = std::size_t(sh.T), width = std::size_t(plan.terms_length);
@@ -149,6 +149,7 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
       result[t - 1] = plan.label[q * S + std::size_t(b)];
       b = 2 * (b >= h ? b - h : b) + idx_t(q);
     }
+    if (start) *start = b;
     return result;
   }
   for (idx_t t = sh.T; t >= 1; t--) {
@@ -156,11 +157,14 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain) {
     result[t - 1] = w.label;
     b = w.from;
   }
+  // Where the backtrack ends is the path's start state.
+  if (start) *start = b;
   return result;
 }
 
 template <class Domain>
-ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, Domain domain) {
+ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, Domain domain, int *start = nullptr) {
+  if (start) *start = NULL_INDEX;
   const Shape sh = shape_of(metrics, trellis);
   if (!usable(name, metrics, trellis, inputs, sh)) return no_path(sh.T);
   const mat weights = inputs.weights;
@@ -169,12 +173,17 @@ ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, D
   if (!make_plan(trellis, weights, sh, Domain::log, cpu::level(), plan)) return nullptr;
   set_last_kernel(plan.kernel);
   // The narrowest rank that holds every in-degree.
-  if (plan.in.most <= 256) return run<Domain, std::uint8_t>(metrics, plan, initial, domain);
-  if (plan.in.most <= 65536) return run<Domain, std::uint16_t>(metrics, plan, initial, domain);
-  return run<Domain, std::uint32_t>(metrics, plan, initial, domain);
+  if (plan.in.most <= 256) return run<Domain, std::uint8_t>(metrics, plan, initial, domain, start);
+  if (plan.in.most <= 65536) return run<Domain, std::uint16_t>(metrics, plan, initial, domain, start);
+  return run<Domain, std::uint32_t>(metrics, plan, initial, domain, start);
 }
 
 }  // namespace
+
+ivec logviterbi_path(mat metrics, imat trellis, mat weights, vec initial, vec final, int *start) {
+  return decode("logviterbi", metrics, trellis, {weights, initial, final, nullptr, nullptr}, LogDomain{final}, start);
+}
+
 }  // namespace zu::trellis
 
 extern "C" {
