@@ -96,7 +96,8 @@ bool same_bits(mat a, mat b) {
   const Rows x = rows(a), y = rows(b);
   if (x.size() != y.size()) return false;
   for (size_t l = 0; l < x.size(); l++)
-    if (x[l].size() != y[l].size() || std::memcmp(x[l].data(), y[l].data(), x[l].size() * sizeof(double)) != 0)
+    if (x[l].size() != y[l].size() ||
+        (!x[l].empty() && std::memcmp(x[l].data(), y[l].data(), x[l].size() * sizeof(double)) != 0))
       return false;
   return true;
 }
