@@ -15,6 +15,7 @@
 
 #include "coding/bcjr_transcription.hpp"
 #include "coding/trellis_fixture.hpp"
+#include "coding/at_level.hpp"
 #include "core/cpu.hpp"
 
 namespace {
@@ -102,14 +103,7 @@ bool same_bits(mat a, mat b) {
   return true;
 }
 
-class BcjrAtLevel : public ::testing::TestWithParam<zu::cpu::Level> {
- protected:
-  void SetUp() override {
-    if (GetParam() > zu::cpu::supported()) GTEST_SKIP() << "this processor lacks " << zu::cpu::name(GetParam());
-    zu::cpu::limit(GetParam());
-  }
-  void TearDown() override { zu::cpu::limit(zu::cpu::Level::avx512); }
-};
+using BcjrAtLevel = AtLevel;
 
 TEST_P(BcjrAtLevel, EqualsTheDefinitionBitForBit) {
   std::mt19937 rng(31);
@@ -135,9 +129,6 @@ TEST_P(BcjrAtLevel, EqualsTheDefinitionBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, BcjrAtLevel,
-                         ::testing::Values(zu::cpu::Level::scalar, zu::cpu::Level::sse2, zu::cpu::Level::avx2,
-                                           zu::cpu::Level::avx512),
-                         [](const auto &info) { return std::string(zu::cpu::name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryLevel, BcjrAtLevel, every_level(), level_name);
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "coding/trellis_fixture.hpp"
 #include "coding/viterbi_plan.hpp"
+#include "coding/at_level.hpp"
 #include "core/cpu.hpp"
 
 namespace {
@@ -213,14 +214,7 @@ std::vector<std::string> own_kernels(zu::cpu::Level level) {
   return {};
 }
 
-class ViterbiAtLevel : public ::testing::TestWithParam<zu::cpu::Level> {
- protected:
-  void SetUp() override {
-    if (GetParam() > zu::cpu::supported()) GTEST_SKIP() << "this processor lacks " << zu::cpu::name(GetParam());
-    zu::cpu::limit(GetParam());
-  }
-  void TearDown() override { zu::cpu::limit(zu::cpu::Level::avx512); }
-};
+using ViterbiAtLevel = AtLevel;
 
 TEST_P(ViterbiAtLevel, FollowTheRecursionOnEveryShapeOfTrellis) {
   std::mt19937 rng(2026);
@@ -239,10 +233,7 @@ TEST_P(ViterbiAtLevel, FollowTheRecursionOnEveryShapeOfTrellis) {
   for (const std::string &k : own_kernels(GetParam())) EXPECT_THAT(used, ::testing::Contains(k));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, ViterbiAtLevel,
-                         ::testing::Values(zu::cpu::Level::scalar, zu::cpu::Level::sse2, zu::cpu::Level::avx2,
-                                           zu::cpu::Level::avx512),
-                         [](const auto &info) { return std::string(zu::cpu::name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ViterbiAtLevel, every_level(), level_name);
 
 // The frame that first showed a path worse than the recursion's: three
 // states, two branches into each, one weight per label.
