@@ -99,7 +99,8 @@ int ivec_sread(const void *buffer, ivec v);
  * bvec_file_read_bits opens `filename` with mode "rb" and returns a new bvec
  * of nb_max bits (0 or 1 each); nb_max <= 0 means every bit of the file.
  * Bytes beyond those needed are ignored. Ends the process through zu_error
- * with "Unable to open file %s\n", with "Incorrect number of bits read from
+ * with "Unable to open file %s\n" (also for anything but a regular file: a
+ * folder, a FIFO, a device; a FIFO is not waited for), with "Incorrect number of bits read from
  * file %s\n" when the file is shorter than the bits asked for (or its size
  * cannot be found), and with "Too many bits in file %s for a bit vector\n"
  * when the whole file holds more bits than a vector can count.
