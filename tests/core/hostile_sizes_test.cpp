@@ -5,12 +5,14 @@
 #include <sys/resource.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "support/diagnostic_lines.hpp"
-#include "zu/vec_storage.h"
+#include "zu/zu.h"
 
 namespace {
 
@@ -92,6 +94,62 @@ TEST(HostileSizesDeathTest, FillConstructorsAndCopiesBeyondMemoryReturnNull) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(fill_and_copy_beyond_a_one_gib_cap(), ::testing::ExitedWithCode(0),
               zu_test::warning_line("out of memory: a vector of 268435456 8-byte elements cannot be made"));
+#endif
+}
+
+// The address space this process already has, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+// Operations of every family asked for a new result of 512 MiB or more
+// with 256 MiB of address space left: each must answer NULL (NaN for the
+// median, which needs a sorted copy) instead of writing into a block it did
+// not get. The inputs are large but never touched, so they cost no memory.
+// The exit status names the first operation that did not refuse.
+void new_results_beyond_the_cap() {
+  const idx_t n = 1 << 27;  // 1 GiB of doubles
+  vec v = vec_new(n);
+  mat m = mat_new(2, n / 2);
+  if (!v || !m) std::_Exit(3);
+  const rlim_t cap = address_space_in_use() + (rlim_t(256) << 20);
+  cap_address_space(cap);
+  const std::function<bool()> refused[] = {
+      [&] { return vec_new_reverse(v) == nullptr; },
+      [&] { return vec_new_concat(v, v) == nullptr; },
+      [&] { return vec_new_add(v, v) == nullptr; },
+      [&] { return vec_new_range(n) == nullptr; },
+      [&] { return cvec_new_unit_roots(n / 2) == nullptr; },
+      [&] { return vec_new_rand(n) == nullptr; },
+      [&] { return vec_sort_index(v) == nullptr; },
+      [&] { return vec_new_unique(v) == nullptr; },
+      [&] { return std::isnan(vec_median(v)); },
+      [&] { return mat_clone(m) == nullptr; },
+      [&] { return mat_new_add(m, m) == nullptr; },
+      [&] { return mat_new_transpose(m) == nullptr; },
+      [&] { return mat_to_vec(m) == nullptr; },
+      [&] { return mat_cols_sum(m) == nullptr; },
+      [&] { return zu_dwt(v, zu_wavelet_lifting_53, 1) == nullptr; },
+      [&] { return zu_dwt2D(m, zu_wavelet_lifting_97, 1) == nullptr; },
+  };
+  int k = 10;
+  for (const auto &r : refused) {
+    if (!r()) std::_Exit(k);
+    k++;
+  }
+  std::_Exit(0);
+}
+
+TEST(HostileSizesDeathTest, EveryFamilyAnswersNullWhenItsResultCannotBeMade) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(new_results_beyond_the_cap(), ::testing::ExitedWithCode(0),
+              zu_test::warning_line("out of memory: a vector of 134217728 8-byte elements cannot be made"));
 #endif
 }
 
