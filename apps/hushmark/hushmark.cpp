@@ -21,7 +21,8 @@
  *
  * Exit status 0 after the closing screen or on Escape; 1 when the playlist
  * cannot be read or is invalid, the log cannot be created, SDL cannot start
- * or a picture cannot be loaded.
+ * or a picture cannot be loaded (pictures and playlists must be regular
+ * files; a picture above 64 megapixels is refused).
  */
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -34,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "hushmark/input_files.hpp"
 #include "hushmark/keys.hpp"
 #include "hushmark/playlist.hpp"
 #include "hushmark/screen_model.hpp"
@@ -53,11 +55,11 @@ constexpr Uint8 kGrey = 128;
 // process before a window is opened.
 Playlist load_playlist(int argc, char *argv[]) {
   const char *path = argc > 1 ? argv[1] : kDefaultPlaylist;
-  std::FILE *in = std::fopen(path, "r");
+  std::string reason;
+  std::FILE *in = open_regular_file(path, reason);
   if (!in) {
-    const int error = errno;
     std::printf("problem while opening %s\n", argc > 1 ? "argv[1]" : kDefaultPlaylist);
-    std::fprintf(stderr, "hushmark: cannot read the playlist %s: %s\n", path, std::strerror(error));
+    std::fprintf(stderr, "hushmark: cannot read the playlist %s: %s\n", path, reason.c_str());
     std::exit(1);
   }
   Playlist playlist;
@@ -146,6 +148,37 @@ void draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double 
   std::exit(status);
 }
 
+// Loads a picture as IMG_Load would (the extension names the format where
+// the bytes do not), from a file opened by us: a name that is no regular
+// file is refused before SDL_image could block on it, and a picture too
+// large for the planes of a screen before they are made. Either ends the
+// experiment with "IMG_Load: REASON".
+SDL_Surface *load_picture(std::FILE *log, const char *file) {
+  std::string problem;
+  std::FILE *in = open_regular_file(file, problem);
+  SDL_RWops *source = in ? SDL_RWFromFP(in, 1) : nullptr;
+  if (!source) {
+    if (in) {
+      problem = SDL_GetError();
+      std::fclose(in);
+    }
+    std::printf("IMG_Load: cannot read %s: %s\n", file, problem.c_str());
+    quit(log, 1);
+  }
+  const char *dot = std::strrchr(file, '.');
+  SDL_Surface *image = IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr);
+  if (!image) {
+    std::printf("IMG_Load: %s\n", SDL_GetError());
+    quit(log, 1);
+  }
+  if (!picture_fits(file, image->w, image->h, problem)) {
+    SDL_FreeSurface(image);
+    std::printf("IMG_Load: %s\n", problem.c_str());
+    quit(log, 1);
+  }
+  return image;
+}
+
 void save_marked(SDL_Surface *image, const std::string &path) {
   SDL_RWops *out = SDL_RWFromFile(path.c_str(), "wb");
   if (!out || SDL_SaveBMP_RW(image, out, 1) < 0)
@@ -173,11 +206,7 @@ void run_screen(Window &display, std::FILE *log, const Playlist &playlist, std::
   const char *file = kind == ScreenKind::introduction ? kIntroduction
                      : kind == ScreenKind::closing    ? kClosing
                                                       : entry.name.c_str();
-  SDL_Surface *imageO = IMG_Load(file);
-  if (!imageO) {
-    std::printf("IMG_Load: %s\n", SDL_GetError());
-    quit(log, 1);
-  }
+  SDL_Surface *imageO = load_picture(log, file);
   const int width = imageO->w, height = imageO->h;
   if (kind == ScreenKind::image)
     std::printf("loaded %s: %dx%d %dbpp, marking SB (%d,%d)\n", entry.name.c_str(), width, height,

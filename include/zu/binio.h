@@ -99,10 +99,13 @@ int ivec_sread(const void *buffer, ivec v);
  * bvec_file_read_bits opens `filename` with mode "rb" and returns a new bvec
  * of nb_max bits (0 or 1 each); nb_max <= 0 means every bit of the file.
  * Bytes beyond those needed are ignored. Ends the process through zu_error
- * with "Unable to open file %s\n", with "Incorrect number of bits read from
- * file %s\n" when the file is shorter than the bits asked for (or its size
- * cannot be found), and with "Too many bits in file %s for a bit vector\n"
- * when the whole file holds more bits than a vector can count.
+ * with "Unable to open file %s\n" (also for anything but a regular file: a
+ * folder, a FIFO, a device; a FIFO is not waited for), with "Incorrect
+ * number of bits read from file %s\n" when the file is shorter than the bits
+ * asked for (or its size cannot be found), and with "Too many bits in file
+ * %s for a bit vector\n" when the whole file holds more bits than a vector
+ * can count. When memory runs out it returns NULL after a warning ("out of
+ * memory: ...").
  *
  * bvec_file_write_bits creates or truncates `filename` with mode "w+b",
  * writes the lowest bit of every element of v packed as above in one block,
@@ -112,7 +115,9 @@ int ivec_sread(const void *buffer, ivec v);
  * Ends the process through zu_error with "Unable to create the file %s\n"
  * or, when the block could not be written, "Unable to write the bit vector
  * to file %s\n". An empty vector gives an empty file and return code 1: there
- * is nothing to write, and nothing failed. */
+ * is nothing to write, and nothing failed. When memory for the packed bytes
+ * runs out, it warns ("out of memory: no room to pack N bits for file
+ * NAME") and returns before touching the file. */
 bvec bvec_file_read_bits(const char *filename, int nb_max);
 void bvec_file_write_bits(const char *filename, bvec v);
 

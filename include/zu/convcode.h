@@ -47,7 +47,11 @@
  *   negative polynomial counts 32 bits):
  *     "zu_convolutional_code_t_instanciate: <reason>"
  *   The storage handed in is then released with free() and the result is
- *   NULL. Running out of memory for the tables gives NULL the same way.
+ *   NULL. Running out of memory for the tables (they take about 88 x 2^M
+ *   bytes for a rate-1/2 code: memory 30 asks for 88 GiB) gives NULL the same
+ *   way, after the allocator's warning and
+ *     "zu_convolutional_code_t_instanciate: out of memory for the tables of
+ *      <2^M> states"
  * - A symbol outside 0 .. 2^k - 1 given to encode_symbolic: the labels up to
  *   it are returned as usual, the label of that step and of every step
  *   after it is NULL_INDEX (the state is unknown from there on):
@@ -62,6 +66,21 @@
  *   0 (zu_viterbi_decode).
  * - The bit encoder reads every non-zero element as a 1 bit, as the bit
  *   packing of zu/vec_gen.h does.
+ * - A result longer than a vector can be (2^31 - 1 elements: n x T bits
+ *   from the bit encoder, k x T bits from zu_viterbi_decode) is refused with
+ *   NULL, before any work:
+ *     "encode: <T> steps of <n> bits do not fit in one vector"
+ *     "zu_viterbi_decode: <T> steps of <k> bits do not fit in one vector"
+ * - The decoders map the labels back to inputs from the decoded path's own
+ *   start state. With the code's start_metrics that is state 0; a caller who
+ *   opens other states (any finite start metric) gets the inputs of the
+ *   path from the state it starts in: among the allowed states from which
+ *   every decoded label is a branch, the one of largest start metric plus
+ *   branch weights plus end metric, the lowest on a tie (the paths from
+ *   those states share the labels, so each is a most likely one). Should no
+ *   allowed state begin the decoded labels (tables changed by the caller),
+ *   the result is that of an impossible frame, with the warning
+ *     "<decoder>: no state the start metrics allow begins the decoded path"
  */
 #ifndef ZU_CONVCODE_H
 #define ZU_CONVCODE_H
@@ -131,8 +150,8 @@ int zu_convolutional_code_trellis_next(zu_convolutional_code_t *code, int state,
  * [l][t] the log-likelihood of label l at step t (for example, over a
  * channel with Gaussian noise, minus the squared distance between the
  * received values and the label's signal, over twice the noise variance).
- * The most likely path from state 0 (logviterbi) is mapped back to its
- * input symbols: a new vector of T symbols, or of k x T bits with symbol t
+ * The most likely path (logviterbi; from state 0 with the code's own start
+ * metrics) is mapped back to its input symbols: a new vector of T symbols, or of k x T bits with symbol t
  * in positions t*k .. t*k+k-1, the most significant bit first (the inverse
  * of the bit encoder). */
 ivec zu_viterbi_decode_symbolic(zu_convolutional_code_t *code, mat metrics);

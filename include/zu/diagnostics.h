@@ -4,6 +4,16 @@
  * Every diagnostic is one line on the standard error stream in a frame that
  * starts with "##". The message is a format of zu_vfprintf (zu/print.h), so it
  * may print vectors and matrices; a line feed is always appended.
+ *
+ * Memory. Every allocation of the library is checked. An operation whose new
+ * result (vector, matrix, object or work buffer) cannot be made, because
+ * memory runs out or because its size cannot be represented (a length that
+ * would pass 2^31 - 1 elements, a negative length), touches nothing, warns
+ * and returns NULL ("out of memory: ...", "a vector cannot have length L and
+ * capacity C", or the operation's own text); an operation that returns a
+ * number computed through a work copy returns NaN (0 for the integer forms).
+ * Growing a vector the caller keeps (zu/vec_storage.h) is the one exception:
+ * it ends the process through zu_error.
  */
 #ifndef ZU_DIAGNOSTICS_H
 #define ZU_DIAGNOSTICS_H

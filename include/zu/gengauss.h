@@ -20,7 +20,8 @@ extern "C" {
  * normalised with vec_normalize(p, 1). When every density underflows to 0 the
  * sum is 0 and the result stays all zeros. Values x and -x receive the same
  * probability. Nothing is checked: a zero or negative scale or shape gives
- * whatever the arithmetic gives (NaN for a negative scale). */
+ * whatever the arithmetic gives (NaN for a negative scale). NULL, after the
+ * allocator's warning, when memory runs out. */
 vec source_pdf_GG(vec x, double scale, double shape);
 
 /* Fits the scale and shape of the law to the histogram h over the symbol
@@ -42,7 +43,14 @@ vec source_pdf_GG(vec x, double scale, double shape);
  * The divergence stays finite for every model the descent builds, including
  * models whose tails underflow to 0 where the histogram is not 0, so the fit
  * never turns into NaN from a valid start. A zero or negative starting scale
- * or shape is not checked. */
+ * or shape is not checked.
+ *
+ * A histogram longer than the symbol values has bins with no value to model:
+ * the fit is refused with the warning "source_estim_GG_from_histo: the
+ * histogram has N bins for M symbol values" and *scale and *shape are left
+ * as they were. (A shorter histogram fits its bins against the first values;
+ * the others only enter the normalisation of the model.) When memory runs
+ * out for a model, the descent stops and the parameters come back NaN. */
 void source_estim_GG_from_histo(vec h, vec x, double *scale, double *shape);
 
 #ifdef __cplusplus

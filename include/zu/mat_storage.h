@@ -38,8 +38,10 @@
  *    the requested size is raised to it (hmax to at least max(h, 1), wmax to
  *    at least w), so a row never has a length above its capacity.
  *  - Running out of memory: creation, clones, conversions and every other
- *    operation returning a new matrix or vector return NULL, having released
- *    whatever they had obtained. The operations that grow a matrix
+ *    operation returning a new matrix or vector return NULL after a warning
+ *    (zu/diagnostics.h), having released whatever they had obtained;
+ *    mat_to_vec of more elements than one vector holds says
+ *    "mat_to_vec: H x W elements do not fit in one vector". The operations that grow a matrix
  *    (_mat_set_height_max, _mat_set_height, _mat_init, __mat_ins_row,
  *    __mat_push_row) return NULL and leave the matrix exactly as it was,
  *    still owned by the caller (and an inserted vector still the caller's).

@@ -9,7 +9,9 @@
  * Files are opened with mode "rb" for reading (a read-only file reads as
  * well as any other) and "w+b" for writing. A file that cannot be
  * opened is reported with "Unable to open file <name>\n" on standard output;
- * header errors are reported through zu_warning on standard error.
+ * header errors are reported through zu_warning on standard error. Only
+ * regular files are read: a folder, a FIFO or a device cannot be opened (and
+ * a FIFO without a writer is not waited for).
  *
  * Header layout written: "P<type>\n#<comment>\n<width> <height>\n", then
  * "<max_val>\n" for the kinds 2, 3, 5 and 6. The image writers always write

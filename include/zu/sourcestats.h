@@ -54,7 +54,9 @@ double source_variance(vec pdf, vec values);
  *
  * Symbols outside 0 .. n-1, negative ones included, are skipped: they are
  * never counted and never touch memory outside the result. A negative n
- * counts as 0 (an empty result).
+ * counts as 0 (an empty result). A result that cannot be made (histogram of
+ * INT_MAX bins where memory runs out) is NULL, after the allocator's warning
+ * "out of memory: ..." (zu/vec_storage.h).
  * ------------------------------------------------------------------------ */
 
 /* New ivec of n counts: bin s counts the symbols s of v. */

@@ -124,7 +124,9 @@ int bvecivec_inner_product(bvec v1, ivec v2);  /* wrapping */
  * v1[i]·v2[j] over i + j = k, formed by starting from zeros and adding
  * v1[i]·v2[j] to element i + j for i increasing and, inside, j increasing.
  * One empty operand gives zeros of length (other length − 1); two empty
- * operands give a new vector of length 0. ivec_conv wraps. */
+ * operands give a new vector of length 0. ivec_conv wraps. A result longer
+ * than 2^31 - 1 elements gives NULL and the warning "conv: N1 and N2
+ * elements give more than one vector holds". */
 vec vec_conv(vec v1, vec v2);
 ivec ivec_conv(ivec v1, ivec v2);
 

@@ -87,7 +87,8 @@ void bvec_unpack(bvec v, const byte *buf);
 
 /* Stores in *svi_out and *sv_out two new vectors: the positions and values of
  * the elements of v that are not equal to 0 (NaN counts as not 0, -0.0 as
- * 0), in increasing position. */
+ * 0), in increasing position. When either cannot be made (out of memory,
+ * after the allocator's warning) both are NULL. */
 void vec_to_spvec(vec v, ivec *svi_out, vec *sv_out);
 void ivec_to_spivec(ivec v, ivec *svi_out, ivec *sv_out);
 

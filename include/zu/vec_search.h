@@ -79,7 +79,9 @@ ivec ivec_new_reverse(ivec v);
 bvec bvec_new_reverse(bvec v);
 cvec cvec_new_reverse(cvec v);
 
-/* New vector: the elements of v1 followed by those of v2. */
+/* New vector: the elements of v1 followed by those of v2. Two vectors whose
+ * lengths add up to more than 2^31 - 1 give NULL and the warning
+ * "concat: N1 and N2 elements do not fit in one vector". */
 vec vec_new_concat(vec v1, vec v2);
 ivec ivec_new_concat(ivec v1, ivec v2);
 bvec bvec_new_concat(bvec v1, bvec v2);

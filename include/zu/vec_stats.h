@@ -180,7 +180,9 @@ ivec ivec_k_max_index_between(ivec v, int k, idx_t a, idx_t b);
  * so the int median is always the exact truncated mean of the two middle
  * elements (the median of INT_MAX and INT_MAX is INT_MAX). With NaN in a
  * vec the median is whatever the two middle positions of the sorted clone
- * hold; it never reads outside the clone.
+ * hold; it never reads outside the clone. When the clone cannot be made
+ * (out of memory, after the allocator's warning) the median is NaN for a
+ * vec and 0 for an ivec.
  * ------------------------------------------------------------------------ */
 double vec_median(vec v);
 int ivec_median(ivec v);

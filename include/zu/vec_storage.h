@@ -7,13 +7,23 @@
  * starts on a 16-byte boundary. Operations whose name starts with one
  * underscore may move the vector: always keep the handle they return (the
  * macros vec_push, vec_ins, vec_set_length and vec_set_length_max do that for
- * a variable). Nothing here checks indices or sizes.
+ * a variable). Nothing here checks indices; sizes are checked only where a
+ * new vector is made (below).
  *
- * Running out of memory: creation (vec_new, clones, conversions) returns
- * NULL. Growth (__Vec_new_realloc and the underscore operations that move a
+ * Sizes that describe no vector and running out of memory: every operation
+ * that makes a new vector (the new forms, clones, sub-vectors, conversions,
+ * and the operations of the other headers that return a new vector) returns
+ * NULL after a warning (zu/diagnostics.h), and touches nothing:
+ *   "a vector cannot have length L and capacity C"   (L or C below 0, or
+ *        L above C: vec_new(INT_MIN), vec_new_alloc(10, 5))
+ *   "out of memory: a vector of N E-byte elements cannot be made"
+ *   "get_subvector: the indices I1 and I2 select no sub-vector"   (I2 more
+ *        than one below I1)
+ * Growth (__Vec_new_realloc and the underscore operations that move a
  * vector) cannot hand a null handle back to a caller who keeps using it: it
  * ends the process through zu_error, "out of memory: a vector of E-byte
- * elements cannot grow to N elements", status 1.
+ * elements cannot grow to N elements" (or "a vector cannot have length L and
+ * capacity C" for __Vec_new_realloc given such a shape), status 1.
  *
  * Element conversions: int/byte -> double is exact; double -> int truncates
  * toward zero; int -> byte keeps the low 8 bits; cplx -> scalar takes the real

@@ -29,7 +29,9 @@
  *
  * Files are opened with "rb" for reading and "w+b" for writing; a file that
  * cannot be opened is reported with "Unable to open file <name>\n" on
- * standard output.
+ * standard output. Only regular files are read: a folder, a FIFO or a
+ * device is reported the same way, at once (a FIFO without a writer is not
+ * waited for).
  *
  * Choices of this library for data shorter than the header announces: the
  * end of the file is reported once per reading ("unexpected end of file\n"),

@@ -22,6 +22,12 @@
  *   exact and nothing outside the signal is ever read or written. Levels past
  *   that point are therefore no-ops, however many are asked for.
  * - An empty vector transforms to an empty vector.
+ * - Work vectors or a result that memory cannot hold make the transforms
+ *   (and zu_dwt, zu_idwt) return NULL after the allocator's warning;
+ *   zu_wavelet_split then returns NULL with no band left allocated, and
+ *   zu_wavelet_merge of sub-bands holding more than 2^31 - 1 elements in all
+ *   returns NULL with "zu_wavelet_merge: the N sub-bands hold more elements
+ *   than one vector".
  * - A negative number of levels counts as 0 (the transform is a copy).
  * - With a prepared length L (set_size), the forward transform reads the
  *   first L samples of a longer input; an input shorter than L, and an

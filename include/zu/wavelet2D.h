@@ -45,6 +45,11 @@
  *   was. (The 1D wavelet refuses a shorter forward input, or an inverse input
  *   of another length, the same way, with a warning: zu/wavelet.h.) A matrix of width or height 0 gives an empty result of its size.
  * - A negative number of levels counts as 0 (both transforms copy).
+ * - A size whose buffer (2 * Wp * Hp doubles) is more than one vector holds
+ *   is refused when it is set, with the warning "zu_wavelet2D_t: a W x H
+ *   picture needs a buffer larger than one vector"; a buffer or result that
+ *   memory cannot hold is refused by the allocator's warning. Either way the
+ *   transforms of that size return NULL (zu/diagnostics.h).
  * - `copy` between objects whose buffers differ in length (different levels)
  *   copies only as many elements as the shorter buffer holds.
  */

@@ -69,17 +69,20 @@ bool size_code(zu_convolutional_code_t *c, imat generators) {
   return true;
 }
 
+// The tables grow with 2^M: memory 30 asks for about 88 GiB. They are made
+// one after the other and the first that cannot be made ends the creation,
+// so that a refused code costs no more than the table that failed.
 bool make_tables(zu_convolutional_code_t *c) {
   const idx_t S = c->nb_states;
-  c->next_state = imat_new_set(NULL_INDEX, c->nb_outputs, S);
-  c->input = imat_new_set(NULL_INDEX, c->nb_outputs, S);
-  c->output = imat_new(c->nb_inputs, S);
-  c->start_metrics = vec_new_set(-std::numeric_limits<double>::infinity(), S);
-  c->end_metrics = vec_new_zeros(S);
-  c->branch_weights = mat_new_zeros(c->nb_outputs, S);
-  if (!c->next_state || !c->input || !c->output || !c->start_metrics || !c->end_metrics ||
-      !c->branch_weights)
+  const bool made = (c->next_state = imat_new_set(NULL_INDEX, c->nb_outputs, S)) &&
+                    (c->input = imat_new_set(NULL_INDEX, c->nb_outputs, S)) &&
+                    (c->output = imat_new(c->nb_inputs, S)) &&
+                    (c->start_metrics = vec_new_set(-std::numeric_limits<double>::infinity(), S)) &&
+                    (c->end_metrics = vec_new_zeros(S)) && (c->branch_weights = mat_new_zeros(c->nb_outputs, S));
+  if (!made) {
+    zu_warning("zu_convolutional_code_t_instanciate: out of memory for the tables of %d states", int(S));
     return false;
+  }
   c->start_metrics[0] = 0.0;
   for (int s = 0; s < S; s++)
     for (int u = 0; u < c->nb_inputs; u++) {
@@ -111,7 +114,12 @@ inline int step(zu_convolutional_code_t *c, int &state, int u) {
 
 bvec convolutional_code_encode(zu_convolutional_code_t *c, bvec bits) {
   const idx_t T = zu::length(bits) / c->k;
-  bvec out = zu::alloc<byte>(T * c->n);
+  const std::int64_t size = std::int64_t(T) * c->n;
+  if (size > INT32_MAX) {
+    zu_warning("encode: %d steps of %d bits do not fit in one vector", int(T), c->n);
+    return nullptr;
+  }
+  bvec out = zu::alloc<byte>(idx_t(size));
   if (!out) return nullptr;
   int state = 0;
   for (idx_t t = 0; t < T; t++) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "zu/cplx.h"
+#include "zu/diagnostics.h"
 #include "zu/vec_storage.h"
 
 namespace zu {
@@ -128,19 +129,29 @@ template <class E> E *set(E *v, E val) {
   return v;
 }
 
-template <class E> E *new_set(E val, idx_t n) { return set(alloc<E>(n), val); }
+// Every operation that makes a vector hands a refused allocation (null,
+// already reported by vec_alloc) back to its caller before touching it.
+template <class E> E *new_set(E val, idx_t n) {
+  E *v = alloc<E>(n);
+  return v ? set(v, val) : v;
+}
 
 template <class E> E *clone(const E *v) {
   E *w = alloc<E>(length(v));
-  if (length(v) > 0) std::memcpy(w, v, sizeof(E) * std::size_t(length(v)));
+  if (w && length(v) > 0) std::memcpy(w, v, sizeof(E) * std::size_t(length(v)));
   return w;
 }
 
 template <class E> E *get_subvector(const E *v, idx_t i1, idx_t i2) {
   i1 = resolve_end(i1, length(v));
-  idx_t n = (i2 == end) ? length(v) - i1 : i2 - i1 + 1;
-  E *w = alloc<E>(n);
-  if (n > 0) std::memcpy(w, v + i1, sizeof(E) * std::size_t(n));
+  // In 64 bits: indices far apart must not wrap into a plausible length.
+  const std::int64_t n = (i2 == end) ? std::int64_t(length(v)) - i1 : std::int64_t(i2) - i1 + 1;
+  if (n < 0 || n > INT32_MAX) {
+    zu_warning("get_subvector: the indices %d and %d select no sub-vector", int(i1), int(i2));
+    return nullptr;
+  }
+  E *w = alloc<E>(idx_t(n));
+  if (w && n > 0) std::memcpy(w, v + i1, sizeof(E) * std::size_t(n));
   return w;
 }
 
@@ -160,7 +171,7 @@ template <class To, class From> void copy_from(To *dest, const From *orig) {
 
 template <class To, class From> To *convert_new(const From *v) {
   To *w = alloc<To>(length(v));
-  copy_from(w, v);
+  if (w) copy_from(w, v);
   return w;
 }
 

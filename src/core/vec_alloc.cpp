@@ -102,23 +102,43 @@ void release(Slab *slab) {
   }
 }
 
-}  // namespace
+// A length or capacity below 0, or a length above the capacity, describes
+// no vector: such a header would make every later operation write outside
+// the block (a wrapped size such as INT_MIN must not become a small block).
+bool valid_shape(idx_t length, idx_t length_max) { return length >= 0 && length <= length_max; }
 
-void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max) {
+// The block of one vector, or null without a word: the callers that can
+// hand a refusal back say what they refused.
+void *try_vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max) {
+  if (!valid_shape(length, length_max)) return nullptr;
   unsigned char *block = static_cast<unsigned char *>(allocate_block(block_bytes(elem_size, length_max, kFront)));
   if (!block) return nullptr;
   return place(block, nullptr, elem_size, length, length_max);
 }
 
-bool vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length, idx_t length_max) {
-  if (count <= 0) return true;
+}  // namespace
+
+void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max) {
+  if (!valid_shape(length, length_max)) {
+    zu_warning("a vector cannot have length %d and capacity %d", int(length), int(length_max));
+    return nullptr;
+  }
+  void *v = try_vec_alloc(elem_size, length, length_max);
+  if (!v)
+    zu_warning("out of memory: a vector of %d %d-byte elements cannot be made", int(length_max), int(elem_size));
+  return v;
+}
+
+namespace {
+
+bool try_vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length, idx_t length_max) {
   const std::size_t stride = block_bytes(elem_size, length_max, kFront + kSlabHead - 1) / kSlabHead * kSlabHead;
   std::size_t total = 0;
   if (__builtin_mul_overflow(stride, std::size_t(count), &total) || __builtin_add_overflow(total, kSlabHead, &total))
     return false;
   if (total < kHugeThreshold) {
     for (idx_t i = 0; i < count; i++) {
-      out[i] = vec_alloc(elem_size, length, length_max);
+      out[i] = try_vec_alloc(elem_size, length, length_max);
       if (!out[i]) {
         for (idx_t k = 0; k < i; k++) vec_free(out[k]);
         return false;
@@ -134,11 +154,27 @@ bool vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length
   return true;
 }
 
+}  // namespace
+
+bool vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t length, idx_t length_max) {
+  if (count <= 0) return true;
+  if (!valid_shape(length, length_max)) {
+    zu_warning("a vector cannot have length %d and capacity %d", int(length), int(length_max));
+    return false;
+  }
+  if (try_vec_alloc_many(out, count, elem_size, length, length_max)) return true;
+  zu_warning("out of memory: %d vectors of %d %d-byte elements cannot be made", int(count), int(length_max),
+             int(elem_size));
+  return false;
+}
+
 // Every caller grows a vector it keeps using, so a failed allocation cannot
 // be handed back: it ends the process through the library's error channel
 // instead of crashing on a null block. At most the new capacity is copied.
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max) {
-  void *w = vec_alloc(elem_size, length, length_max);
+  if (!valid_shape(length, length_max))
+    zu_error("a vector cannot have length %d and capacity %d", int(length), int(length_max));
+  void *w = try_vec_alloc(elem_size, length, length_max);
   if (!w)
     zu_error("out of memory: a vector of %d-byte elements cannot grow to %d elements", int(elem_size),
              int(length_max));

@@ -74,6 +74,7 @@ template <class K> typename K::Mem *read_new(std::FILE *f, idx_t n) {
   const idx_t blind = idx_t(kBlindBytes / sizeof(typename K::File));
   idx_t cap = std::min(n, blind);
   M *v = alloc<M>(0, cap);
+  if (!v) return nullptr;
   idx_t got = 0;
   for (;;) {
     got += read_elements<K>(f, v + got, cap - got);

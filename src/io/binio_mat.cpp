@@ -31,6 +31,7 @@ template <class K> typename K::Mem **read_rows(std::FILE *f, idx_t h, idx_t w) {
   using M = typename K::Mem;
   idx_t cap = std::min<idx_t>(h, 1024);
   M **rows = alloc<M *>(0, cap);
+  if (!rows) return nullptr;
   for (idx_t i = 0; i < h; i++) {
     if (i == cap) {
       cap = h - cap > cap ? 2 * cap : h;
@@ -41,7 +42,7 @@ template <class K> typename K::Mem **read_rows(std::FILE *f, idx_t h, idx_t w) {
       row = read_new<K>(f, w);
     } else {
       row = alloc<M>(w);
-      if (read_elements<K>(f, row, w) < w) {
+      if (row && read_elements<K>(f, row, w) < w) {
         vec_free(row);
         row = nullptr;
       }

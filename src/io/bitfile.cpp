@@ -36,6 +36,11 @@ bvec bvec_file_read_bits(const char *filename, int nb_max) {
     zu_error("Incorrect number of bits read from file %s\n", filename);
   }
   auto *buf = static_cast<unsigned char *>(std::malloc(nbytes ? nbytes : 1));
+  if (!buf) {
+    std::fclose(f);
+    zu_warning("out of memory: no room for the %d bytes of file %s", int(nbytes), filename);
+    return nullptr;
+  }
   std::size_t got = std::fread(buf, 1, nbytes, f);
   std::fclose(f);
   if (got < nbytes) {
@@ -43,16 +48,20 @@ bvec bvec_file_read_bits(const char *filename, int nb_max) {
     zu_error("Incorrect number of bits read from file %s\n", filename);
   }
   bvec v = zu::alloc<byte>(nb_max);
-  for (int i = 0; i < nb_max; i++) v[i] = byte((buf[i >> 3] >> (7 - (i & 7))) & 1);
+  for (int i = 0; v && i < nb_max; i++) v[i] = byte((buf[i >> 3] >> (7 - (i & 7))) & 1);
   std::free(buf);
   return v;
 }
 
 void bvec_file_write_bits(const char *filename, bvec v) {
-  std::FILE *f = std::fopen(filename, "w+b");
   idx_t n = zu::length(v);
   std::size_t nbytes = (std::size_t(n) + 7) / 8;
   auto *buf = static_cast<unsigned char *>(std::calloc(nbytes ? nbytes : 1, 1));
+  if (!buf) {  // before the file is touched: an existing file stays as it was
+    zu_warning("out of memory: no room to pack %d bits for file %s", int(n), filename);
+    return;
+  }
+  std::FILE *f = std::fopen(filename, "w+b");
   if (!f) {
     std::free(buf);
     zu_error("Unable to create the file %s\n", filename);

@@ -1,7 +1,9 @@
 // Bounded reading of file data (see input.hpp).
 #include "input.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,12 +12,25 @@
 namespace zu {
 
 std::FILE *open_for_reading(const char *filename) {
-  std::FILE *f = std::fopen(filename, "rb");
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+  // come; with it, open returns at once and fstat tells what was opened.
+  const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (f && ::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    errno = EISDIR;
-    return nullptr;
+  int refused = 0;
+  if (::fstat(fd, &st) != 0)
+    refused = errno;
+  else if (!S_ISREG(st.st_mode))
+    refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) refused = errno;
+  }
+  std::FILE *f = refused ? nullptr : ::fdopen(fd, "rb");
+  if (!f) {
+    if (!refused) refused = errno;
+    ::close(fd);
+    errno = refused;
   }
   return f;
 }

@@ -11,8 +11,9 @@
 namespace zu {
 
 // Opens an existing file for reading only, so that a file the process may
-// not write reads like any other. A folder is refused (null, errno EISDIR),
-// as opening it for reading and updating always was.
+// not write reads like any other. Anything but a regular file is refused
+// without waiting for it: null, errno EISDIR for a folder (as opening it for
+// reading and updating always was), EINVAL for a FIFO, a device or a socket.
 std::FILE *open_for_reading(const char *filename);
 
 // Bytes between the current position of `f` and its end, or -1 when the

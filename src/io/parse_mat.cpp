@@ -31,12 +31,18 @@ template <class Kind> const char *read_matrix(const char *s, typename Kind::E **
   BracketFinder f(close + 1);
   for (const char *pos = open + 1; pos < close;) {
     E *row = alloc<E>(10);
+    if (!row) break;  // out of memory (reported): the rows read so far
     const char *next = read_vector<Kind>(pos, &row, f);
     if (!next) {  // a row that is itself a bracketed matrix ends the rows
       vec_free(row);
       break;
     }
-    *m = typed<E>(rows_insert(untyped(*m), height(untyped(*m)), row));
+    void **grown = rows_insert(untyped(*m), height(untyped(*m)), row);
+    if (!grown) {  // the matrix stays as it was, the row is not taken
+      vec_free(row);
+      break;
+    }
+    *m = typed<E>(grown);
     pos = next;
   }
   return close + 1;

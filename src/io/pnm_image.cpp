@@ -45,6 +45,7 @@ template <class E> E **pgm_read(std::FILE *file) {
   }
 
   E **m = new_image<E>(height, width);
+  if (!m) return m;  // out of memory, reported by the allocator
   std::vector<unsigned char> line(static_cast<std::size_t>(width));
   for (idx_t y = 0; y < height; y++) {
     std::size_t got = data.read(line.data(), line.size());

@@ -76,6 +76,7 @@ template <class E> E **wav_read(std::FILE *file) {
   }
 
   E **m = new_sound<E>(h.channels, length);
+  if (!m) return m;  // out of memory, reported by the allocator
   std::size_t frames_per_block = std::max<std::size_t>(1, kBlockBytes / frame);
   std::vector<unsigned char> block(frames_per_block * frame);
   for (idx_t t = 0; t < length;) {

@@ -19,7 +19,7 @@ template <class E, class Op> void elementwise(E **m1, E *const *m2, Op op) { eac
 
 template <class M> M new_elementwise(M m1, M m2, void (*op)(M, M), M (*clone)(M)) {
   M r = clone(m1);
-  op(r, m2);
+  if (r) op(r, m2);
   return r;
 }
 
@@ -106,7 +106,7 @@ void mat_apply_function(mat m, zu_function_t function, zu_args_t args) {
 }
 mat mat_new_apply_function(mat m, zu_function_t function, zu_args_t args) {
   mat r = mat_clone(m);
-  mat_apply_function(r, function, args);
+  if (r) mat_apply_function(r, function, args);
   return r;
 }
 void imat_apply_function(imat m, zu_ifunction_t function, zu_args_t args) {
@@ -115,7 +115,7 @@ void imat_apply_function(imat m, zu_ifunction_t function, zu_args_t args) {
 }
 imat imat_new_apply_function(imat m, zu_ifunction_t function, zu_args_t args) {
   imat r = imat_clone(m);
-  imat_apply_function(r, function, args);
+  if (r) imat_apply_function(r, function, args);
   return r;
 }
 

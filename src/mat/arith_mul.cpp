@@ -49,6 +49,7 @@ template <class Term> void mul_terms(double **out, idx_t h, idx_t w, idx_t kk, T
 template <class R, class M, class V, class Mul> R *mat_times_vec(M *const *m, const V *v, Mul mul) {
   idx_t h = rows_of(m), w = cols_of(m);
   R *r = alloc<R>(h);
+  if (!r) return r;
   for (idx_t i = 0; i < h; i++) {
     R s = zero<R>();
     for (idx_t j = 0; j < w; j++) s = Plus()(s, mul(m[i][j], v[j]));
@@ -61,6 +62,7 @@ template <class R, class M, class V, class Mul> R *mat_times_vec(M *const *m, co
 template <class R, class M, class V, class Mul> R *vec_times_mat(const V *v, M *const *m, Mul mul) {
   idx_t h = rows_of(m), w = cols_of(m);
   R *r = alloc<R>(w);
+  if (!r) return r;
   for (idx_t j = 0; j < w; j++) r[j] = zero<R>();
   for (idx_t i = 0; i < h; i++)
     for (idx_t j = 0; j < w; j++) r[j] = Plus()(r[j], mul(v[i], m[i][j]));
@@ -94,17 +96,17 @@ void mat_mul_transpose_leftright(mat out, mat m1, mat m2) {
 
 mat mat_new_mul(mat m1, mat m2) {
   mat r = mat_new(zu::rows_of(m1), zu::cols_of(m2));
-  mat_mul(r, m1, m2);
+  if (r) mat_mul(r, m1, m2);
   return r;
 }
 imat imat_new_mul(imat m1, imat m2) {
   imat r = imat_new(zu::rows_of(m1), zu::cols_of(m2));
-  imat_mul(r, m1, m2);
+  if (r) imat_mul(r, m1, m2);
   return r;
 }
 cmat cmat_new_mul(cmat m1, cmat m2) {
   cmat r = cmat_new(zu::rows_of(m1), zu::cols_of(m2));
-  zu::mul_cplx(r, m1, m2, zu::rows_of(m1), zu::cols_of(m2), zu::cols_of(m1));
+  if (r) zu::mul_cplx(r, m1, m2, zu::rows_of(m1), zu::cols_of(m2), zu::cols_of(m1));
   return r;
 }
 

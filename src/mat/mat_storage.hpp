@@ -244,7 +244,10 @@ template <class E> E **mat_new_transpose(E **m) {
 template <class E> E *mat_to_vec(E **m) {
   idx_t h = height(untyped(m)), w = width(untyped(m));
   std::int64_t n = std::int64_t(h) * w;
-  if (n > INT32_MAX) return nullptr;  // not representable as one vector
+  if (n > INT32_MAX) {  // not representable as one vector
+    zu_warning("mat_to_vec: %d x %d elements do not fit in one vector", int(h), int(w));
+    return nullptr;
+  }
   E *v = alloc<E>(idx_t(n));
   if (!v || w <= 0) return v;
   for (idx_t i = 0; i < h; i++) std::memcpy(v + std::size_t(i) * std::size_t(w), m[i], sizeof(E) * std::size_t(w));

@@ -32,6 +32,7 @@ template <class E> E col_sum(E *const *m, idx_t c) {
 template <class E> E *cols_sum(E *const *m) {
   idx_t w = cols_of(m);
   E *r = alloc<E>(w);
+  if (!r) return r;
   for (idx_t j = 0; j < w; j++) r[j] = col_sum(m, j);
   return r;
 }
@@ -39,6 +40,7 @@ template <class E> E *cols_sum(E *const *m) {
 template <class E, class RowSum> E *rows_sum(E *const *m, RowSum row_sum) {
   idx_t h = rows_of(m);
   E *r = alloc<E>(h);
+  if (!r) return r;
   for (idx_t i = 0; i < h; i++) r[i] = row_sum(m[i]);
   return r;
 }
@@ -196,9 +198,16 @@ double mat_variance(mat m) {
 mat mat_cov(mat m) {
   idx_t h = zu::rows_of(m);
   mat r = mat_new(h, h);
+  if (!r) return r;
   for (idx_t i = 0; i < h; i++)
     for (idx_t j = 0; j < h; j++) {
       vec a = mat_get_row(m, i), b = mat_get_row(m, j);
+      if (!a || !b) {  // no room for the row copies (reported): no matrix
+        vec_delete(a);
+        vec_delete(b);
+        mat_delete(r);
+        return nullptr;
+      }
       r[i][j] = vec_cov(a, b);
       vec_delete(a);
       vec_delete(b);

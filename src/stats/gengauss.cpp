@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/storage.hpp"
+#include "zu/diagnostics.h"
 #include "zu/gengauss.h"
 #include "zu/vec_stats.h"
 
@@ -27,6 +28,7 @@ double gen_gaussian(double scale, double shape, double x) {
 double *pdf(const double *x, double scale, double shape) {
   idx_t n = length(x);
   double *p = new_set(0.0, n);
+  if (!p) return p;  // out of memory: NULL, already reported
   for (idx_t i = 0; i < n; i++) p[i] = gen_gaussian(scale, shape, x[i]);
   vec_normalize(p, 1.0);
   return p;
@@ -35,12 +37,20 @@ double *pdf(const double *x, double scale, double shape) {
 // One evaluation: the model is built, compared and released at once.
 double divergence(double *h, const double *x, double scale, double shape) {
   double *p = pdf(x, scale, shape);
+  if (!p) return std::nan("");  // stops the descent: no comparison holds
   double d = vec_distance_kullback_leibler(h, p);
   vec_delete(p);
   return d;
 }
 
 void fit(double *h, const double *x, double *scale, double *shape) {
+  // The divergence pairs bin i with value i: a bin without a value would be
+  // compared with memory past the model.
+  if (length(h) > length(x)) {
+    zu_warning("source_estim_GG_from_histo: the histogram has %d bins for %d symbol values", int(length(h)),
+               int(length(x)));
+    return;
+  }
   double a = *scale, b = *shape;
   double da = a / 10.0, db = b / 10.0;
   double D = divergence(h, x, a, b);

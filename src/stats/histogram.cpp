@@ -18,6 +18,7 @@ inline bool in_range(int s, int n) { return unsigned(s) < unsigned(n); }
 template <class E> E *histogram(int n, const int *v, E step) {
   if (n < 0) n = 0;
   E *h = new_set(zero<E>(), n);
+  if (!h) return h;  // out of memory: NULL (reported), like every new vector
   idx_t len = length(v);
   for (idx_t k = 0; k < len; k++)
     if (in_range(v[k], n)) h[v[k]] += step;

@@ -23,15 +23,18 @@ double *marginal(double **P) {
     zu_warning("Numbers of columns and rows don't match, return void vector");
     return vec_null;
   }
+  // Any step that cannot be made (reported by the allocator) leaves NULL,
+  // which every later step passes on.
   mat power = mat_clone(P);
-  for (int k = 0; k < 7; k++) {
+  for (int k = 0; k < 7 && power; k++) {
     mat next = mat_new_mul(power, power);
     mat_delete(power);
     power = next;
   }
+  if (!power) return nullptr;
   vec d = mat_rows_sum(power);
   mat_delete(power);
-  vec_normalize(d, 1.0);
+  if (d) vec_normalize(d, 1.0);
   return d;
 }
 
@@ -45,6 +48,7 @@ double entropy_rate(double **P) {
   }
   idx_t n = length(P[0]);
   vec d = marginal(P);
+  if (!d) return std::numeric_limits<double>::quiet_NaN();
   double s = 0.0;
   for (idx_t i = 0; i < n; i++)
     for (idx_t j = 0; j < n; j++) {

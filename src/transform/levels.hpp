@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "transform/lifting.hpp"
+#include "zu/diagnostics.h"
 
 namespace zu::lifting {
 
@@ -35,7 +36,12 @@ inline int effective_levels(int levels, std::initializer_list<index> sizes) {
 template <class Result, class W, class Input>
 Result transform_once(W *(*make)(W *, int, const zu_wavelet_lifting_t *, int), const zu_wavelet_lifting_t *lifting,
                       int levels, Input input, bool forward) {
-  W *w = make(static_cast<W *>(std::malloc(sizeof(W))), 0, lifting, levels);
+  W *storage = static_cast<W *>(std::malloc(sizeof(W)));
+  if (!storage) {
+    zu_warning("out of memory: no room for a transform object");
+    return nullptr;
+  }
+  W *w = make(storage, 0, lifting, levels);
   auto *t = &w->super;
   auto r = forward ? t->transform(t, input) : t->itransform(t, input);
   t->super.destructor(&t->super);

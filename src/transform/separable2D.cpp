@@ -17,17 +17,29 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   auto apply = [t](Vec v) { return Forward ? __zu_transform(t, v) : __zu_itransform(t, v); };
   const idx_t h = Vec_length(input), w = Vec_length(input[0]);
   const size_t elem = Vec_element_size(input[0]);
+  // Any matrix or row transform that cannot be made (reported where it was
+  // refused) makes the answer NULL.
   Mat tmp = __Mat_new(elem, w, h);
+  if (!tmp) return nullptr;
   __zu_transform_set_size(t, w);
   for (idx_t i = 0; i < h; ++i) {
     Vec r = apply(input[i]);
+    if (!r) {
+      __Mat_delete(tmp);
+      return nullptr;
+    }
     Mat_set_col(tmp, i, r);
     Vec_delete(r);
   }
   Mat out = __Mat_new(elem, h, w);
   __zu_transform_set_size(t, h);
-  for (idx_t j = 0; j < w; ++j) {
+  for (idx_t j = 0; out && j < w; ++j) {
     Vec r = apply(tmp[j]);
+    if (!r) {
+      __Mat_delete(out);
+      out = nullptr;
+      break;
+    }
     Mat_set_col(out, j, r);
     Vec_delete(r);
   }

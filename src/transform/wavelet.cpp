@@ -12,6 +12,7 @@
 // both into `next` and writes the interleaved signal to the work vector
 // `current` or, every other level and finally, to the result itself.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,11 +40,15 @@ void set_size(zu_wavelet_t *w, idx_t length) {
     w->current = w->next = nullptr;
   }
   if (length > 0) {
+    // Either may be refused (reported by the allocator); the transforms then
+    // answer NULL instead of working in a block they did not get.
     w->current = vec_new(length);
-    w->next = vec_new(length);
+    w->next = w->current ? vec_new(length) : nullptr;
   }
   w->length = length > 0 ? length : 0;
 }
+
+bool has_work_vectors(const zu_wavelet_t *w) { return w->length == 0 || (w->current && w->next); }
 
 // Forward transform of the first L samples of x into flat (L elements).
 void forward(zu_wavelet_t *w, const double *x, index L, double *flat) {
@@ -102,7 +107,11 @@ Vec __wavelet_transform(zu_transform_t *transform, Vec __input) {
   if (one_shot) set_size(w, zu::length(__input));
   const idx_t L = w->length;
   if (zu::length(__input) < L) return refused("__wavelet_transform", zu::length(__input), L);
-  vec flat = vec_new(L);
+  vec flat = has_work_vectors(w) ? vec_new(L) : nullptr;
+  if (!flat) {
+    if (one_shot) set_size(w, 0);
+    return nullptr;
+  }
   w->level = 0;
   forward(w, static_cast<const double *>(__input), L, flat);
   w->level = w->levels;
@@ -116,7 +125,11 @@ Vec __wavelet_itransform(zu_transform_t *transform, Vec __flat) {
   if (one_shot) set_size(w, zu::length(__flat));
   const idx_t L = w->length;
   if (zu::length(__flat) != L) return refused("__wavelet_itransform", zu::length(__flat), L);
-  vec out = vec_new(L);
+  vec out = has_work_vectors(w) ? vec_new(L) : nullptr;
+  if (!out) {
+    if (one_shot) set_size(w, 0);
+    return nullptr;
+  }
   w->level = w->levels;
   inverse(w, static_cast<const double *>(__flat), L, out);
   w->level = 0;
@@ -173,7 +186,11 @@ vec zu_idwt(vec t, const zu_wavelet_lifting_t *lifting, int levels) {
 vec *zu_wavelet_split(vec wav, int nb_levels) {
   if (nb_levels < 0) nb_levels = 0;
   const idx_t N = vec_length(wav);
-  vec *bands = static_cast<vec *>(std::malloc(sizeof(vec) * std::size_t(nb_levels + 1)));
+  vec *bands = static_cast<vec *>(std::calloc(std::size_t(nb_levels) + 1, sizeof(vec)));
+  if (!bands) {
+    zu_warning("out of memory: zu_wavelet_split cannot make %d sub-bands", nb_levels + 1);
+    return nullptr;
+  }
   idx_t m = N;
   if (nb_levels > 0) {
     m = (N + 1) / 2;
@@ -185,14 +202,26 @@ vec *zu_wavelet_split(vec wav, int nb_levels) {
     }
   }
   bands[0] = vec_get_subvector(wav, 0, m - 1);
+  // All the bands or none: a caller walks the array without looking.
+  if (std::find(bands, bands + nb_levels + 1, nullptr) != bands + nb_levels + 1) {
+    for (int i = 0; i <= nb_levels; ++i) vec_delete(bands[i]);
+    std::free(bands);
+    return nullptr;
+  }
   return bands;
 }
 
 vec zu_wavelet_merge(vec *subbands, int nb_levels) {
   if (nb_levels < 0) nb_levels = 0;
-  idx_t N = 0;
-  for (int i = 0; i <= nb_levels; ++i) N += vec_length(subbands[i]);
+  std::int64_t total = 0;
+  for (int i = 0; i <= nb_levels; ++i) total += vec_length(subbands[i]);
+  if (total > INT32_MAX) {
+    zu_warning("zu_wavelet_merge: the %d sub-bands hold more elements than one vector", nb_levels + 1);
+    return nullptr;
+  }
+  const idx_t N = idx_t(total);
   vec r = vec_new(N);
+  if (!r) return r;
   if (nb_levels > 0) {
     idx_t m = (N + 1) / 2;
     vec_set_subvector(r, subbands[nb_levels], m);

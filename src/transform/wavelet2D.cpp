@@ -7,6 +7,7 @@
 // contiguous sweep across the rows per step, pipelined down the rows so the
 // rows being worked on stay in cache (src/transform/lifting_kernels.hpp).
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,7 +46,16 @@ void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
   }
   w->width = width;
   w->height = height;
-  if (width > 0 && height > 0) w->buffer = vec_new(idx_t(2 * geometry(w).PS));
+  if (width > 0 && height > 0) {
+    // Two pages of the padded picture: their size is a product of two
+    // counts and may pass what one vector holds. A buffer refused here
+    // (with a warning) makes the transforms answer NULL.
+    const std::int64_t need = 2 * std::int64_t(geometry(w).PS);
+    if (need > INT32_MAX)
+      zu_warning("zu_wavelet2D_t: a %d x %d picture needs a buffer larger than one vector", int(width), int(height));
+    else
+      w->buffer = vec_new(idx_t(need));
+  }
 }
 
 // A block of the matrix and its band in the buffer: band row k (row stride
@@ -140,6 +150,7 @@ BandBlock last_low_low(const Geometry &g, double *B) {
 
 mat zero_matrix(idx_t H, idx_t W) {
   mat r = mat_new(H, W);
+  if (!r) return r;
   for (idx_t y = 0; y < H; ++y)
     if (W > 0) std::memset(r[y], 0, std::size_t(W) * sizeof(double));
   return r;
@@ -162,37 +173,40 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
   const Geometry g = geometry(w);
   double *B = w->buffer;
+  if (!B) {  // refused when the size was set (reported there)
+    if (one_shot) set_size(w, 0, 0);
+    return nullptr;
+  }
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
   // The levels move their detail quadrants, and the finest level the image,
   // between the matrices and the buffer row by row, next to the lifting of
   // the same rows (see forward_level and inverse_level). The inverse's result
   // is made as late as possible, so that its freshly cleared pages are still
-  // in the cache when they are written.
+  // in the cache when they are written. A result that cannot be made
+  // (reported by the allocator) ends the work: the answer is NULL.
   const BandBlock page1{B + g.PS, 0, 0, H, W}, coarsest = last_low_low(g, B);
   mat result = nullptr;
   if (Forward) {
     w->level = 0;
     if (g.J == 0) page1.copy<false>(m, 0, H);
     result = mat_new(H, W);
-    for (int l = 0; l < g.J; ++l) {
+    for (int l = 0; result && l < g.J; ++l) {
       forward_level(sc, g, B, l, l == 0 ? m : nullptr, result);
       w->level = l + 1;
     }
     w->level = w->levels;
-    coarsest.copy<true>(result, 0, coarsest.rows);
+    if (result) coarsest.copy<true>(result, 0, coarsest.rows);
   } else {
     coarsest.copy<false>(m, 0, coarsest.rows);
     w->level = w->levels;
-    for (int l = g.J - 1; l >= 0; --l) {
-      if (l == 0) result = mat_new(H, W);
-      inverse_level(sc, g, B, l, m, result);
+    bool refused = false;
+    for (int l = g.J - 1; l >= 0 && !refused; --l) {
+      if (l == 0) refused = !(result = mat_new(H, W));
+      if (!refused) inverse_level(sc, g, B, l, m, result);
       w->level = l;
     }
     w->level = 0;
-    if (!result) {
-      result = mat_new(H, W);
-      page1.copy<true>(result, 0, H);
-    }
+    if (g.J == 0 && (result = mat_new(H, W))) page1.copy<true>(result, 0, H);
   }
   if (one_shot) set_size(w, 0, 0);
   return reinterpret_cast<Mat>(result);
@@ -259,7 +273,12 @@ mat zu_idwt2D(mat t, const zu_wavelet_lifting_t *lifting, int levels) {
 mat *zu_wavelet2D_split(mat wav, int nb_levels) {
   if (nb_levels < 0) nb_levels = 0;
   idx_t w = mat_width(wav), h = mat_height(wav);
-  mat *bands = static_cast<mat *>(std::malloc(sizeof(mat) * std::size_t(3 * nb_levels + 1)));
+  const std::size_t count = 3 * std::size_t(nb_levels) + 1;
+  mat *bands = static_cast<mat *>(std::calloc(count, sizeof(mat)));
+  if (!bands) {
+    zu_warning("out of memory: zu_wavelet2D_split cannot make %d sub-bands", int(count));
+    return nullptr;
+  }
   for (int j = nb_levels; j >= 1; --j) {
     const idx_t wc = (w + 1) / 2, hc = (h + 1) / 2;
     bands[3 * j - 2] = mat_get_submatrix(wav, 0, wc, hc - 1, w - 1);
@@ -269,6 +288,12 @@ mat *zu_wavelet2D_split(mat wav, int nb_levels) {
     h = hc;
   }
   bands[0] = mat_get_submatrix(wav, 0, 0, h - 1, w - 1);
+  // All the bands or none: a caller walks the array without looking.
+  if (std::find(bands, bands + count, nullptr) != bands + count) {
+    for (std::size_t i = 0; i < count; ++i) mat_delete(bands[i]);
+    std::free(bands);
+    return nullptr;
+  }
   return bands;
 }
 
@@ -277,6 +302,7 @@ mat zu_wavelet2D_merge(mat *subbands, int nb_levels) {
   const idx_t height = mat_height(subbands[n]) + mat_height(subbands[n - 2]);
   const idx_t width = mat_width(subbands[n]) + mat_width(subbands[n - 1]);
   mat r = mat_new(height, width);
+  if (!r) return r;
   idx_t wc = (width + 1) / 2, hc = (height + 1) / 2;
   for (int j = nb_levels; j >= 1; --j) {
     mat_set_submatrix(r, subbands[3 * j - 2], 0, wc);

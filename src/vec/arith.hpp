@@ -102,6 +102,7 @@ template <class Op> void zip_f64_fresh(double *out, const double *v1, const doub
 template <class E, class Op> E *new_map2(const E *v1, const E *v2, Op op) {
   idx_t n = length(v1);
   E *w = alloc<E>(n);
+  if (!w) return w;
   if constexpr (std::is_same_v<E, double>) {
     zip_f64_fresh(w, v1, v2, n, op);
   } else {
@@ -114,6 +115,7 @@ template <class E, class Op> E *new_map2(const E *v1, const E *v2, Op op) {
 template <class To, class From, class Op> To *new_map(const From *v, Op op) {
   idx_t n = length(v);
   To *w = alloc<To>(n);
+  if (!w) return w;
   for (idx_t i = 0; i < n; i++) w[i] = op(v[i]);
   return w;
 }

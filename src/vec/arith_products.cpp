@@ -27,8 +27,13 @@ inline void add_scaled(int *out, int a, const int *y, idx_t n) {
 template <class E> E *conv(const E *v1, const E *v2) {
   idx_t n1 = length(v1), n2 = length(v2);
   // Two empty operands would give length −1: they give an empty vector.
-  idx_t n = (n1 == 0 && n2 == 0) ? 0 : n1 + n2 - 1;
-  E *w = new_set(E(0), n);
+  const std::int64_t wide = (n1 == 0 && n2 == 0) ? 0 : std::int64_t(n1) + n2 - 1;
+  if (wide > INT32_MAX) {
+    zu_warning("conv: %d and %d elements give more than one vector holds", int(n1), int(n2));
+    return nullptr;
+  }
+  E *w = new_set(E(0), idx_t(wide));
+  if (!w) return w;
   for (idx_t i = 0; i < n1; i++) add_scaled(w + i, v1[i], v2, n2);
   return w;
 }

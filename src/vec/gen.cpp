@@ -39,17 +39,17 @@ template <class E> void geom(E *v, E start, E r) {
 
 template <class E> E *new_range(idx_t n, int offset) {
   E *v = alloc<E>(n);
-  range(v, offset);
+  if (v) range(v, offset);
   return v;
 }
 template <class E> E *new_arithm(E start, E incr, idx_t n) {
   E *v = alloc<E>(n);
-  arithm(v, start, incr);
+  if (v) arithm(v, start, incr);
   return v;
 }
 template <class E> E *new_geom(E start, E r, idx_t n) {
   E *v = alloc<E>(n);
-  geom(v, start, r);
+  if (v) geom(v, start, r);
   return v;
 }
 
@@ -104,6 +104,7 @@ cvec cvec_new_geom(cplx start, cplx r, idx_t N) { return zu::new_geom(start, r, 
 
 cvec cvec_new_unit_roots(idx_t N) {
   cvec v = zu::alloc<cplx>(N);
+  if (!v) return v;
   for (idx_t k = 0; k < N; k++) {
     // (2k) * pi / N; 2k is formed in double, exact for every index.
     double a = 2.0 * double(k) * 3.141592653589793 / double(N);

@@ -18,13 +18,13 @@ void vec_randn(vec v) {
 
 vec vec_new_rand(idx_t n) {
   vec v = zu::alloc<double>(n);
-  vec_rand(v);
+  if (v) vec_rand(v);
   return v;
 }
 
 vec vec_new_randn(idx_t n) {
   vec v = zu::alloc<double>(n);
-  vec_randn(v);
+  if (v) vec_randn(v);
   return v;
 }
 

@@ -22,6 +22,7 @@ template <class E> idx_t count(const E *v, E a) {
 
 template <class E> ivec find(const E *v, E a) {
   ivec out = alloc<int>(count(v, a));
+  if (!out) return out;
   idx_t n = length(v), k = 0;
   for (idx_t i = 0; i < n; i++)
     if (equal(v[i], a)) out[k++] = i;
@@ -30,6 +31,7 @@ template <class E> ivec find(const E *v, E a) {
 
 template <class E> ivec replace(E *v, E a, E b) {
   ivec out = alloc<int>(count(v, a));
+  if (!out) return out;  // nothing replaced either: the call did not happen
   idx_t n = length(v), k = 0;
   for (idx_t i = 0; i < n; i++)
     if (equal(v[i], a)) {
@@ -55,13 +57,19 @@ template <class E> idx_t find_sorted(const E *v, E a) {
 template <class E> E *new_reverse(const E *v) {
   idx_t n = length(v);
   E *w = alloc<E>(n);
+  if (!w) return w;
   for (idx_t i = 0; i < n; i++) w[i] = v[n - 1 - i];
   return w;
 }
 
 template <class E> E *new_concat(const E *v1, const E *v2) {
   idx_t n1 = length(v1), n2 = length(v2);
+  if (std::int64_t(n1) + n2 > INT32_MAX) {
+    zu_warning("concat: %d and %d elements do not fit in one vector", int(n1), int(n2));
+    return nullptr;
+  }
   E *w = alloc<E>(n1 + n2);
+  if (!w) return w;
   if (n1 > 0) std::memcpy(w, v1, sizeof(E) * std::size_t(n1));
   if (n2 > 0) std::memcpy(w + n1, v2, sizeof(E) * std::size_t(n2));
   return w;
@@ -70,6 +78,7 @@ template <class E> E *new_concat(const E *v1, const E *v2) {
 template <class E> E *index_by(const E *v, const int *idx) {
   idx_t n = length(idx);
   E *w = alloc<E>(n);
+  if (!w) return w;
   for (idx_t i = 0; i < n; i++) w[i] = v[idx[i]];
   return w;
 }

@@ -13,8 +13,12 @@ template <class E> E *push(E *v, E x) { return insert(v, length(v), x); }
 template <class E> E *unique(const E *v) {
   idx_t n = length(v);
   E *out = alloc<E>(0);
-  if (n == 0) return out;
+  if (!out || n == 0) return out;
   E *s = clone(v);
+  if (!s) {
+    vec_free(out);
+    return nullptr;
+  }
   if constexpr (std::is_same_v<E, double>) vec_sort(s);
   else ivec_sort(s);
   out = push(out, s[0]);
@@ -27,8 +31,17 @@ template <class E> E *unique(const E *v) {
 // Merge of two unique sorted vectors (NaNs, if any, at their ends).
 template <class E> E *set_union(const E *v1, const E *v2) {
   E *u1 = unique(v1), *u2 = unique(v2);
+  E *out = nullptr;
+  if (u1 && u2) {
+    const std::int64_t room = std::int64_t(length(u1)) + length(u2);
+    out = alloc<E>(0, idx_t(std::min<std::int64_t>(room, INT32_MAX)));
+  }
+  if (!out) {
+    vec_free(u1);
+    vec_free(u2);
+    return nullptr;
+  }
   idx_t n1 = length(u1), n2 = length(u2), i = 0, j = 0;
-  E *out = alloc<E>(0, n1 + n2);
   while (i < n1 && j < n2) {
     E a = u1[i], b = u2[j];
     if (a < b) out = push(out, a), i++;
@@ -46,8 +59,13 @@ template <class E> E *set_union(const E *v1, const E *v2) {
 
 template <class E> E *set_intersection(const E *v1, const E *v2) {
   E *u1 = unique(v1), *u2 = unique(v2);
+  E *out = u1 && u2 ? alloc<E>(0, std::min(length(u1), length(u2))) : nullptr;
+  if (!out) {
+    vec_free(u1);
+    vec_free(u2);
+    return nullptr;
+  }
   idx_t n1 = length(u1), n2 = length(u2), i = 0, j = 0;
-  E *out = alloc<E>(0, std::min(n1, n2));
   while (i < n1 && j < n2) {
     E a = u1[i], b = u2[j];
     if (a < b) i++;
@@ -63,6 +81,7 @@ template <class E> E *set_intersection(const E *v1, const E *v2) {
 // Byte sets through 256 counters instead of sorting.
 inline bvec bytes_with_count(const int (&count)[256], int wanted_sign) {
   bvec out = alloc<byte>(0);
+  if (!out) return out;
   for (int d = 0; d < 256; d++)
     if (wanted_sign > 0 ? count[d] > 0 : count[d] < 0) out = push(out, byte(d));
   return out;

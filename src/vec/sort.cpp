@@ -32,6 +32,7 @@ template <class E> void sort(E *v) {
 template <class E> ivec sort_index(const E *v) {
   idx_t n = length(v);
   ivec out = alloc<int>(n);
+  if (!out) return out;
   if constexpr (std::is_same_v<E, byte>) {
     // Stable counting sort of the positions.
     idx_t start[256] = {}, count[256] = {};
@@ -90,6 +91,7 @@ ivec Vec_sort_index(Vec v, int (*elem_leq_idx)(const void *d1, const void *d2)) 
   idx_t n = zu::length(v);
   std::size_t es = zu::header(v).element_size;
   ivec out = zu::alloc<int>(n);
+  if (!out) return out;
   if (es == 0) {
     for (idx_t i = 0; i < n; i++) out[i] = i;
     return out;

@@ -19,7 +19,13 @@ template <class E> void to_sparse(const E *v, ivec *svi_out, E **sv_out) {
   idx_t n = length(v), count = 0;
   for (idx_t i = 0; i < n; i++) count += nonzero(v[i]);
   ivec svi = alloc<int>(count);
-  E *sv = alloc<E>(count);
+  E *sv = svi ? alloc<E>(count) : nullptr;
+  if (!sv) {  // both NULL: the pair is made together or not at all
+    vec_free(svi);
+    *svi_out = nullptr;
+    *sv_out = nullptr;
+    return;
+  }
   for (idx_t i = 0, k = 0; i < n; i++) {
     if (nonzero(v[i])) {
       svi[k] = i;
@@ -42,6 +48,7 @@ template <class E> E *to_dense(const int *svi, const E *sv, int n) {
     n = top < INT32_MAX ? top + 1 : INT32_MAX;
   }
   E *v = alloc<E>(n);
+  if (!v) return v;
   set(v, zero<E>());
   for (idx_t k = 0; k < entries; k++)
     if (svi[k] >= 0 && svi[k] < n) v[svi[k]] = sv[k];

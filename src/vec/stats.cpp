@@ -13,6 +13,7 @@ namespace {
 template <class E> E *cum_sum(const E *v) {
   idx_t n = length(v);
   E *r = alloc<E>(n);
+  if (!r) return r;
   if (n > 0) r[0] = v[0];
   for (idx_t i = 1; i < n; i++) {
     if constexpr (std::is_same_v<E, int>)
@@ -156,6 +157,7 @@ vec vec_new_normalize(vec v, double nr) {
   double s = zu::normalize_divisor(v, nr);
   idx_t n = zu::length(v);
   vec r = zu::alloc<double>(n);
+  if (!r) return r;
   for (idx_t i = 0; i < n; i++) r[i] = s == 0.0 ? 1.0 / double(n) : v[i] / s;
   return r;
 }

@@ -22,6 +22,10 @@ template <class E> E median(E *v, void (*sort)(E *)) {
   }
   if (n == 1) return v[0];
   E *c = clone(v);
+  if (!c) {  // no room for the sorted copy (reported): no median
+    if constexpr (std::is_same_v<E, double>) return std::nan("");
+    else return E(0);
+  }
   sort(c);
   E m = middle(c[(n - 1) / 2], c[n / 2]);
   vec_free(c);

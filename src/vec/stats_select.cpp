@@ -213,6 +213,7 @@ template <bool Max, class E> Positions select(const E *v, int k, idx_t a, idx_t 
 template <bool Max, class E> E *k_best(const E *v, int k, idx_t a, idx_t b) {
   Positions pos = select<Max>(v, k, a, b);
   E *r = alloc<E>(idx_t(pos.size()));
+  if (!r) return r;
   for (std::size_t i = 0; i < pos.size(); i++) r[i] = v[pos[i]];
   return r;
 }
@@ -220,6 +221,7 @@ template <bool Max, class E> E *k_best(const E *v, int k, idx_t a, idx_t b) {
 template <bool Max, class E> int *k_best_index(const E *v, int k, idx_t a, idx_t b) {
   Positions pos = select<Max>(v, k, a, b);
   int *r = alloc<int>(idx_t(pos.size()));
+  if (!r) return r;
   std::copy(pos.begin(), pos.end(), r);
   return r;
 }

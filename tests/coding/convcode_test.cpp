@@ -2,6 +2,7 @@
 // independent shift-register model, Viterbi decoding, and refused inputs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <memory>
@@ -250,6 +251,49 @@ TEST(ConvolutionalCode, DecodesTwoBitSymbolsMostSignificantFirst) {
   mat_delete(m);
 }
 
+// The labels of `inputs` fed to the code from `state` (the encoders always
+// start in state 0), through the trellis look-ups.
+std::vector<int> labels_from(zu_convolutional_code_t *c, int state, const std::vector<int> &inputs) {
+  std::vector<int> labels;
+  for (int u : inputs) {
+    labels.push_back(zu_convolutional_code_trellis_label(c, state, u));
+    state = zu_convolutional_code_trellis_next(c, state, u);
+  }
+  return labels;
+}
+
+// start_metrics is public: a caller may start the frame elsewhere than in
+// state 0 (a known other state, or any state). Mapping the labels back from
+// state 0 read input[l][NULL_INDEX] for a label state 0 has no branch with.
+TEST(ConvolutionalCode, DecodesFramesThatStartInAnotherState) {
+  std::mt19937 rng(8);
+  const struct {
+    IRows g;
+    int feedback;
+  } codes[] = {{{{5, 7}}, 0}, {{{5, 7}}, 7}, {{{91, 121}}, 0}};
+  for (const auto &x : codes) {
+    Code c = make_code(x.g, x.feedback);
+    const int S = c->nb_states;
+    for (int start : {S - 1, S / 2 + 1}) {
+      std::vector<int> bits(40);
+      for (int &b : bits) b = int(rng() % 2);
+      const std::vector<int> labels = labels_from(c.get(), start, bits);
+      mat m = label_metrics(labels, 4);
+      for (bool only_that_state : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "start " << start << (only_that_state ? " (known)" : " (any)"));
+        for (int s = 0; s < S; s++) c->start_metrics[s] = only_that_state && s != start ? -kInf : 0.0;
+        ivec sym = zu_viterbi_decode_symbolic(c.get(), m);
+        bvec out = zu_viterbi_decode(c.get(), m);
+        EXPECT_EQ(ivalues(sym), bits);
+        EXPECT_EQ(bvalues(out), bits);
+        ivec_delete(sym);
+        bvec_delete(out);
+      }
+      mat_delete(m);
+    }
+  }
+}
+
 // ---- refused inputs ----
 TEST(ConvolutionalCodeInputs, GeneratorsThatMakeNoCodeAreRefused) {
   const struct {
@@ -331,6 +375,57 @@ TEST(ConvolutionalCodeInputs, MetricsThatCannotBeDecodedAreReported) {
     bvec_delete(bits);
     mat_delete(m);
   }
+}
+
+// Results whose length n x T or k x T passes 2^31 - 1 wrapped in int: 4 x
+// 2^30 bits became an empty vector the encoder then wrote 4 GiB into. The
+// input vectors are allocated but never touched.
+TEST(ConvolutionalCodeInputs, ResultsLongerThanAVectorAreRefused) {
+  const struct {
+    IRows g;
+    const char *message;
+  } encoders[] = {
+      {{{5, 7}}, "encode: 1073741824 steps of 2 bits do not fit in one vector"},
+      {{{1, 1, 1, 1}}, "encode: 1073741824 steps of 4 bits do not fit in one vector"},
+  };
+  bvec huge = bvec_new(1 << 30);
+  ASSERT_NE(huge, nullptr);
+  for (const auto &x : encoders) {
+    Code c = make_code(x.g);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c->encode(c.get(), huge), nullptr) << x.message;
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::MatchesRegex(warning_line(x.message)));
+  }
+  bvec_delete(huge);
+  // k = 16 input bits per step over 2^27 steps: 2^31 bits.
+  Code wide = make_code(IRows(16, std::vector<int>{1}));
+  ASSERT_TRUE(wide);
+  mat metrics = mat_new(2, 1 << 27);
+  ASSERT_NE(metrics, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zu_viterbi_decode(wide.get(), metrics), nullptr);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::MatchesRegex(warning_line("zu_viterbi_decode: 134217728 steps of 16 bits do not fit in one vector")));
+  mat_delete(metrics);
+}
+
+// Memory 30 (which creation accepts) asks for about 88 GiB of tables: with
+// the address space capped, creation must end in NULL and a warning instead
+// of filling a table it did not get.
+void create_memory_30_code_under_a_cap() {
+  const struct rlimit limit = {rlim_t(2) << 30, rlim_t(2) << 30};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  std::_Exit(make_code({{1 << 30, 1}}) == nullptr ? 0 : 2);
+}
+
+TEST(ConvolutionalCodeInputsDeathTest, TablesBeyondMemoryGiveNull) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(create_memory_30_code_under_a_cap(), testing::ExitedWithCode(0),
+              warning_line("zu_convolutional_code_t_instanciate: out of memory for the tables of 1073741824 states"));
+#endif
 }
 
 }  // namespace

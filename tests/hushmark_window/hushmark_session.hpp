@@ -106,8 +106,11 @@ class Session {
 
   // Watches for the program's window until the program ends; true as soon as
   // a window shows (a program that went on would open it and wait for keys).
+  // A program that neither ends nor opens a window (blocked on its input)
+  // gives false after kExitTimeout; wait_for_exit then reports it.
   bool window_before_exit() {
-    while (running()) {
+    const auto deadline = Clock::now() + kExitTimeout;
+    while (running() && Clock::now() < deadline) {
       if (window_visible("hushmark")) return true;
       std::this_thread::sleep_for(kPollInterval);
     }

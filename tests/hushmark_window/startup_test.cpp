@@ -1,7 +1,9 @@
 // A playlist the program cannot use stops it with status 1 before anything
 // else happens: no window, no output folders, only its messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,16 @@
 namespace hushmark_window {
 namespace {
 
+// What stands at playlist.txt: the text of a file, nothing, or something
+// that is not a file.
+enum class Made { text, nothing, folder, fifo };
+
 struct Unusable {
   const char *name;
   const char *playlist;  // written as playlist.txt unless null
   std::vector<std::string> args;
   std::string out, err;
+  Made made = Made::text;
 };
 
 class UnusablePlaylist : public ::testing::TestWithParam<Unusable> {};
@@ -23,6 +30,10 @@ TEST_P(UnusablePlaylist, StopsBeforeAnyWindow) {
   const Unusable &c = GetParam();
   Session run;
   if (c.playlist) run.write_playlist(c.playlist);
+  if (c.made == Made::folder) std::filesystem::create_directory(run.path("playlist.txt"));
+  if (c.made == Made::fifo) {
+    ASSERT_EQ(::mkfifo(run.path("playlist.txt").c_str(), 0600), 0);
+  }
   run.start(c.args);
   EXPECT_FALSE(run.window_before_exit());
   int status = -1;
@@ -46,6 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "curve: 1 (1: linear, 2: ^2, 3: sqrt\n1  images\nrose.bmp\n",
                  "hushmark: invalid playlist playlist.txt: image 1: the number of levels is \"three\", not a whole "
                  "number\n"},
+        // Not a file: the reason, at once (a FIFO without a writer is never
+        // waited on), not "the curve (first field) is missing".
+        Unusable{"PlaylistIsAFolder", nullptr, {"playlist.txt"}, "problem while opening argv[1]\n",
+                 "hushmark: cannot read the playlist playlist.txt: Is a directory\n", Made::folder},
+        Unusable{"PlaylistIsAFifo", nullptr, {"playlist.txt"}, "problem while opening argv[1]\n",
+                 "hushmark: cannot read the playlist playlist.txt: not a regular file\n", Made::fifo},
         Unusable{"TooManyImages", "1 49\n", {"playlist.txt"}, "curve: 1 (1: linear, 2: ^2, 3: sqrt\n",
                  "hushmark: invalid playlist playlist.txt: the number of images is 49, outside 0 to 48\n"}),
     [](const ::testing::TestParamInfo<Unusable> &info) { return std::string(info.param.name); });

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "support/vectors.hpp"
 #include "zu/gengauss.h"
 #include "zu/vec_stats.h"
@@ -126,6 +128,30 @@ TEST(GenGaussianFit, StartsWhoseTailsUnderflowStillConverge) {
     vec_delete(h);
   }
   vec_delete(x);
+}
+
+// Bins past the last symbol value have no model probability: before the
+// check, the divergence read them against whatever followed the model.
+TEST(GenGaussianFit, HistogramLongerThanTheValuesIsRefused) {
+  vec h = make({0.1, 0.2, 0.4, 0.2, 0.1});
+  for (int values : {0, 3, 4}) {
+    SCOPED_TRACE(values);
+    vec x = vec_new(values);
+    for (int i = 0; i < values; i++) x[i] = i - 2;
+    double scale = 1.5, shape = 2.0;
+    ::testing::internal::CaptureStderr();
+    source_estim_GG_from_histo(h, x, &scale, &shape);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(zu_test::count_warnings(
+                  err, "source_estim_GG_from_histo: the histogram has 5 bins for " + std::to_string(values) +
+                           " symbol values"),
+              1)
+        << err;
+    EXPECT_EQ(scale, 1.5);
+    EXPECT_EQ(shape, 2.0);
+    vec_delete(x);
+  }
+  vec_delete(h);
 }
 
 }  // namespace

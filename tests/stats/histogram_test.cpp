@@ -1,11 +1,14 @@
 // Histograms of symbol sequences: plain counts, relative frequencies and
 // transition counts, and what happens to symbols outside 0 .. n-1.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "support/matrices.hpp"
 #include "support/vectors.hpp"
 #include "zu/mat_storage.h"
@@ -117,6 +120,28 @@ TEST(HistogramCond, MarginsAreHistogramsOfTheShiftedSequences) {
   }
   for (ivec x : {v, head, tail, before, after}) ivec_delete(x);
   imat_delete(m);
+}
+
+// INT_MAX bins take 8 GiB of counts (16 GiB of frequencies, 2^64 bytes of
+// transitions): with the address space capped, each histogram answers NULL
+// instead of counting into a block it did not get.
+void histograms_of_int_max_bins_under_a_cap() {
+  ivec v = make_i({0, 3, INT_MAX - 1, 3});
+  const struct rlimit limit = {rlim_t(1) << 30, rlim_t(1) << 30};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  const bool refused = histogram(INT_MAX, v) == nullptr && histogram_normalized(INT_MAX, v) == nullptr &&
+                       histogram_cond(INT_MAX, v) == nullptr;
+  std::_Exit(refused ? 0 : 2);
+}
+
+TEST(HistogramDeathTest, MoreBinsThanMemoryGiveNull) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(histograms_of_int_max_bins_under_a_cap(), testing::ExitedWithCode(0),
+              zu_test::warning_line("out of memory: a vector of 2147483647 4-byte elements cannot be made"));
+#endif
 }
 
 }  // namespace

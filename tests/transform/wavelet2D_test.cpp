@@ -323,4 +323,27 @@ TEST(Wavelet2DObject, ExcessLevelsAreNoOps) {
   delete_object(w);
 }
 
+// The work buffer holds two pages of the padded picture: for 40000 x 40000
+// that is 3.2 billion doubles, which wrapped in int to a negative length.
+// The transform must refuse before it reads a row, so one shared row stands
+// for all of them.
+TEST(Wavelet2DSizes, PictureWhoseBufferNoVectorHoldsIsRefused) {
+  const idx_t side = 40000;
+  vec row = vec_new_zeros(side);
+  Vec rows = __Vec_new(sizeof(vec), side);
+  for (idx_t i = 0; i < side; i++) static_cast<vec *>(rows)[i] = row;
+  mat m = static_cast<mat>(rows);
+  for (bool forward : {true, false}) {
+    ::testing::internal::CaptureStderr();
+    mat t = forward ? zu_dwt2D(m, zu_wavelet_lifting_97, 2) : zu_idwt2D(m, zu_wavelet_lifting_53, 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t, nullptr) << forward;
+    EXPECT_NE(err.find("##  zu_wavelet2D_t: a 40000 x 40000 picture needs a buffer larger than one vector\n"),
+              std::string::npos)
+        << err;
+  }
+  Vec_delete(rows);
+  vec_delete(row);
+}
+
 }  // namespace

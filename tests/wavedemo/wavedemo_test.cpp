@@ -3,6 +3,7 @@
 // round trips, and the stops on missing or unusable inputs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,10 @@ struct Outcome {
   std::string out, err;
 };
 
+// The run is bounded (timeout's status 124 then fails the test): an input
+// the program waits on must not hang the suite.
 Outcome run_in(const scratch::Folder &dir) {
-  std::string command = "cd '" + dir.dir().string() + "' && '" + program() +
+  std::string command = "cd '" + dir.dir().string() + "' && timeout 60 '" + program() +
                         "' > stdout.txt 2> stderr.txt";
   int raw = std::system(command.c_str());
   Outcome r;
@@ -212,6 +215,25 @@ INSTANTIATE_TEST_SUITE_P(
                    sample_image(d);
                  },
                  "sound file test.wav holds 8 samples: at least 9 are needed for 4 levels\n", false},
+        // A FIFO without a writer: refused at once, never waited on.
+        Unusable{"SoundIsAFifo",
+                 [](const scratch::Folder &d) {
+                   ASSERT_EQ(::mkfifo(d.path("test.wav").c_str(), 0600), 0);
+                   sample_image(d);
+                 },
+                 "unable to open file test.wav\n", false},
+        Unusable{"ImageIsAFifo",
+                 [](const scratch::Folder &d) {
+                   sample_sound(d);
+                   ASSERT_EQ(::mkfifo(d.path("test.pgm").c_str(), 0600), 0);
+                 },
+                 "unable to open file test.pgm\n", true},
+        Unusable{"SoundIsAFolder",
+                 [](const scratch::Folder &d) {
+                   std::filesystem::create_directory(d.path("test.wav"));
+                   sample_image(d);
+                 },
+                 "unable to open file test.wav\n", false},
         Unusable{"MissingImage", sample_sound, "unable to open file test.pgm\n", true},
         Unusable{"InvalidImageHeader",
                  [](const scratch::Folder &d) {
