@@ -72,15 +72,15 @@
  *     "encode: <T> steps of <n> bits do not fit in one vector"
  *     "zu_viterbi_decode: <T> steps of <k> bits do not fit in one vector"
  * - The decoders map the labels back to inputs from the decoded path's own
- *   start state. With the code's start_metrics that is state 0; a caller who
- *   opens other states (any finite start metric) gets the inputs of the
- *   path from the state it starts in: among the allowed states from which
- *   every decoded label is a branch, the one of largest start metric plus
- *   branch weights plus end metric, the lowest on a tie (the paths from
- *   those states share the labels, so each is a most likely one). Should no
- *   allowed state begin the decoded labels (tables changed by the caller),
- *   the result is that of an impossible frame, with the warning
- *     "<decoder>: no state the start metrics allow begins the decoded path"
+ *   start state, the state where the Viterbi decoder's backtrack ends. With
+ *   the code's start_metrics that is state 0; a caller who opens other
+ *   states (any finite start metric) gets the inputs of the most likely
+ *   path from wherever it starts.
+ * - The metric matrix and the code's public tables are checked as the
+ *   decoders of zu/trellis.h check theirs, with the same messages naming
+ *   zu_viterbi_decode or zu_viterbi_decode_symbolic (metric rows of
+ *   different lengths, for example: "zu_viterbi_decode: metric row 1 has 3
+ *   elements for 5 steps").
  */
 #ifndef ZU_CONVCODE_H
 #define ZU_CONVCODE_H

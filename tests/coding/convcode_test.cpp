@@ -354,13 +354,16 @@ TEST(ConvolutionalCodeInputs, MetricsThatCannotBeDecodedAreReported) {
   for (int l = 0; l < 4; l++) impossible[l][2] = -kInf;
   const struct {
     Rows metrics;
+    int ragged_row;  // a row cut to 3 elements, or -1
     std::string message;
   } cases[] = {
-      {filled(3, 4, 0), "the metric matrix has 3 rows for 4 labels"},
-      {impossible, "every path through the trellis has likelihood 0"},
+      {filled(3, 4, 0), -1, "the metric matrix has 3 rows for 4 labels"},
+      {filled(4, 4, 0), 1, "metric row 1 has 3 elements for 4 steps"},
+      {impossible, -1, "every path through the trellis has likelihood 0"},
   };
   for (const auto &x : cases) {
     mat m = make_mat(x.metrics);
+    if (x.ragged_row >= 0) vec_set_length(m[x.ragged_row], 3);
     testing::internal::CaptureStderr();
     ivec sym = zu_viterbi_decode_symbolic(c.get(), m);
     EXPECT_THAT(testing::internal::GetCapturedStderr(),

@@ -69,9 +69,10 @@ TEST(InputFiles, PicturesAboveSixtyFourMegapixelsAreRefused) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     std::string problem;
     EXPECT_EQ(hushmark::picture_fits("big.png", c.width, c.height, problem), c.fits);
-    if (!c.fits)
+    if (!c.fits) {
       EXPECT_EQ(problem, "big.png is " + std::to_string(c.width) + " x " + std::to_string(c.height) +
                              " pixels, more than the 64 megapixels hushmark takes");
+    }
   }
 }
 
