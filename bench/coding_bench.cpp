@@ -18,8 +18,8 @@
 //     plain -O2 transcription of the forward-backward loops as defined,
 //     whose result must be bit for bit the library's.
 // Items are decoded bits (trellis steps for bcjr and logviterbi). Each
-// peer's bit errors against the sent bits are reported as a counter, so a
-// misread convention shows.
+// decoder's bit errors against the sent bits (counted after the timed
+// loop) are reported as a counter, so a misread convention shows.
 //
 //   bench_coding --peak-memory   instead reports the memory one
 //                                zu_viterbi_decode of 10^6 steps takes.
@@ -120,15 +120,15 @@ bool at_level(benchmark::State &state) {
 
 void zu_decode(benchmark::State &state, Frame &f) {
   if (!at_level(state)) return;
-  long errors = 0;
+  bvec bits = nullptr;
   for (auto _ : state) {
-    bvec bits = zu_viterbi_decode(f.code, f.metrics);
-    errors = f.errors(bits, false);
     bvec_delete(bits);
+    bits = zu_viterbi_decode(f.code, f.metrics);
   }
   zu::cpu::limit(zu::cpu::Level::avx512);
   state.SetItemsProcessed(state.iterations() * kSteps);
-  state.counters["bit_errors"] = double(errors);
+  state.counters["bit_errors"] = double(f.errors(bits, false));
+  bvec_delete(bits);
 }
 void BM_zu_viterbi_decode(benchmark::State &state) { zu_decode(state, frame_64()); }
 void BM_zu_viterbi_decode_256_states(benchmark::State &state) { zu_decode(state, frame_256()); }
@@ -153,20 +153,20 @@ const FecDecoder kViterbi29{create_viterbi29_port, init_viterbi29_port, update_v
 // back-pointers per call.
 void libfec_decode(benchmark::State &state, const FecDecoder &d, Frame &f, bool created_per_call) {
   void *fec = created_per_call ? nullptr : d.create(kSteps);
-  long errors = 0;
+  unsigned char *packed = nullptr;
   for (auto _ : state) {
+    std::free(packed);
     if (created_per_call) fec = d.create(kSteps);
-    auto *packed = static_cast<unsigned char *>(std::malloc(kSteps / 8 + 1));
+    packed = static_cast<unsigned char *>(std::malloc(kSteps / 8 + 1));
     d.init(fec, 0);
     d.update(fec, f.symbols.data(), kSteps);
     d.chainback(fec, packed, kSteps, 0);
-    errors = f.errors(packed, true);
-    std::free(packed);
     if (created_per_call) d.destroy(fec);
   }
   if (!created_per_call) d.destroy(fec);
   state.SetItemsProcessed(state.iterations() * kSteps);
-  state.counters["bit_errors"] = double(errors);
+  state.counters["bit_errors"] = double(f.errors(packed, true));
+  std::free(packed);
 }
 void BM_libfec_viterbi27_port(benchmark::State &state) { libfec_decode(state, kViterbi27, frame_64(), false); }
 void BM_libfec_viterbi27_port_created_per_call(benchmark::State &state) {
@@ -206,9 +206,10 @@ void BM_volk_conv_k7_r2_8u(benchmark::State &state) {
     symbols[2 * t] = f.symbols[2 * t + 1];
     symbols[2 * t + 1] = f.symbols[2 * t];
   }
-  long errors = 0;
+  unsigned char *bits = nullptr;
   for (auto _ : state) {
-    auto *bits = static_cast<unsigned char *>(std::malloc(kSteps));
+    std::free(bits);
+    bits = static_cast<unsigned char *>(std::malloc(kSteps));
     std::memset(decisions, 0, 8 * (std::size_t(kSteps) + 6));
     std::memset(x, 63, 64);
     x[0] = 0;
@@ -220,9 +221,9 @@ void BM_volk_conv_k7_r2_8u(benchmark::State &state) {
       bits[t] = state_now & 1;
       state_now = (state_now >> 1) | unsigned((d >> state_now) & 1) << 5;
     }
-    errors = f.errors(bits, false);
-    std::free(bits);
   }
+  const long errors = f.errors(bits, false);
+  std::free(bits);
   volk_free(table);
   volk_free(x);
   volk_free(y);

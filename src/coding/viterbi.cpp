@@ -98,13 +98,13 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain, int *start)
   const General<Domain, R> general = general_for<Domain, R>(in.regular);
   for (idx_t t0 = 1; t0 <= sh.T;) {
     const idx_t t1 = std::min(t0 + kRun - 1, domain.stop(t0, sh.T)), n = t1 - t0 + 1;
-    for (idx_t i = 0; i < n; i++) {
-      double *term = terms + std::size_t(i) * width;
-      const idx_t t = t0 - 1 + i;
+    for (idx_t l = 0; l < sh.L; l++) {
+      const double *row = metrics[l] + (t0 - 1), weight = plan.label_weight[l];
+      double *term = terms + l;
       if (plan.per_label)
-        for (idx_t l = 0; l < sh.L; l++) term[l] = Domain::branch(plan.label_weight[l], metrics[l][t]);
+        for (idx_t i = 0; i < n; i++) term[std::size_t(i) * width] = Domain::branch(weight, row[i]);
       else
-        for (idx_t l = 0; l < sh.L; l++) term[l] = metrics[l][t];
+        for (idx_t i = 0; i < n; i++) term[std::size_t(i) * width] = row[i];
     }
     R *rank = ranks.get() + std::size_t(t0 - 1) * stride;
     bool done = false;
