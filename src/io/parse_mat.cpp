@@ -30,13 +30,10 @@ template <class Kind> const char *read_matrix(const char *s, typename Kind::E **
   *m = set_height(*m, 0);
   BracketFinder f(close + 1);
   for (const char *pos = open + 1; pos < close;) {
-    E *row = alloc<E>(10);
-    const char *next = read_vector<Kind>(pos, &row, f);
-    if (!next) {  // a row that is itself a bracketed matrix ends the rows
-      vec_free(row);
-      break;
-    }
-    *m = typed<E>(rows_insert(untyped(*m), height(untyped(*m)), row));
+    Pending<E> row(alloc<E>(10));
+    const char *next = read_vector<Kind>(pos, &row.v, f);
+    if (!next) break;  // a row that is itself a bracketed matrix ends the rows
+    *m = typed<E>(rows_insert(untyped(*m), height(untyped(*m)), row.release()));
     pos = next;
   }
   return close + 1;
