@@ -28,3 +28,16 @@ def test_the_tutorial_runs_and_makes_its_plot(tmp_path, source_dir, monkeypatch,
         assert 0.1 < shape < 4 and scale > 0
         gauss = zu.gg_pdf(x, max(np.sqrt(2.0) * np.sqrt((h * x**2).sum()), 1.0), 2.0)
         assert zu.kl_distance(h, zu.gg_pdf(x, scale, shape)) <= zu.kl_distance(h, gauss)
+
+
+def test_the_readme_session_prints_what_it_shows(source_dir):
+    import doctest
+
+    text = (source_dir / "README.md").read_text()
+    session = text.split("## Python", 1)[1].split("\n## ", 1)[0]
+    lines = [l[4:] for l in session.splitlines() if l.startswith("    ") and not l.startswith("    $")]
+    test = doctest.DocTestParser().get_doctest("\n".join(lines), {}, "README", "README.md", 0)
+    assert len(test.examples) == 5
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    runner.run(test)
+    assert runner.failures == 0
