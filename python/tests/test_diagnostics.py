@@ -46,25 +46,37 @@ def test_warnings_obey_the_warnings_filters():
 
 
 def test_warnings_stay_with_the_thread_that_caused_them():
+    # The warnings module's settings are process-wide: they are set once, and
+    # each warning is recorded with the thread that shows it.
+    import warnings
+
     code = zu.ConvolutionalCode([[5, 7]])
-    counts = {}
+    seen = []
+    idents = {}
+    # every thread alive at once, so that no thread identity is reused
+    together = threading.Barrier(4)
 
     def worker(i):
-        import warnings
-        n = 0
+        idents[threading.get_ident()] = i
+        together.wait()
         for _ in range(200):
-            with warnings.catch_warnings(record=True) as r:
-                warnings.simplefilter("always")
-                code.encode_symbols([0, 1] if i % 2 else [0, 9])
-                n += len(r)
-        counts[i] = n
+            code.encode_symbols([0, 1] if i % 2 else [0, 10 + i])
+        together.wait()
 
-    threads = [threading.Thread(target=worker, args=(i,)) for i in range(4)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert counts == {0: 200, 1: 0, 2: 200, 3: 0}
+    with warnings.catch_warnings():
+        warnings.simplefilter("always")
+        warnings.showwarning = lambda message, *rest: seen.append((threading.get_ident(), str(message)))
+        threads = [threading.Thread(target=worker, args=(i,)) for i in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    by_thread = {}
+    for ident, message in seen:
+        i = idents[ident]
+        assert message == f"encode_symbolic: symbol {10 + i} at step 1 is not in 0 .. 1"
+        by_thread[i] = by_thread.get(i, 0) + 1
+    assert by_thread == {0: 200, 2: 200}
 
 
 def test_errors_in_released_threads_do_not_end_the_process():
