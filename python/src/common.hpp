@@ -129,9 +129,15 @@ template <class T> py::array_t<T, py::array::c_style> from_vec(const T *v) {
   return r;
 }
 
+// The library's width of a matrix (that of row 0, kept for a matrix of no row).
+inline idx_t width_of(double **m) { return mat_width(m); }
+inline idx_t width_of(int **m) { return imat_width(m); }
+inline idx_t width_of(byte **m) { return bmat_width(m); }
+inline idx_t width_of(cplx **m) { return cmat_width(m); }
+
 template <class T> py::array_t<T, py::array::c_style> from_mat(T *const *m) {
   const idx_t h = Vec_length(const_cast<T **>(m));
-  const idx_t w = h ? Vec_length(m[0]) : 0;
+  const idx_t w = width_of(const_cast<T **>(m));
   auto r = empty<T>({h, w});
   for (idx_t i = 0; i < h; ++i)
     if (w) std::memcpy(r.mutable_data(i, 0), m[i], std::size_t(w) * sizeof(T));
@@ -145,5 +151,6 @@ void bind_random(py::module_ &m);
 void bind_coding(py::module_ &m);
 void bind_text(py::module_ &m);
 void bind_files(py::module_ &m);
+void bind_records(py::module_ &m);
 
 }  // namespace zupy

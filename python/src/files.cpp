@@ -54,6 +54,21 @@ void bind_files(py::module_ &m) {
       py::arg("path"), py::arg("image"),
       "Writes a 2-D array as a P5 picture: values rounded half up and clamped to 0 .. 255 (NaN as 0).");
   m.def(
+      "read_bits",
+      [](py::handle path, int count) {
+        const std::string name = path_of(path);
+        check_open(name, "rb");
+        // The reader's errors (a file shorter than the bits asked for) leave
+        // it by exception after it has closed the file.
+        OwnedVec r(bvec_file_read_bits(name.c_str(), count));
+        flush_warnings();
+        return from_vec(static_cast<byte *>(r.v));
+      },
+      py::arg("path"), py::arg("count") = 0,
+      R"doc(Reads a packed bit file (8 bits a byte, the first in the most significant
+bit): `count` bits, or every bit of the file when count <= 0, as uint8 0/1.
+A file shorter than the bits asked for raises ValueError.)doc");
+  m.def(
       "read_wav",
       [](py::handle path) {
         const std::string name = path_of(path);

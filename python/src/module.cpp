@@ -135,4 +135,5 @@ PYBIND11_MODULE(_zu, m) {
   zupy::bind_coding(m);
   zupy::bind_text(m);
   zupy::bind_files(m);
+  zupy::bind_records(m);
 }

@@ -9,7 +9,22 @@ library gives arrive as zu.LibraryWarning through the warnings module.
 from ._zu import *  # noqa: F401,F403
 from ._zu import LibraryWarning, NULL_INDEX  # noqa: F401
 
-__all__ = [name for name in dir() if not name.startswith("_")] + ["subbands", "subbands2"]
+import numpy as _np
+
+__all__ = [name for name in dir() if not name.startswith("_")] + ["subbands", "subbands2", "write_bits"]
+
+
+def write_bits(path, bits):
+    """Writes the lowest bit of each value (as the library's writer does),
+    packed 8 to a byte, the first bit in the
+    most significant bit, the unused low bits of the last byte 0: the format
+    zu.read_bits reads. (The C writer also reports on standard output; this
+    one writes the same bytes quietly.)"""
+    b = _np.asarray(bits)
+    if b.ndim != 1 or b.dtype.kind not in "biu":
+        raise TypeError("zu.write_bits: bits must be a 1-D array of integers or booleans")
+    with open(path, "wb") as f:
+        f.write(_np.packbits((b & 1).astype(_np.uint8)).tobytes())
 
 
 def subbands(c, levels):
