@@ -105,9 +105,46 @@ Arr run2(zu_wavelet2D_t *w, py::handle a, py::object out, bool forward, const ch
   return o;
 }
 
+// The separable transform: the 1D wavelet of `levels` levels along every
+// row, then along every column (zu/separable2D.h), through library matrices.
+Arr separable(py::handle a, const std::string &wavelet, int levels, bool forward, const char *fn) {
+  Arr in = input<double>(a, 2, fn);
+  if (in.shape(0) == 0 || in.shape(1) == 0) return empty<double>({in.shape(0), in.shape(1)});
+  Wavelet1D w(wavelet, levels, 0, fn);
+  zu_separable2D_t *s = zu_separable2D_new(&w.w->super);
+  if (!s) throw std::bad_alloc();
+  struct Release {
+    zu_separable2D_t *s;
+    ~Release() { zu_separable2D_delete(s); }
+  } release{s};
+  OwnedMat im, om;
+  mat mi = to_mat(in, im, fn);
+  {
+    py::gil_scoped_release unlocked;
+    om.m = forward ? s->super.transform(&s->super, reinterpret_cast<Mat>(mi))
+                   : s->super.itransform(&s->super, reinterpret_cast<Mat>(mi));
+  }
+  if (!om.m) throw std::bad_alloc();
+  flush_warnings();
+  return from_mat(static_cast<double **>(om.m));
+}
+
 }  // namespace
 
 void bind_wavelets(py::module_ &m) {
+  m.def(
+      "dwt2_separable", [](py::handle a, const std::string &wavelet, int levels) {
+        return separable(a, wavelet, levels, true, "zu.dwt2_separable");
+      },
+      py::arg("a"), py::arg("wavelet"), py::arg("levels"),
+      R"doc(Separable 2D transform: zu.dwt of `levels` levels along every row of a,
+then along every column of the result (not a pyramid: every row and column
+is decomposed fully). A new float64 array of a's shape.)doc");
+  m.def(
+      "idwt2_separable", [](py::handle c, const std::string &wavelet, int levels) {
+        return separable(c, wavelet, levels, false, "zu.idwt2_separable");
+      },
+      py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2_separable (rows first, then columns).");
   m.def(
       "dwt",
       [](py::handle x, const std::string &wavelet, int levels) {

@@ -167,3 +167,13 @@ def test_inputs_numpy_can_convert_without_loss_are_converted_once():
     assert np.array_equal(zu.dwt(strided[::2], "9/7", 2), expected)
     with pytest.raises(ValueError, match='"5/3" or "9/7"'):
         zu.dwt(x, "haar", 1)
+
+
+@pytest.mark.parametrize("wavelet", ["5/3", "9/7"])
+def test_separable_transform_is_the_1d_transform_along_rows_then_columns(wavelet):
+    a = np.random.default_rng(8).standard_normal((12, 19))
+    rows = np.array([zu.dwt(r, wavelet, 2) for r in a])
+    expected = np.array([zu.dwt(col, wavelet, 2) for col in rows.T]).T
+    c = zu.dwt2_separable(a, wavelet, 2)
+    assert np.array_equal(c, expected)
+    assert np.allclose(zu.idwt2_separable(c, wavelet, 2), a, atol=1e-10)
