@@ -61,7 +61,6 @@ struct Trellis {
       throw py::value_error(std::string(fn) + ": weights must have the trellis' shape (" + std::to_string(L) + ", " +
                             std::to_string(S) + ")");
     if (ia.size() != S) throw py::value_error(std::string(fn) + ": initial must have one weight per state");
-    if (ma.shape(0) == 0 && L > 0) T = 0;
     to_mat(ma, metrics, fn);
     to_mat(ta, trellis, fn);
     to_mat(wa, weights, fn);
@@ -135,11 +134,11 @@ generator polynomials (ints; a list of n ints is one line), feedback the
 feedback polynomial (0 for a feedforward code). Codes the library cannot
 build raise ValueError with its reason. The trellis tables are read-only
 arrays; encoding starts in state 0 and appends no tail.)doc")
-      .def(py::init([](py::handle g, int feedback) { return new Code(g, feedback); }), py::arg("generators"),
+      .def(py::init([](py::object g, int feedback) { return new Code(g, feedback); }), py::arg("generators"),
            py::arg("feedback") = 0)
       .def(
           "encode",
-          [](Code &c, py::handle bits) {
+          [](Code &c, py::object bits) {
             BArr b = input<std::uint8_t>(bits, 1, "zu.ConvolutionalCode.encode");
             OwnedVec in, out;
             out.v = c.c->encode(c.c, to_vec(b, in, "zu.ConvolutionalCode.encode"));
@@ -151,7 +150,7 @@ arrays; encoding starts in state 0 and appends no tail.)doc")
           "Encodes bits (non-zero reads as 1), k per step: a uint8 array of n bits per step, the most significant first.")
       .def(
           "encode_symbols",
-          [](Code &c, py::handle symbols) {
+          [](Code &c, py::object symbols) {
             IArr s = input<int>(symbols, 1, "zu.ConvolutionalCode.encode_symbols");
             OwnedVec in, out;
             out.v = c.c->encode_symbolic(c.c, to_vec(s, in, "zu.ConvolutionalCode.encode_symbols"));
@@ -164,7 +163,7 @@ arrays; encoding starts in state 0 and appends no tail.)doc")
           "zu.NULL_INDEX and a zu.LibraryWarning says where.")
       .def(
           "decode",
-          [](Code &c, py::handle metrics) {
+          [](Code &c, py::object metrics) {
             OwnedMat mm;
             double **mp = c.metrics(metrics, mm, "zu.ConvolutionalCode.decode");
             OwnedVec r;
@@ -186,7 +185,7 @@ raise ValueError; when every path is impossible a zu.LibraryWarning is given
 and the bits are 0.)doc")
       .def(
           "decode_symbols",
-          [](Code &c, py::handle metrics) {
+          [](Code &c, py::object metrics) {
             OwnedMat mm;
             double **mp = c.metrics(metrics, mm, "zu.ConvolutionalCode.decode_symbols");
             OwnedVec r;
@@ -220,7 +219,7 @@ and the bits are 0.)doc")
 
   m.def(
       "viterbi",
-      [](py::handle metrics, py::handle trellis, py::handle weights, py::handle initial, py::handle final) {
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object final) {
         Trellis tr(metrics, trellis, weights, initial, "zu.viterbi");
         tr.with_final(final, "zu.viterbi");
         return labels(tr, [](Trellis &t) { return viterbi(t.m(), t.t(), t.w(), t.init(), t.fin()); }, "zu.viterbi");
@@ -231,7 +230,7 @@ and the bits are 0.)doc")
           .c_str());
   m.def(
       "logviterbi",
-      [](py::handle metrics, py::handle trellis, py::handle weights, py::handle initial, py::handle final) {
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object final) {
         Trellis tr(metrics, trellis, weights, initial, "zu.logviterbi");
         tr.with_final(final, "zu.logviterbi");
         return labels(tr, [](Trellis &t) { return logviterbi(t.m(), t.t(), t.w(), t.init(), t.fin()); },
@@ -243,8 +242,8 @@ and the bits are 0.)doc")
           .c_str());
   m.def(
       "viterbi_side",
-      [](py::handle metrics, py::handle trellis, py::handle weights, py::handle initial, py::handle positions,
-         py::handle side) {
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object positions,
+         py::object side) {
         Trellis tr(metrics, trellis, weights, initial, "zu.viterbi_side");
         tr.with_side(positions, side, "zu.viterbi_side");
         return labels(tr, [](Trellis &t) { return viterbi_side(t.m(), t.t(), t.w(), t.init(), t.pos(), t.sd()); },
@@ -257,7 +256,7 @@ and the bits are 0.)doc")
           .c_str());
   m.def(
       "bcjr",
-      [](py::handle metrics, py::handle trellis, py::handle weights, py::handle initial, py::handle final) {
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object final) {
         Trellis tr(metrics, trellis, weights, initial, "zu.bcjr");
         tr.with_final(final, "zu.bcjr");
         return probabilities(tr, [](Trellis &t) { return bcjr(t.m(), t.t(), t.w(), t.init(), t.fin()); }, "zu.bcjr");
@@ -268,8 +267,8 @@ and the bits are 0.)doc")
           .c_str());
   m.def(
       "bcjr_side",
-      [](py::handle metrics, py::handle trellis, py::handle weights, py::handle initial, py::handle positions,
-         py::handle side) {
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object positions,
+         py::object side) {
         Trellis tr(metrics, trellis, weights, initial, "zu.bcjr_side");
         tr.with_side(positions, side, "zu.bcjr_side");
         return probabilities(tr, [](Trellis &t) { return bcjr_side(t.m(), t.t(), t.w(), t.init(), t.pos(), t.sd()); },

@@ -29,7 +29,7 @@ std::string path_of(py::handle p) { return py::str(py::module_::import("os").att
 void bind_files(py::module_ &m) {
   m.def(
       "read_pgm",
-      [](py::handle path) {
+      [](py::object path) {
         const std::string name = path_of(path);
         check_open(name, "rb");
         OwnedMat r(mat_pgm_read(name.c_str()));
@@ -43,7 +43,7 @@ void bind_files(py::module_ &m) {
 (one byte per pixel; pixels past the end of a short file read as -1).)doc");
   m.def(
       "write_pgm",
-      [](py::handle path, py::handle image) {
+      [](py::object path, py::object image) {
         const std::string name = path_of(path);
         auto a = input<double>(image, 2, "zu.write_pgm");
         check_open(name, "wb");
@@ -55,7 +55,7 @@ void bind_files(py::module_ &m) {
       "Writes a 2-D array as a P5 picture: values rounded half up and clamped to 0 .. 255 (NaN as 0).");
   m.def(
       "read_bits",
-      [](py::handle path, int count) {
+      [](py::object path, int count) {
         const std::string name = path_of(path);
         check_open(name, "rb");
         // The reader's errors (a file shorter than the bits asked for) leave
@@ -70,7 +70,7 @@ bit): `count` bits, or every bit of the file when count <= 0, as uint8 0/1.
 A file shorter than the bits asked for raises ValueError.)doc");
   m.def(
       "read_wav",
-      [](py::handle path) {
+      [](py::object path) {
         const std::string name = path_of(path);
         check_open(name, "rb");
         int channels = 0, rate = 0, depth = 0, length = 0;
@@ -85,7 +85,7 @@ A file shorter than the bits asked for raises ValueError.)doc");
       "Reads a WAV file: (samples as float64 channels x length, sampling rate, bits per sample).");
   m.def(
       "write_wav",
-      [](py::handle path, py::handle samples, int rate, int depth) {
+      [](py::object path, py::object samples, int rate, int depth) {
         const std::string name = path_of(path);
         auto a = input<double>(samples, -1, "zu.write_wav");
         if (a.ndim() == 1) a = a.reshape({py::ssize_t(1), a.size()});

@@ -100,7 +100,7 @@ py::object read_one(std::FILE *f, const std::string &kind) {
 void bind_records(py::module_ &m) {
   m.def(
       "write_records",
-      [](py::handle path, py::iterable arrays, bool append) {
+      [](py::object path, py::iterable arrays, bool append) {
         // Every array is checked before the file is touched.
         std::vector<py::array> list;
         for (py::handle item : arrays) {
@@ -143,7 +143,7 @@ ivec / bvec / cvec records, 2-D float64 / int32 / uint8 / complex128 arrays
 as mat / imat / bmat / cmat records (machine byte order).)doc");
   m.def(
       "read_records",
-      [](py::handle path, py::object kinds, py::ssize_t count) {
+      [](py::object path, py::object kinds, py::ssize_t count) {
         const std::string name = path_of(path);
         File f(name, "rb");
         py::list out;

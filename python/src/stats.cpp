@@ -21,7 +21,7 @@ double **square(py::handle P, OwnedMat &owner, const char *fn) {
 void bind_stats(py::module_ &m) {
   m.def(
       "entropy",
-      [](py::handle p) {
+      [](py::object p) {
         DArr a = input<double>(p, 1, "zu.entropy");
         OwnedVec v;
         const double r = entropy(to_vec(a, v, "zu.entropy"));
@@ -38,7 +38,7 @@ Elements that are 0, negative or NaN count nothing; p is not normalised
       "Entropy in bits of a binary source with probabilities p and 1 - p (0 outside (0, 1)).");
   m.def(
       "histogram",
-      [](py::handle symbols, int n) {
+      [](py::object symbols, int n) {
         IArr s = input<int>(symbols, 1, "zu.histogram");
         OwnedVec v, r;
         r.v = histogram(n, to_vec(s, v, "zu.histogram"));
@@ -51,7 +51,7 @@ Elements that are 0, negative or NaN count nothing; p is not normalised
 Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
   m.def(
       "histogram_normalized",
-      [](py::handle symbols, int n) {
+      [](py::object symbols, int n) {
         IArr s = input<int>(symbols, 1, "zu.histogram_normalized");
         OwnedVec v, r;
         r.v = histogram_normalized(n, to_vec(s, v, "zu.histogram_normalized"));
@@ -62,7 +62,7 @@ Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
       "Relative frequencies of the symbols 0 .. n-1 (each occurrence adds 1/len(symbols)): float64, n bins.");
   m.def(
       "histogram_cond",
-      [](py::handle symbols, int n) {
+      [](py::object symbols, int n) {
         IArr s = input<int>(symbols, 1, "zu.histogram_cond");
         OwnedVec v;
         OwnedMat r;
@@ -77,7 +77,7 @@ Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
       "Transition counts, n x n int32: element [j, i] counts symbol j right after symbol i.");
   m.def(
       "markov_stationary",
-      [](py::handle P) {
+      [](py::object P) {
         OwnedMat mp;
         double **p = square(P, mp, "zu.markov_stationary");
         OwnedVec r;
@@ -95,7 +95,7 @@ Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
 A matrix that is not square raises ValueError.)doc");
   m.def(
       "entropy_markov",
-      [](py::handle P) {
+      [](py::object P) {
         OwnedMat mp;
         double **p = square(P, mp, "zu.entropy_markov");
         const double r = entropy_markov(p);
@@ -106,7 +106,7 @@ A matrix that is not square raises ValueError.)doc");
       py::arg("P"), "Entropy rate in bits of the Markov chain with column-stochastic P.");
   m.def(
       "gg_pdf",
-      [](py::handle x, double scale, double shape) {
+      [](py::object x, double scale, double shape) {
         DArr a = input<double>(x, 1, "zu.gg_pdf");
         OwnedVec v, r;
         r.v = source_pdf_GG(to_vec(a, v, "zu.gg_pdf"), scale, shape);
@@ -118,7 +118,7 @@ A matrix that is not square raises ValueError.)doc");
       "Generalized Gaussian distribution over the symbol values x: exp(-(|x|/scale)^shape), normalised to sum 1.");
   m.def(
       "gg_fit",
-      [](py::handle h, py::handle x, double scale, double shape) {
+      [](py::object h, py::object x, double scale, double shape) {
         DArr ha = input<double>(h, 1, "zu.gg_fit: h"), xa = input<double>(x, 1, "zu.gg_fit: x");
         if (ha.size() != xa.size()) throw py::value_error("zu.gg_fit: h and x must have the same length");
         OwnedVec hv, xv;
@@ -133,7 +133,7 @@ over the symbol values x, starting from (scale, shape), by the library's
 gradient descent on the Kullback-Leibler divergence. Returns (scale, shape).)doc");
   m.def(
       "kl_distance",
-      [](py::handle h, py::handle q) {
+      [](py::object h, py::object q) {
         DArr ha = input<double>(h, 1, "zu.kl_distance: h"), qa = input<double>(q, 1, "zu.kl_distance: q");
         if (qa.size() < ha.size()) throw py::value_error("zu.kl_distance: q must be at least as long as h");
         OwnedVec hv, qv;

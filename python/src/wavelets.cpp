@@ -133,7 +133,7 @@ Arr separable(py::handle a, const std::string &wavelet, int levels, bool forward
 
 void bind_wavelets(py::module_ &m) {
   m.def(
-      "dwt2_separable", [](py::handle a, const std::string &wavelet, int levels) {
+      "dwt2_separable", [](py::object a, const std::string &wavelet, int levels) {
         return separable(a, wavelet, levels, true, "zu.dwt2_separable");
       },
       py::arg("a"), py::arg("wavelet"), py::arg("levels"),
@@ -141,13 +141,13 @@ void bind_wavelets(py::module_ &m) {
 then along every column of the result (not a pyramid: every row and column
 is decomposed fully). A new float64 array of a's shape.)doc");
   m.def(
-      "idwt2_separable", [](py::handle c, const std::string &wavelet, int levels) {
+      "idwt2_separable", [](py::object c, const std::string &wavelet, int levels) {
         return separable(c, wavelet, levels, false, "zu.idwt2_separable");
       },
       py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2_separable (rows first, then columns).");
   m.def(
       "dwt",
-      [](py::handle x, const std::string &wavelet, int levels) {
+      [](py::object x, const std::string &wavelet, int levels) {
         Wavelet1D w(wavelet, levels, 0, "zu.dwt");
         return run1(w.w, x, py::none(), true, "zu.dwt");
       },
@@ -163,7 +163,7 @@ approximation first, then the details from the coarsest level to the finest
 (the finest fill the last len(x) // 2 places). zu.subbands cuts it.)doc");
   m.def(
       "idwt",
-      [](py::handle c, const std::string &wavelet, int levels) {
+      [](py::object c, const std::string &wavelet, int levels) {
         Wavelet1D w(wavelet, levels, 0, "zu.idwt");
         return run1(w.w, c, py::none(), false, "zu.idwt");
       },
@@ -171,7 +171,7 @@ approximation first, then the details from the coarsest level to the finest
       "Inverse of zu.dwt: a new float64 array of c's length.");
   m.def(
       "dwt2",
-      [](py::handle a, const std::string &wavelet, int levels) {
+      [](py::object a, const std::string &wavelet, int levels) {
         Wavelet2D w(wavelet, levels, 0, 0, "zu.dwt2");
         return run2(w.w, a, py::none(), true, "zu.dwt2");
       },
@@ -188,7 +188,7 @@ high-high at the bottom right, and the last low-low at the top left.
 zu.subbands2 cuts it into bands.)doc");
   m.def(
       "idwt2",
-      [](py::handle c, const std::string &wavelet, int levels) {
+      [](py::object c, const std::string &wavelet, int levels) {
         Wavelet2D w(wavelet, levels, 0, 0, "zu.idwt2");
         return run2(w.w, c, py::none(), false, "zu.idwt2");
       },
@@ -205,12 +205,12 @@ repeated transforms of the same length allocate nothing but their results
            }),
            py::arg("wavelet"), py::arg("levels"), py::arg("length"))
       .def(
-          "forward", [](Wavelet1D &w, py::handle x, py::object out) { return run1(w.w, x, out, true, "zu.Wavelet.forward"); },
+          "forward", [](Wavelet1D &w, py::object x, py::object out) { return run1(w.w, x, out, true, "zu.Wavelet.forward"); },
           py::arg("x"), py::arg("out") = py::none(),
           "The transform of x (as zu.dwt), into out when given (float64, x's shape, not overlapping x).")
       .def(
           "inverse",
-          [](Wavelet1D &w, py::handle c, py::object out) { return run1(w.w, c, out, false, "zu.Wavelet.inverse"); },
+          [](Wavelet1D &w, py::object c, py::object out) { return run1(w.w, c, out, false, "zu.Wavelet.inverse"); },
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet1D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet1D &w) { return w.levels; })
@@ -227,12 +227,12 @@ shapes are refused with ValueError (the library's message).)doc")
            py::arg("wavelet"), py::arg("levels"), py::arg("shape"))
       .def(
           "forward",
-          [](Wavelet2D &w, py::handle a, py::object out) { return run2(w.w, a, out, true, "zu.Wavelet2D.forward"); },
+          [](Wavelet2D &w, py::object a, py::object out) { return run2(w.w, a, out, true, "zu.Wavelet2D.forward"); },
           py::arg("a"), py::arg("out") = py::none(),
           "The transform of a (as zu.dwt2), into out when given (float64, a's shape; out may be a itself).")
       .def(
           "inverse",
-          [](Wavelet2D &w, py::handle c, py::object out) { return run2(w.w, c, out, false, "zu.Wavelet2D.inverse"); },
+          [](Wavelet2D &w, py::object c, py::object out) { return run2(w.w, c, out, false, "zu.Wavelet2D.inverse"); },
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt2), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet2D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet2D &w) { return w.levels; })
