@@ -93,18 +93,32 @@ def viterbi(bench_coding):
     signal = np.array([[1 - 2.0 * ((l >> 1) & 1), 1 - 2.0 * (l & 1)] for l in range(4)])
     metrics = np.ascontiguousarray(-((y[None] - signal[:, None]) ** 2).sum(axis=2) / (2 * sigma**2))
     decoded = code.decode(metrics)
-    t_py = best_ms(lambda: code.decode(metrics), 5)
     print(f"Viterbi, 64 states, 10^5-step frames (bit errors at 3 dB: {int((decoded != bits).sum())}):")
-    print(f"  zu.ConvolutionalCode.decode from Python  {t_py:9.2f} ms   {steps / t_py / 1e3:6.2f} Mbit/s")
-    if bench_coding and os.access(bench_coding, os.X_OK):
-        out = subprocess.run([bench_coding, "--benchmark_filter=BM_zu_viterbi_decode$", "--benchmark_format=json",
-                              "--benchmark_repetitions=5"], check=True, capture_output=True, text=True).stdout
-        runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-        t_c = min(b["cpu_time"] for b in runs)  # milliseconds: the benchmark's unit
-        print(f"  bench_coding BM_zu_viterbi_decode (C)   {t_c:9.2f} ms   {steps / t_c / 1e3:6.2f} Mbit/s")
-        print(f"  Python / C time                          {t_py / t_c:9.3f}")
-    else:
+    if not (bench_coding and os.access(bench_coding, os.X_OK)):
+        t_py = best_ms(lambda: code.decode(metrics), 5)
+        print(f"  zu.ConvolutionalCode.decode from Python  {t_py:9.2f} ms   {steps / t_py / 1e3:6.2f} Mbit/s")
         print("  (bench_coding not given: build it with make bench and pass its path)")
+        return
+
+    def c_ms():
+        out = subprocess.run([bench_coding, "--benchmark_filter=BM_zu_viterbi_decode$", "--benchmark_format=json",
+                              "--benchmark_repetitions=3"], check=True, capture_output=True, text=True).stdout
+        runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
+        return min(b["cpu_time"] for b in runs)  # milliseconds: the benchmark's unit
+
+    # Python and C in turn, the ratio taken pair by pair, so that a drift of
+    # the machine's speed moves both sides of a pair alike; the median pair
+    # is reported.
+    pairs = []
+    for _ in range(5):
+        t_py = best_ms(lambda: code.decode(metrics), 3)
+        t_c = c_ms()
+        pairs.append((t_py / t_c, t_py, t_c))
+    pairs.sort()
+    ratio, t_py, t_c = pairs[len(pairs) // 2]
+    print(f"  zu.ConvolutionalCode.decode from Python  {t_py:9.2f} ms   {steps / t_py / 1e3:6.2f} Mbit/s")
+    print(f"  bench_coding BM_zu_viterbi_decode (C)   {t_c:9.2f} ms   {steps / t_c / 1e3:6.2f} Mbit/s")
+    print(f"  Python / C time, median of 5 pairs       {ratio:9.3f}   (all: {', '.join(f'{p[0]:.3f}' for p in pairs)})")
 
 
 def main():
