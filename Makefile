@@ -81,7 +81,7 @@ experiment: build
 
 bench:
 	bash scripts/install-deps bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZU_BENCH=ON -DZU_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZU_BENCH=ON -DZU_TESTS=OFF -DZU_PYTHON=OFF
 	cmake --build build-bench -j $(JOBS)
 	@echo "benchmarks are in build-bench/bench/"
 

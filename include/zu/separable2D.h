@@ -52,6 +52,13 @@ typedef struct {
 zu_separable2D_t *zu_separable2D_t_instanciate(zu_separable2D_t *zu_this, int reserved,
                                                zu_transform_t *transform);
 
+/* New separable object over `transform`: malloc'd storage filled by
+ * zu_separable2D_t_instanciate. NULL when memory runs out. zu_separable2D_delete
+ * releases it through its destructor slot (the 1D transform stays; a null
+ * object is ignored). */
+zu_separable2D_t *zu_separable2D_new(zu_transform_t *transform);
+void zu_separable2D_delete(zu_separable2D_t *s);
+
 #ifdef __cplusplus
 }
 #endif

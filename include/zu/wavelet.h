@@ -91,6 +91,26 @@ typedef struct {
 zu_wavelet_t *zu_wavelet_t_instanciate(zu_wavelet_t *zu_this, int reserved,
                                        const zu_wavelet_lifting_t *lifting, int levels);
 
+/* ---- constructor and caller-owned storage -------------------------------- */
+
+/* New wavelet object: malloc'd storage filled by zu_wavelet_t_instanciate
+ * (no size prepared). NULL when memory runs out. zu_wavelet_delete releases
+ * it through its destructor slot (a null object is ignored). */
+zu_wavelet_t *zu_wavelet_new(const zu_wavelet_lifting_t *lifting, int levels);
+void zu_wavelet_delete(zu_wavelet_t *w);
+
+/* The forward (inverse) transform of the `length` doubles at input into the
+ * `length` doubles at output, which the caller owns: the same numbers as
+ * the transform (itransform) slot, without a new vector. Input and output
+ * must not overlap. A wavelet without a prepared size prepares `length` for
+ * the call only. Returns 0; returns -1 without writing anything when the
+ * length is negative or differs from a prepared length (zu_warning says
+ * "zu_wavelet_transform_into: N elements for a wavelet prepared for L", or
+ * itransform_into), or when memory for the work vectors runs out. A length
+ * of 0 writes nothing and returns 0. */
+int zu_wavelet_transform_into(zu_wavelet_t *w, const double *input, idx_t length, double *output);
+int zu_wavelet_itransform_into(zu_wavelet_t *w, const double *input, idx_t length, double *output);
+
 /* ---- one-shot transforms ------------------------------------------------ */
 
 /* New vector: the transform of v (inverse transform of t) with the scheme

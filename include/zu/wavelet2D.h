@@ -90,6 +90,30 @@ typedef struct zu_wavelet2D_s {
 zu_wavelet2D_t *zu_wavelet2D_t_instanciate(zu_wavelet2D_t *zu_this, int reserved,
                                            const zu_wavelet_lifting_t *lifting, int levels);
 
+/* ---- constructor and caller-owned storage -------------------------------- */
+
+/* New 2D wavelet object: malloc'd storage filled by
+ * zu_wavelet2D_t_instanciate (no size prepared). NULL when memory runs out.
+ * zu_wavelet2D_delete releases it through its destructor slot (a null
+ * object is ignored). */
+zu_wavelet2D_t *zu_wavelet2D_new(const zu_wavelet_lifting_t *lifting, int levels);
+void zu_wavelet2D_delete(zu_wavelet2D_t *w);
+
+/* The forward (inverse) transform of a height x width image stored row after
+ * row (element [r][c] at r * width + c) into storage of the same layout that
+ * the caller owns: the same numbers as the transform (itransform) slot,
+ * without a new matrix. Input and output may be the same storage (an
+ * in-place transform) but must not otherwise overlap. An object without a
+ * prepared size prepares this one for the call only. Returns 0; an empty
+ * image (width or height 0) writes nothing. Returns -1 without writing
+ * anything for a negative size or one that differs from the prepared size
+ * (zu_warning: "zu_wavelet2D_transform_into: a W x H image for a wavelet
+ * prepared for W' x H'", or itransform_into), or when memory runs out. */
+int zu_wavelet2D_transform_into(zu_wavelet2D_t *w, const double *image, double *coefficients, idx_t width,
+                                idx_t height);
+int zu_wavelet2D_itransform_into(zu_wavelet2D_t *w, const double *coefficients, double *image, idx_t width,
+                                 idx_t height);
+
 /* ---- one-shot transforms ------------------------------------------------ */
 
 /* New matrix: the transform of m (inverse transform of t), through a private

@@ -11,6 +11,7 @@
 #include "zu/poly.h"
 #include "zu/io.h"
 #include "zu/random.h"
+#include "zu/generator.h"
 #include "zu/transform.h"
 #include "zu/transform2D.h"
 #include "zu/wavelet.h"

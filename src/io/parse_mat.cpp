@@ -30,18 +30,15 @@ template <class Kind> const char *read_matrix(const char *s, typename Kind::E **
   *m = set_height(*m, 0);
   BracketFinder f(close + 1);
   for (const char *pos = open + 1; pos < close;) {
-    E *row = alloc<E>(10);
-    if (!row) break;  // out of memory (reported): the rows read so far
-    const char *next = read_vector<Kind>(pos, &row, f);
-    if (!next) {  // a row that is itself a bracketed matrix ends the rows
-      vec_free(row);
-      break;
-    }
-    void **grown = rows_insert(untyped(*m), height(untyped(*m)), row);
-    if (!grown) {  // the matrix stays as it was, the row is not taken
-      vec_free(row);
-      break;
-    }
+    // The guard releases the row if the rows end here or a host's handler
+    // leaves by an exception.
+    Pending<E> row(alloc<E>(10));
+    if (!row.v) break;  // out of memory (reported): the rows read so far
+    const char *next = read_vector<Kind>(pos, &row.v, f);
+    if (!next) break;  // a row that is itself a bracketed matrix ends the rows
+    void **grown = rows_insert(untyped(*m), height(untyped(*m)), row.v);
+    if (!grown) break;  // the matrix stays as it was, the row is not taken
+    row.release();
     *m = typed<E>(grown);
     pos = next;
   }

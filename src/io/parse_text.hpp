@@ -65,6 +65,26 @@ inline const char *find(const char *from, const char *to, unsigned mask) {
   return nullptr;
 }
 
+// A vector the reader is filling that no caller holds yet (a constructor's
+// result, a matrix row before it joins the matrix). An error in the text
+// leaves the reader by exception when the host's diagnostics handler throws
+// (zu/diagnostics.h): the vector is released on the way out instead of
+// being lost. release() hands it over once it is safe.
+template <class E> struct Pending {
+  E *v;
+  explicit Pending(E *p) : v(p) {}
+  Pending(const Pending &) = delete;
+  Pending &operator=(const Pending &) = delete;
+  ~Pending() {
+    if (v) vec_free(v);
+  }
+  E *release() {
+    E *r = v;
+    v = nullptr;
+    return r;
+  }
+};
+
 // ---- conversions ----
 // Each converts the n characters at s exactly as sscanf with "%lf", "%f" or
 // "%d" converts a copy of them, and returns false, leaving *out alone, when

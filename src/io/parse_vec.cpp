@@ -13,29 +13,29 @@ const char *zu_read_bvec(const char *s, bvec *v) { return read_vector_text<zu::t
 const char *zu_read_cvec(const char *s, cvec *v) { return read_vector_text<zu::text::CplxKind>(s, v); }
 
 vec vec_new_string(const char *s) {
-  vec v = vec_new_alloc(0, 10);
-  if (!zu_read_vec(s, &v)) zu_error("Unable to read a vector of double in string %s\n", s);
-  return v;
+  zu::text::Pending<double> v(vec_new_alloc(0, 10));
+  if (!zu_read_vec(s, &v.v)) zu_error("Unable to read a vector of double in string %s\n", s);
+  return v.release();
 }
 vec fvec_new_string(const char *s) {
-  vec v = vec_new_alloc(0, 10);
-  if (!zu_read_fvec(s, &v)) zu_error("Unable to read a vector of float in string %s\n", s);
-  return v;
+  zu::text::Pending<double> v(vec_new_alloc(0, 10));
+  if (!zu_read_fvec(s, &v.v)) zu_error("Unable to read a vector of float in string %s\n", s);
+  return v.release();
 }
 ivec ivec_new_string(const char *s) {
-  ivec v = ivec_new_alloc(0, 10);
-  if (!zu_read_ivec(s, &v)) zu_error("Unable to read a vector of integers in string %s\n", s);
-  return v;
+  zu::text::Pending<int> v(ivec_new_alloc(0, 10));
+  if (!zu_read_ivec(s, &v.v)) zu_error("Unable to read a vector of integers in string %s\n", s);
+  return v.release();
 }
 bvec bvec_new_string(const char *s) {
-  bvec v = bvec_new_alloc(0, 10);
-  if (!zu_read_bvec(s, &v)) zu_error("Unable to read a vector of bytes in string %s\n", s);
-  return v;
+  zu::text::Pending<byte> v(bvec_new_alloc(0, 10));
+  if (!zu_read_bvec(s, &v.v)) zu_error("Unable to read a vector of bytes in string %s\n", s);
+  return v.release();
 }
 cvec cvec_new_string(const char *s) {
-  cvec v = cvec_new_alloc(0, 10);
-  if (!zu_read_cvec(s, &v)) zu_error("Unable to read a vector of complexes in string %s\n", s);
-  return v;
+  zu::text::Pending<cplx> v(cvec_new_alloc(0, 10));
+  if (!zu_read_cvec(s, &v.v)) zu_error("Unable to read a vector of complexes in string %s\n", s);
+  return v.release();
 }
 
 }  // extern "C"

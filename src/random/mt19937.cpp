@@ -26,19 +26,19 @@ inline std::uint32_t temper(std::uint32_t y) {
   return y;
 }
 
-void seed_with(std::uint32_t seed) {
-  std::uint32_t *s = generator.state;
-  s[0] = seed;
-  for (int i = 1; i < mt::N; i++) s[i] = 1812433253u * (s[i - 1] ^ (s[i - 1] >> 30)) + std::uint32_t(i);
-  generator.left = 1;
-  generator.initf = 1;
-}
-
 }  // namespace
 
-void next_state() {
-  if (!generator.initf) seed_with(mt::kDefaultSeed);
-  std::uint32_t *s = generator.state;
+void seed_with(Generator &g, std::uint32_t seed) {
+  std::uint32_t *s = g.state;
+  s[0] = seed;
+  for (int i = 1; i < mt::N; i++) s[i] = 1812433253u * (s[i - 1] ^ (s[i - 1] >> 30)) + std::uint32_t(i);
+  g.left = 1;
+  g.initf = 1;
+}
+
+void next_state(Generator &g) {
+  if (!g.initf) seed_with(g, mt::kDefaultSeed);
+  std::uint32_t *s = g.state;
   // Loops without a wrap test inside, so that they vectorise: the first part
   // reads only words this pass has not reached yet, the second reads words
   // 227 places behind, already updated. The first part is split at a
@@ -48,13 +48,13 @@ void next_state() {
   for (; j < mt::N - mt::M; j++) s[j] = s[j + mt::M] ^ twist(s[j], s[j + 1]);
   for (; j < mt::N - 1; j++) s[j] = s[j + mt::M - mt::N] ^ twist(s[j], s[j + 1]);
   s[mt::N - 1] = s[mt::M - 1] ^ twist(s[mt::N - 1], s[0]);
-  for (j = 0; j < mt::N; j++) generator.out[j] = temper(s[j]);
-  generator.left = mt::N;
-  generator.next = generator.out;
+  for (j = 0; j < mt::N; j++) g.out[j] = temper(s[j]);
+  g.left = mt::N;
+  g.next = g.out;
 }
 
 void srand_by_array(const std::uint32_t *key, std::uint32_t key_length) {
-  seed_with(19650218u);
+  seed_with(generator, 19650218u);
   std::uint32_t *s = generator.state;
   int i = 1;
   std::uint32_t j = 0;
@@ -88,7 +88,7 @@ void srand_by_array(const std::uint32_t *key, std::uint32_t key_length) {
 
 extern "C" {
 
-void mt19937_srand(zu_uint32_t seed) { zu::seed_with(seed); }
+void mt19937_srand(zu_uint32_t seed) { zu::seed_with(zu::generator, seed); }
 
 void mt19937_srand_by_array(const zu_uint32_t *init_key, zu_uint32_t key_length) {
   zu::srand_by_array(init_key, key_length);
@@ -110,7 +110,7 @@ double mt19937_rand_res53(void) {
   return (double(a) * 67108864.0 + double(b)) * (1.0 / 9007199254740992.0);
 }
 
-void zu_seed(int seed) { zu::seed_with(static_cast<std::uint32_t>(seed)); }
+void zu_seed(int seed) { zu::seed_with(zu::generator, static_cast<std::uint32_t>(seed)); }
 
 // The seed is the milliseconds field of the local wall-clock time. Time zone
 // offsets are whole seconds, so that field is the same in local time and in

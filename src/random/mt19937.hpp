@@ -32,15 +32,20 @@ struct Generator {
 // The one generator of the process (zero state, left = 1, not seeded).
 extern Generator generator;
 
-// Regenerates the state (seeding with 5489 first when nobody has seeded),
-// tempers it into `out` and points `next` at its first word.
-void next_state();
+// Regenerates the state of g (seeding with 5489 first when nobody has
+// seeded), tempers it into `out` and points `next` at its first word.
+void next_state(Generator &g);
+inline void next_state() { next_state(generator); }
 
-// One tempered 32-bit output of the stream.
-inline std::uint32_t rand_int32() {
-  if (--generator.left == 0) next_state();
-  return *generator.next++;
+// Seeds g from one number (the published init_genrand).
+void seed_with(Generator &g, std::uint32_t seed);
+
+// One tempered 32-bit output of g's stream.
+inline std::uint32_t rand_int32(Generator &g) {
+  if (--g.left == 0) next_state(g);
+  return *g.next++;
 }
+inline std::uint32_t rand_int32() { return rand_int32(generator); }
 
 // The conversions of a 32-bit output to the real outputs.
 constexpr double kTwoPowMinus32 = 1.0 / 4294967296.0;

@@ -7,7 +7,7 @@
 
 namespace zu {
 
-double normal_slow(std::uint32_t u) {
+double normal_slow(Generator &g, std::uint32_t u) {
   for (;;) {
     unsigned i = u & 255u;
     double x = double(u) * zwn[i];
@@ -17,15 +17,15 @@ double normal_slow(std::uint32_t u) {
       // Base block beyond r: sample the tail x > r.
       double y;
       do {
-        x = -std::log(rand_real3()) * kZigguratInvR;
-        y = -std::log(rand_real3());
+        x = -std::log(to_real3(rand_int32(g))) * kZigguratInvR;
+        y = -std::log(to_real3(rand_int32(g)));
       } while (x * x > 2.0 * y);
       return s * (x + kZigguratR);
     }
     // A wedge of block i: accept under the density.
-    double U = rand_real3();
+    double U = to_real3(rand_int32(g));
     if (std::exp(-(x * x) / 2.0) - zfn[i] > (zfn[i - 1] - zfn[i]) * U) return s * x;
-    u = rand_int32();
+    u = rand_int32(g);
   }
 }
 

@@ -22,8 +22,9 @@ constexpr double kZigguratInvR = 0.2735663440503;
 inline double uniform() { return rand_real2(); }
 
 // The tail and wedge steps of the ziggurat for the rejected draw u, and the
-// new draws they lead to; returns the variate.
-double normal_slow(std::uint32_t u);
+// new draws they lead to from g's stream; returns the variate.
+double normal_slow(Generator &g, std::uint32_t u);
+inline double normal_slow(std::uint32_t u) { return normal_slow(generator, u); }
 
 // x when bit 11 of u is set, else -x. The sign bit is flipped without a
 // branch: bit 11 is a coin toss no predictor can learn.
@@ -32,13 +33,14 @@ inline double apply_sign(std::uint32_t u, double x) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) ^ flip);
 }
 
-// A standard normal variate. Most draws end at the first test with one
-// generator word, one table lookup and one multiplication.
-inline double normal() {
-  std::uint32_t u = rand_int32();
+// A standard normal variate from g's stream. Most draws end at the first
+// test with one generator word, one table lookup and one multiplication.
+inline double normal(Generator &g) {
+  std::uint32_t u = rand_int32(g);
   unsigned i = u & 255u;
   if (u < zkn[i]) return apply_sign(u, double(u) * zwn[i]);
-  return normal_slow(u);
+  return normal_slow(g, u);
 }
+inline double normal() { return normal(generator); }
 
 }  // namespace zu

@@ -3,6 +3,8 @@
 // 1D transform contiguous vectors.
 #include "zu/separable2D.h"
 
+#include <cstdlib>
+
 namespace {
 
 zu_transform_t *inner(zu_transform2D_t *transform) {
@@ -80,4 +82,13 @@ extern "C" zu_separable2D_t *zu_separable2D_t_instanciate(zu_separable2D_t *zu_t
   zu_this->transform = transform;
   zu_this->super_destructor = zu_this->super.super.destructor;
   return zu_this;
+}
+
+extern "C" zu_separable2D_t *zu_separable2D_new(zu_transform_t *transform) {
+  auto *s = static_cast<zu_separable2D_t *>(std::malloc(sizeof(zu_separable2D_t)));
+  return s ? zu_separable2D_t_instanciate(s, 0, transform) : nullptr;
+}
+
+extern "C" void zu_separable2D_delete(zu_separable2D_t *s) {
+  if (s) s->super.super.destructor(&s->super.super);
 }

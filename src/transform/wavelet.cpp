@@ -137,6 +137,32 @@ Vec __wavelet_itransform(zu_transform_t *transform, Vec __flat) {
   return out;
 }
 
+// The caller-owned forms: `length` elements in, `length` out, for a wavelet
+// prepared for that length or for none (then prepared for this call only).
+int run_into(zu_wavelet_t *w, const double *input, idx_t length, double *output, bool fwd) {
+  const char *name = fwd ? "zu_wavelet_transform_into" : "zu_wavelet_itransform_into";
+  if (length < 0 || (w->length != 0 && length != w->length)) {
+    zu_warning("%s: %d elements for a wavelet prepared for %d", name, int(length), int(w->length));
+    return -1;
+  }
+  if (length == 0) return 0;
+  const bool one_shot = w->length == 0;
+  if (one_shot) set_size(w, length);
+  if (!w->current || !w->next) {
+    if (one_shot) set_size(w, 0);
+    return -1;
+  }
+  if (fwd) {
+    forward(w, input, length, output);
+    w->level = w->levels;
+  } else {
+    inverse(w, input, length, output);
+    w->level = 0;
+  }
+  if (one_shot) set_size(w, 0);
+  return 0;
+}
+
 void __wavelet_get_output_size(zu_transform_t *, idx_t *) {}
 
 void __wavelet_set_size(zu_transform_t *transform, idx_t length) {
@@ -173,6 +199,23 @@ zu_wavelet_t *zu_wavelet_t_instanciate(zu_wavelet_t *zu_this, int, const zu_wave
   zu_this->current = nullptr;
   zu_this->next = nullptr;
   return zu_this;
+}
+
+zu_wavelet_t *zu_wavelet_new(const zu_wavelet_lifting_t *lifting, int levels) {
+  auto *w = static_cast<zu_wavelet_t *>(std::malloc(sizeof(zu_wavelet_t)));
+  return w ? zu_wavelet_t_instanciate(w, 0, lifting, levels) : nullptr;
+}
+
+void zu_wavelet_delete(zu_wavelet_t *w) {
+  if (w) w->super.super.destructor(&w->super.super);
+}
+
+int zu_wavelet_transform_into(zu_wavelet_t *w, const double *input, idx_t length, double *output) {
+  return run_into(w, input, length, output, true);
+}
+
+int zu_wavelet_itransform_into(zu_wavelet_t *w, const double *input, idx_t length, double *output) {
+  return run_into(w, input, length, output, false);
 }
 
 vec zu_dwt(vec v, const zu_wavelet_lifting_t *lifting, int levels) {

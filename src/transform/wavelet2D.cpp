@@ -14,6 +14,7 @@
 #include "core/storage.hpp"
 #include "transform/levels.hpp"
 #include "transform/lifting.hpp"
+#include "zu/diagnostics.h"
 #include "zu/wavelet2D.h"
 
 namespace {
@@ -162,21 +163,17 @@ void __wavelet2D_destructor(zu_object_t *object) {
   w->super_destructor(object);
 }
 
-template <bool Forward>
-Mat run(zu_transform2D_t *transform, Mat input) {
-  zu_wavelet2D_t *w = reinterpret_cast<zu_wavelet2D_t *>(transform);
-  mat m = reinterpret_cast<mat>(input);
-  const idx_t H = mat_height(m), W = mat_width(m);
-  if (W <= 0 || H <= 0) return reinterpret_cast<Mat>(mat_new(H, W));
-  const bool one_shot = w->width == 0 || w->height == 0;
-  if (one_shot) set_size(w, W, H);
-  if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
+// The transform of the H x W image (or coefficients) in the rows of `m`
+// into the rows `make_result()` gives, which it asks for as late as
+// possible. The object is prepared for W x H.
+// False, with nothing written, when the work buffer was refused when the
+// size was set, or the result could not be made (both reported).
+template <bool Forward, class MakeResult>
+bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
   const Geometry g = geometry(w);
+  const idx_t H = w->height, W = w->width;
   double *B = w->buffer;
-  if (!B) {  // refused when the size was set (reported there)
-    if (one_shot) set_size(w, 0, 0);
-    return nullptr;
-  }
+  if (!B) return false;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
   // The levels move their detail quadrants, and the finest level the image,
   // between the matrices and the buffer row by row, next to the lifting of
@@ -189,7 +186,7 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   if (Forward) {
     w->level = 0;
     if (g.J == 0) page1.copy<false>(m, 0, H);
-    result = mat_new(H, W);
+    result = make_result();
     for (int l = 0; result && l < g.J; ++l) {
       forward_level(sc, g, B, l, l == 0 ? m : nullptr, result);
       w->level = l + 1;
@@ -201,15 +198,66 @@ Mat run(zu_transform2D_t *transform, Mat input) {
     w->level = w->levels;
     bool refused = false;
     for (int l = g.J - 1; l >= 0 && !refused; --l) {
-      if (l == 0) refused = !(result = mat_new(H, W));
+      if (l == 0) refused = !(result = make_result());
       if (!refused) inverse_level(sc, g, B, l, m, result);
       w->level = l;
     }
     w->level = 0;
-    if (g.J == 0 && (result = mat_new(H, W))) page1.copy<true>(result, 0, H);
+    if (g.J == 0 && (result = make_result())) page1.copy<true>(result, 0, H);
   }
+  return result != nullptr;
+}
+
+template <bool Forward>
+Mat run(zu_transform2D_t *transform, Mat input) {
+  zu_wavelet2D_t *w = reinterpret_cast<zu_wavelet2D_t *>(transform);
+  mat m = reinterpret_cast<mat>(input);
+  const idx_t H = mat_height(m), W = mat_width(m);
+  if (W <= 0 || H <= 0) return reinterpret_cast<Mat>(mat_new(H, W));
+  const bool one_shot = w->width == 0 || w->height == 0;
+  if (one_shot) set_size(w, W, H);
+  if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
+  mat result = nullptr;
+  run_rows<Forward>(w, m, [&] { return result = mat_new(H, W); });
   if (one_shot) set_size(w, 0, 0);
   return reinterpret_cast<Mat>(result);
+}
+
+// The caller-owned forms: row tables over the contiguous images stand in for
+// the matrices (the passes only index rows). Every image row is read before
+// the first coefficient is written, and every coefficient before the first
+// output row, so input and output may be the same storage.
+template <bool Forward>
+int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width, idx_t height) {
+  if (width < 0 || height < 0) {
+    zu_warning("%s: a %d x %d image has no size", Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into",
+               int(width), int(height));
+    return -1;
+  }
+  if (width == 0 || height == 0) return 0;
+  const bool one_shot = w->width == 0 || w->height == 0;
+  if (!one_shot && (width != w->width || height != w->height)) {
+    zu_warning("%s: a %d x %d image for a wavelet prepared for %d x %d",
+               Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into", int(width), int(height),
+               int(w->width), int(w->height));
+    return -1;
+  }
+  if (one_shot) set_size(w, width, height);
+  double **rows = static_cast<double **>(std::malloc(2 * std::size_t(height) * sizeof(double *)));
+  if (!rows || !w->buffer) {
+    std::free(rows);
+    if (one_shot) set_size(w, 0, 0);
+    return -1;
+  }
+  double **in_rows = rows, **out_rows = rows + height;
+  for (idx_t y = 0; y < height; ++y) {
+    in_rows[y] = const_cast<double *>(input) + std::size_t(y) * std::size_t(width);
+    out_rows[y] = output + std::size_t(y) * std::size_t(width);
+  }
+  run_rows<Forward>(w, in_rows, [&] { return out_rows; });
+  std::free(rows);
+  if (one_shot) set_size(w, 0, 0);
+  return 0;
 }
 
 Mat __zu_wavelet2D_transform(zu_transform2D_t *transform, Mat image) { return run<true>(transform, image); }
@@ -259,6 +307,25 @@ zu_wavelet2D_t *zu_wavelet2D_t_instanciate(zu_wavelet2D_t *zu_this, int, const z
   zu_this->height = 0;
   zu_this->buffer = nullptr;
   return zu_this;
+}
+
+zu_wavelet2D_t *zu_wavelet2D_new(const zu_wavelet_lifting_t *lifting, int levels) {
+  auto *w = static_cast<zu_wavelet2D_t *>(std::malloc(sizeof(zu_wavelet2D_t)));
+  return w ? zu_wavelet2D_t_instanciate(w, 0, lifting, levels) : nullptr;
+}
+
+void zu_wavelet2D_delete(zu_wavelet2D_t *w) {
+  if (w) w->super.super.destructor(&w->super.super);
+}
+
+int zu_wavelet2D_transform_into(zu_wavelet2D_t *w, const double *image, double *coefficients, idx_t width,
+                                idx_t height) {
+  return run_into<true>(w, image, coefficients, width, height);
+}
+
+int zu_wavelet2D_itransform_into(zu_wavelet2D_t *w, const double *coefficients, double *image, idx_t width,
+                                 idx_t height) {
+  return run_into<false>(w, coefficients, image, width, height);
 }
 
 mat zu_dwt2D(mat m, const zu_wavelet_lifting_t *lifting, int levels) {

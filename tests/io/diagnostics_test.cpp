@@ -3,12 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "zu/diagnostics.h"
+#include "zu/mat_storage.h"
+#include "zu/parse.h"
 #include "zu/vec_storage.h"
 
 namespace {
@@ -82,6 +87,138 @@ TEST(DiagnosticsDeathTest, FailedAssertionWritesTheCallersLocationAndAborts) {
   // The message is written as it is, not formatted: "%d" stays.
   EXPECT_EXIT(__zu_assert(0, "dir/unit.c", 42, "length %d > 0"), ::testing::KilledBySignal(SIGABRT),
               ::testing::StrEq("## ZU Assert : dir/unit.c:42 ##  length %d > 0\n"));
+}
+
+
+// ---- a host's handler ----
+
+namespace handler_test {
+
+struct Seen {
+  int level = 0;
+  std::string message;
+  int calls = 0;
+};
+
+void record(int level, const char *message, void *context) {
+  auto *seen = static_cast<Seen *>(context);
+  seen->level = level;
+  seen->message = message;
+  seen->calls++;
+}
+
+struct Thrown {
+  std::string message;
+};
+void throw_errors(int level, const char *message, void *) {
+  if (level == ZU_DIAGNOSTIC_ERROR) throw Thrown{message};
+}
+
+// Installs a handler for the life of the object, then puts the previous one
+// back.
+struct Installed {
+  zu_diagnostic_handler_t old_fn;
+  void *old_context;
+  Installed(zu_diagnostic_handler_t fn, void *context) {
+    zu_get_diagnostic_handler(&old_fn, &old_context);
+    zu_set_diagnostic_handler(fn, context);
+  }
+  ~Installed() { zu_set_diagnostic_handler(old_fn, old_context); }
+};
+
+}  // namespace handler_test
+
+TEST(DiagnosticHandler, WarningsGoToTheHandlerFormattedAndNothingIsPrinted) {
+  using namespace handler_test;
+  Seen seen;
+  ::testing::internal::CaptureStderr();
+  {
+    Installed h(record, &seen);
+    ivec v = ivec_new_zeros(2);
+    zu_warning("values $d, %d%%\n", v, 5);
+    ivec_delete(v);
+    zu_diagnostic_handler_t fn;
+    void *context;
+    zu_get_diagnostic_handler(&fn, &context);
+    EXPECT_EQ(fn, &record);
+    EXPECT_EQ(context, &seen);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.level, ZU_DIAGNOSTIC_WARNING);
+  EXPECT_EQ(seen.message, "values [0 0], 5%\n");
+  // Back to the default: the frame again.
+  ::testing::internal::CaptureStderr();
+  zu_warning("plain");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), warning_prefix() + "plain\n");
+}
+
+TEST(DiagnosticHandlerDeathTest, AnErrorWhoseHandlerReturnsStillEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        handler_test::Seen seen;
+        zu_set_diagnostic_handler(handler_test::record, &seen);
+        zu_error("fatal %d", 3);
+      },
+      ::testing::ExitedWithCode(1), ::testing::StrEq(""));
+}
+
+TEST(DiagnosticHandler, AnErrorLeavesByTheHandlersExceptionAndReadersLoseNothing) {
+  using namespace handler_test;
+  Installed h(throw_errors, nullptr);
+  // The constructors and the matrix reader release what they were filling
+  // (the sanitizer build's leak check sees it); the vector reader leaves the
+  // caller's vector with what it read.
+  const char *bad[] = {"[1 2x 3]", "[1 2; 3 4x]"};
+  for (int round = 0; round < 3; ++round) {
+    try {
+      vec v = vec_new_string(bad[0]);
+      vec_delete(v);
+      ADD_FAILURE() << "no exception";
+    } catch (const Thrown &e) {
+      EXPECT_EQ(e.message, "Unable to read a double in string 2x 3]\n");
+    }
+    mat m = mat_new_alloc(0, 0, 10, 10);
+    try {
+      zu_read_mat(bad[1], &m);
+      ADD_FAILURE() << "no exception";
+    } catch (const Thrown &e) {
+      EXPECT_EQ(e.message, "Unable to read a double in string 4x]\n");
+    }
+    EXPECT_EQ(mat_height(m), 1);  // the first row had joined the matrix
+    mat_delete(m);
+    vec v = vec_new_alloc(0, 10);
+    try {
+      zu_read_vec(bad[0], &v);
+      ADD_FAILURE() << "no exception";
+    } catch (const Thrown &) {
+    }
+    EXPECT_EQ(vec_length(v), 1);
+    vec_delete(v);
+  }
+}
+
+TEST(DiagnosticHandler, InstallingWhileOtherThreadsReportIsSafe) {
+  using namespace handler_test;
+  static std::atomic<int> counted{0};
+  auto count = [](int, const char *, void *) { counted++; };
+  std::vector<std::thread> threads;
+  std::atomic<bool> stop{false};
+  Installed h(count, nullptr);
+  for (int i = 0; i < 3; ++i)
+    threads.emplace_back([] {
+      for (int k = 0; k < 2000; ++k) zu_warning("from a thread %d", k);
+    });
+  threads.emplace_back([&] {
+    while (!stop) {
+      zu_set_diagnostic_handler(count, nullptr);
+      zu_set_diagnostic_handler(count, &stop);
+    }
+  });
+  for (int i = 0; i < 3; ++i) threads[std::size_t(i)].join();
+  stop = true;
+  threads.back().join();
+  EXPECT_EQ(counted.load(), 6000);
 }
 
 }  // namespace

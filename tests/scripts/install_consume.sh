@@ -88,6 +88,20 @@ if grep -rn '#include *"\.\./\|src/' "$static/include/zu" ; then
 fi
 consume "$static" static
 
+# The Python package, when this tree builds it: installed under the prefix's
+# Python path, and PYTHONPATH set to that folder is all it takes.
+if ls "$build"/python/zu/_zu*.so > /dev/null 2>&1; then
+  pydir=$static/$(cache_value ZU_PYTHON_INSTALL_DIR)
+  ls "$pydir"/zu/_zu*.so > /dev/null 2>&1 || fail "the Python module is not installed in $pydir/zu"
+  [ -f "$pydir/zu/__init__.py" ] || fail "zu/__init__.py is not installed"
+  (cd "$tmp" && PYTHONPATH=$pydir /usr/bin/python3 -c "
+import numpy as np, zu
+assert zu.__file__.startswith('$pydir/zu/'), zu.__file__
+c = zu.dwt2(np.ones((8, 8)), '9/7', 2)
+assert np.allclose(zu.idwt2(c, '9/7', 2), 1)
+print('installed zu works')") || fail "the installed Python package does not import and run"
+fi
+
 # The package refuses a version it is not compatible with.
 if cmake -S "$tmp/consumer" -B "$tmp/wrong-version" -DCMAKE_PREFIX_PATH="$static" \
          -DZU_WANTED_VERSION=1.0 > "$tmp/wrong-version.log" 2>&1; then
@@ -104,7 +118,7 @@ fi
 shared_build=$tmp/shared-build
 shared=$tmp/shared
 cmake -S "$src" -B "$shared_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
-      -DZU_TESTS=OFF -DZU_APPS=OFF -DZU_EXAMPLES=OFF > "$tmp/shared.log" 2>&1 &&
+      -DZU_TESTS=OFF -DZU_APPS=OFF -DZU_EXAMPLES=OFF -DZU_PYTHON=OFF > "$tmp/shared.log" 2>&1 &&
   cmake --build "$shared_build" -j "$(nproc 2>/dev/null || echo 2)" >> "$tmp/shared.log" 2>&1 &&
   cmake --install "$shared_build" --prefix "$shared" >> "$tmp/shared.log" 2>&1 ||
   { tail -40 "$tmp/shared.log"; fail "shared build and install"; }

@@ -1,0 +1,44 @@
+/*
+ * zu/generator.h — MT19937 generators with their own state.
+ *
+ * The variates of zu/random.h all advance one process-wide generator, which
+ * is not locked. A zu_generator_t holds a stream of its own: the same
+ * MT19937 words, uniform and normal variates as the process-wide generator
+ * seeded with the same number, drawn in the same order, and independent of
+ * every other generator. One generator per thread serves threads; a single
+ * generator is not locked either.
+ */
+#ifndef ZU_GENERATOR_H
+#define ZU_GENERATOR_H
+
+#include <stddef.h>
+
+#include "zu/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct zu_generator_s zu_generator_t;
+
+/* New generator seeded with `seed` (mt19937_srand's seeding), NULL when
+ * memory runs out. zu_generator_delete releases it (a null one is ignored). */
+zu_generator_t *zu_generator_new(zu_uint32_t seed);
+void zu_generator_delete(zu_generator_t *g);
+
+/* Restarts the stream from `seed`. */
+void zu_generator_seed(zu_generator_t *g, zu_uint32_t seed);
+
+/* The next 32-bit output (mt19937_rand_int32's word). */
+zu_uint32_t zu_generator_int32(zu_generator_t *g);
+
+/* n uniform variates in [0, 1) (zu_rand's rule) or n standard normal
+ * variates (zu_randn's ziggurat) written to out[0 .. n-1], in order. */
+void zu_generator_rand(zu_generator_t *g, double *out, size_t n);
+void zu_generator_randn(zu_generator_t *g, double *out, size_t n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZU_GENERATOR_H */

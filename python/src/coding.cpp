@@ -1,0 +1,284 @@
+// Channel coding: convolutional codes and the five trellis decoders, called
+// through the C API; their results are copied into numpy arrays once.
+#include "common.hpp"
+
+namespace zupy {
+namespace {
+
+using DArr = py::array_t<double, py::array::c_style>;
+using IArr = py::array_t<int, py::array::c_style>;
+using BArr = py::array_t<std::uint8_t, py::array::c_style>;
+
+template <class T> py::array read_only(py::array_t<T, py::array::c_style> a) {
+  a.attr("setflags")(py::arg("write") = false);
+  return a;
+}
+
+struct Code {
+  zu_convolutional_code_t *c = nullptr;
+  Code(py::handle generators, int feedback) {
+    IArr g = input<int>(generators, -1, "zu.ConvolutionalCode: generators");
+    if (g.ndim() == 1) g = g.reshape({py::ssize_t(1), g.size()});
+    if (g.ndim() != 2) throw py::value_error("zu.ConvolutionalCode: generators must be a k x n matrix");
+    OwnedMat gm;
+    int **gp = to_mat(g, gm, "zu.ConvolutionalCode");
+    auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
+    if (!storage) throw std::bad_alloc();
+    // A refused matrix releases the storage and gives NULL with the reason.
+    c = zu_convolutional_code_t_instanciate(storage, 0, gp, feedback);
+    if (!c) raise_refusal("zu.ConvolutionalCode: the generator matrix was refused");
+    flush_warnings();
+  }
+  Code(const Code &) = delete;
+  ~Code() {
+    if (c) c->super.destructor(&c->super);
+  }
+
+  double **metrics(py::handle m, OwnedMat &owner, const char *fn) const {
+    DArr a = input<double>(m, 2, fn);
+    return to_mat(a, owner, fn);
+  }
+};
+
+// The decoders' results: the refusal (metrics with too few rows, trellis
+// entries that are not states) becomes ValueError with the library's reason.
+struct Trellis {
+  OwnedMat metrics, trellis, weights, side;
+  OwnedVec initial, final_, positions;
+  idx_t L = 0, S = 0, T = 0;
+
+  Trellis(py::handle m, py::handle t, py::handle w, py::handle init, const char *fn) {
+    DArr ma = input<double>(m, 2, fn);
+    IArr ta = input<int>(t, 2, fn);
+    DArr wa = input<double>(w, 2, fn);
+    DArr ia = input<double>(init, 1, fn);
+    L = idx_t(ta.shape(0));
+    S = idx_t(ta.shape(1));
+    T = idx_t(ma.shape(1));
+    // Sizes the library leaves to the caller: checked here so that it never
+    // reads past them.
+    if (wa.shape(0) != L || wa.shape(1) != S)
+      throw py::value_error(std::string(fn) + ": weights must have the trellis' shape (" + std::to_string(L) + ", " +
+                            std::to_string(S) + ")");
+    if (ia.size() != S) throw py::value_error(std::string(fn) + ": initial must have one weight per state");
+    to_mat(ma, metrics, fn);
+    to_mat(ta, trellis, fn);
+    to_mat(wa, weights, fn);
+    to_vec(ia, initial, fn);
+  }
+  void with_final(py::handle f, const char *fn) {
+    DArr fa = input<double>(f, 1, fn);
+    if (fa.size() != S) throw py::value_error(std::string(fn) + ": final must have one weight per state");
+    to_vec(fa, final_, fn);
+  }
+  void with_side(py::handle pos, py::handle sd, const char *fn) {
+    IArr pa = input<int>(pos, 1, fn);
+    DArr sa = input<double>(sd, 2, fn);
+    if (sa.shape(0) != pa.size() || sa.shape(1) != S)
+      throw py::value_error(std::string(fn) + ": side must have one row of " + std::to_string(S) +
+                            " state weights per position");
+    to_vec(pa, positions, fn);
+    to_mat(sa, side, fn);
+  }
+  double **m() const { return static_cast<double **>(metrics.m); }
+  int **t() const { return static_cast<int **>(trellis.m); }
+  double **w() const { return static_cast<double **>(weights.m); }
+  double *init() const { return static_cast<double *>(initial.v); }
+  double *fin() const { return static_cast<double *>(final_.v); }
+  int *pos() const { return static_cast<int *>(positions.v); }
+  double **sd() const { return static_cast<double **>(side.m); }
+};
+
+template <class Call> py::array labels(Trellis &tr, Call call, const char *fn) {
+  OwnedVec r;
+  {
+    py::gil_scoped_release unlocked;
+    r.v = call(tr);
+  }
+  if (!r.v) throw std::bad_alloc();
+  if (!pending_warnings().empty()) raise_refusal(fn);
+  return from_vec(static_cast<int *>(r.v));
+}
+
+template <class Call> py::array probabilities(Trellis &tr, Call call, const char *fn) {
+  OwnedMat r;
+  {
+    py::gil_scoped_release unlocked;
+    r.m = call(tr);
+  }
+  if (!r.m) throw std::bad_alloc();
+  if (!pending_warnings().empty()) raise_refusal(fn);
+  // An L x 0 result has rows of no width: the shape comes from the trellis.
+  auto out = empty<double>({tr.L, tr.T});
+  double **rows = static_cast<double **>(r.m);
+  for (idx_t l = 0; l < tr.L; ++l)
+    if (tr.T) std::memcpy(out.mutable_data(l, 0), rows[l], std::size_t(tr.T) * sizeof(double));
+  return out;
+}
+
+const char *kTrellisDoc = R"doc(
+metrics  L' x T float64, metrics[l, t] the likelihood of label l at step t (L' >= L)
+trellis  L x S int32, trellis[l, s] the state reached from s by label l, or zu.NULL_INDEX
+weights  L x S float64 branch weights
+initial  S weights of the states before the first step)doc";
+
+}  // namespace
+
+void bind_coding(py::module_ &m) {
+  m.attr("NULL_INDEX") = int(NULL_INDEX);
+
+  py::class_<Code>(m, "ConvolutionalCode", R"doc(A convolutional code with k input bits and n output bits per step.
+
+ConvolutionalCode(generators, feedback=0): generators is a k x n matrix of
+generator polynomials (ints; a list of n ints is one line), feedback the
+feedback polynomial (0 for a feedforward code). Codes the library cannot
+build raise ValueError with its reason. The trellis tables are read-only
+arrays; encoding starts in state 0 and appends no tail.)doc")
+      .def(py::init([](py::object g, int feedback) { return new Code(g, feedback); }), py::arg("generators"),
+           py::arg("feedback") = 0)
+      .def(
+          "encode",
+          [](Code &c, py::object bits) {
+            BArr b = input<std::uint8_t>(bits, 1, "zu.ConvolutionalCode.encode");
+            OwnedVec in, out;
+            out.v = c.c->encode(c.c, to_vec(b, in, "zu.ConvolutionalCode.encode"));
+            if (!out.v) throw std::bad_alloc();
+            flush_warnings();
+            return from_vec(static_cast<std::uint8_t *>(out.v));
+          },
+          py::arg("bits"),
+          "Encodes bits (non-zero reads as 1), k per step: a uint8 array of n bits per step, the most significant first.")
+      .def(
+          "encode_symbols",
+          [](Code &c, py::object symbols) {
+            IArr s = input<int>(symbols, 1, "zu.ConvolutionalCode.encode_symbols");
+            OwnedVec in, out;
+            out.v = c.c->encode_symbolic(c.c, to_vec(s, in, "zu.ConvolutionalCode.encode_symbols"));
+            if (!out.v) throw std::bad_alloc();
+            flush_warnings();
+            return from_vec(static_cast<int *>(out.v));
+          },
+          py::arg("symbols"),
+          "One output label (int32) per input symbol; after a symbol outside 0 .. 2^k - 1 the labels are "
+          "zu.NULL_INDEX and a zu.LibraryWarning says where.")
+      .def(
+          "decode",
+          [](Code &c, py::object metrics) {
+            OwnedMat mm;
+            double **mp = c.metrics(metrics, mm, "zu.ConvolutionalCode.decode");
+            OwnedVec r;
+            {
+              py::gil_scoped_release unlocked;
+              r.v = zu_viterbi_decode(c.c, mp);
+            }
+            if (!r.v) throw std::bad_alloc();
+            if (Vec_length(mm.m) < c.c->nb_outputs) raise_refusal("zu.ConvolutionalCode.decode");
+            flush_warnings();
+            return from_vec(static_cast<std::uint8_t *>(r.v));
+          },
+          py::arg("metrics"),
+          R"doc(Maximum-likelihood (Viterbi) decoding from state 0.
+
+metrics is 2^n x T (float64), metrics[l, t] the log-likelihood of label l at
+step t. Returns k x T bits (uint8), the inverse of encode. Fewer than 2^n rows
+raise ValueError; when every path is impossible a zu.LibraryWarning is given
+and the bits are 0.)doc")
+      .def(
+          "decode_symbols",
+          [](Code &c, py::object metrics) {
+            OwnedMat mm;
+            double **mp = c.metrics(metrics, mm, "zu.ConvolutionalCode.decode_symbols");
+            OwnedVec r;
+            {
+              py::gil_scoped_release unlocked;
+              r.v = zu_viterbi_decode_symbolic(c.c, mp);
+            }
+            if (!r.v) throw std::bad_alloc();
+            if (Vec_length(mm.m) < c.c->nb_outputs) raise_refusal("zu.ConvolutionalCode.decode_symbols");
+            flush_warnings();
+            return from_vec(static_cast<int *>(r.v));
+          },
+          py::arg("metrics"), "As decode, giving one input symbol (int32) per step.")
+      .def_property_readonly("k", [](const Code &c) { return c.c->k; })
+      .def_property_readonly("n", [](const Code &c) { return c.c->n; })
+      .def_property_readonly("memory", [](const Code &c) { return c.c->memory; })
+      .def_property_readonly("nb_states", [](const Code &c) { return c.c->nb_states; })
+      .def_property_readonly("nb_inputs", [](const Code &c) { return c.c->nb_inputs; })
+      .def_property_readonly("nb_outputs", [](const Code &c) { return c.c->nb_outputs; })
+      .def_property_readonly("feedback", [](const Code &c) { return c.c->feedback; })
+      .def_property_readonly("generators", [](const Code &c) { return read_only(from_mat(c.c->generators)); })
+      .def_property_readonly("next_state", [](const Code &c) { return read_only(from_mat(c.c->next_state)); },
+                             "2^n x 2^M: [l, s] the state reached from s by label l, or zu.NULL_INDEX.")
+      .def_property_readonly("output", [](const Code &c) { return read_only(from_mat(c.c->output)); },
+                             "2^k x 2^M: [u, s] the label of input u from state s.")
+      .def_property_readonly("input", [](const Code &c) { return read_only(from_mat(c.c->input)); },
+                             "2^n x 2^M: [l, s] the input of the branch from s labelled l, or zu.NULL_INDEX.")
+      .def_property_readonly("start_metrics", [](const Code &c) { return read_only(from_vec(c.c->start_metrics)); })
+      .def_property_readonly("end_metrics", [](const Code &c) { return read_only(from_vec(c.c->end_metrics)); })
+      .def_property_readonly("branch_weights", [](const Code &c) { return read_only(from_mat(c.c->branch_weights)); });
+
+  m.def(
+      "viterbi",
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object final) {
+        Trellis tr(metrics, trellis, weights, initial, "zu.viterbi");
+        tr.with_final(final, "zu.viterbi");
+        return labels(tr, [](Trellis &t) { return viterbi(t.m(), t.t(), t.w(), t.init(), t.fin()); }, "zu.viterbi");
+      },
+      py::arg("metrics"), py::arg("trellis"), py::arg("weights"), py::arg("initial"), py::arg("final"),
+      (std::string("Most likely label sequence (int32, T labels), probability domain.") + kTrellisDoc +
+       "\nfinal    S weights of the states after the last step")
+          .c_str());
+  m.def(
+      "logviterbi",
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object final) {
+        Trellis tr(metrics, trellis, weights, initial, "zu.logviterbi");
+        tr.with_final(final, "zu.logviterbi");
+        return labels(tr, [](Trellis &t) { return logviterbi(t.m(), t.t(), t.w(), t.init(), t.fin()); },
+                      "zu.logviterbi");
+      },
+      py::arg("metrics"), py::arg("trellis"), py::arg("weights"), py::arg("initial"), py::arg("final"),
+      (std::string("Most likely label sequence, everything in the log domain.") + kTrellisDoc +
+       "\nfinal    S log weights of the states after the last step")
+          .c_str());
+  m.def(
+      "viterbi_side",
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object positions,
+         py::object side) {
+        Trellis tr(metrics, trellis, weights, initial, "zu.viterbi_side");
+        tr.with_side(positions, side, "zu.viterbi_side");
+        return labels(tr, [](Trellis &t) { return viterbi_side(t.m(), t.t(), t.w(), t.init(), t.pos(), t.sd()); },
+                      "zu.viterbi_side");
+      },
+      py::arg("metrics"), py::arg("trellis"), py::arg("weights"), py::arg("initial"), py::arg("positions"),
+      py::arg("side"),
+      (std::string("zu.viterbi with side information instead of final weights.") + kTrellisDoc +
+       "\npositions  steps 1 .. T, increasing\nside     one row of S state weights per position")
+          .c_str());
+  m.def(
+      "bcjr",
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object final) {
+        Trellis tr(metrics, trellis, weights, initial, "zu.bcjr");
+        tr.with_final(final, "zu.bcjr");
+        return probabilities(tr, [](Trellis &t) { return bcjr(t.m(), t.t(), t.w(), t.init(), t.fin()); }, "zu.bcjr");
+      },
+      py::arg("metrics"), py::arg("trellis"), py::arg("weights"), py::arg("initial"), py::arg("final"),
+      (std::string("A-posteriori label probabilities, L x T float64 (each column sums to 1).") + kTrellisDoc +
+       "\nfinal    S weights of the states after the last step")
+          .c_str());
+  m.def(
+      "bcjr_side",
+      [](py::object metrics, py::object trellis, py::object weights, py::object initial, py::object positions,
+         py::object side) {
+        Trellis tr(metrics, trellis, weights, initial, "zu.bcjr_side");
+        tr.with_side(positions, side, "zu.bcjr_side");
+        return probabilities(tr, [](Trellis &t) { return bcjr_side(t.m(), t.t(), t.w(), t.init(), t.pos(), t.sd()); },
+                             "zu.bcjr_side");
+      },
+      py::arg("metrics"), py::arg("trellis"), py::arg("weights"), py::arg("initial"), py::arg("positions"),
+      py::arg("side"),
+      (std::string("zu.bcjr with side information instead of final weights.") + kTrellisDoc +
+       "\npositions  steps 1 .. T, increasing\nside     one row of S state weights per position")
+          .c_str());
+}
+
+}  // namespace zupy

@@ -1,0 +1,139 @@
+// The module `zu._zu`: the diagnostics handler, the array conversions and the
+// registration of every part. The package `zu` (zu/__init__.py) re-exports it.
+#include <mutex>
+
+#include "common.hpp"
+
+namespace zupy {
+
+namespace {
+
+PyObject *warning_category = nullptr;
+
+std::string trimmed(const char *message) {
+  std::string s(message);
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// Errors leave the library by exception (it unwinds through the library's
+// C++ frames); warnings are kept for the calling thread until its binding
+// function hands them to Python.
+void handler(int level, const char *message, void *) {
+  if (level == ZU_DIAGNOSTIC_ERROR) throw LibraryError(trimmed(message));
+  pending_warnings().push_back(trimmed(message));
+}
+
+}  // namespace
+
+std::vector<std::string> &pending_warnings() {
+  thread_local std::vector<std::string> pending;
+  return pending;
+}
+
+void install_handler() { zu_set_diagnostic_handler(handler, nullptr); }
+
+void flush_warnings() {
+  auto &pending = pending_warnings();
+  if (pending.empty()) return;
+  std::vector<std::string> list;
+  list.swap(pending);
+  for (const std::string &m : list)
+    if (PyErr_WarnEx(warning_category, m.c_str(), 1) < 0) throw py::error_already_set();
+}
+
+void raise_refusal(const std::string &fallback) {
+  auto &pending = pending_warnings();
+  std::string message = fallback;
+  if (!pending.empty()) {
+    message = pending.back();
+    pending.pop_back();
+  }
+  flush_warnings();
+  throw py::value_error(message);
+}
+
+void check_length(py::ssize_t n, const char *what) {
+  if (n > py::ssize_t(INT32_MAX))
+    throw py::value_error(std::string(what) + ": " + std::to_string(n) + " elements is more than a library vector holds");
+}
+
+namespace {
+
+// The numpy kinds each element type accepts without losing what the values
+// mean: integers and booleans become doubles exactly (up to 2^53), any
+// integers become int32 or uint8 when they are in range.
+template <class T> bool accepts_kind(char kind) {
+  if (std::is_same_v<T, double>) return kind == 'f' || kind == 'i' || kind == 'u' || kind == 'b';
+  return kind == 'i' || kind == 'u' || kind == 'b';
+}
+
+template <class T> const char *type_name() {
+  if (std::is_same_v<T, double>) return "float64";
+  if (std::is_same_v<T, int>) return "int32";
+  return "uint8";
+}
+
+}  // namespace
+
+template <class T> py::array_t<T, py::array::c_style> input(py::handle obj, int ndim, const char *what) {
+  using A = py::array_t<T, py::array::c_style>;
+  if (A::check_(obj)) {
+    A a = py::reinterpret_borrow<A>(obj);
+    if (ndim >= 0 && a.ndim() != ndim)
+      throw py::value_error(std::string(what) + ": expected a " + std::to_string(ndim) + "-D array, got " +
+                            std::to_string(a.ndim()) + "-D");
+    return a;
+  }
+  // Kept for the life of the process: no destructor may run after the
+  // interpreter has finalised.
+  static py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
+  py::array a = asarray(obj);
+  const char kind = a.dtype().kind();
+  if (a.size() > 0 && !accepts_kind<T>(kind))
+    throw py::type_error(std::string(what) + ": cannot convert an array of " + std::string(py::str(a.dtype())) +
+                         " to " + type_name<T>() + " without losing values");
+  if constexpr (!std::is_same_v<T, double>) {
+    if (a.size() > 0 && kind != 'b') {
+      // Compared as Python ints, so that uint64 values above 2^63 count too.
+      const py::object lo = a.attr("min")(), hi = a.attr("max")();
+      const bool small = py::bool_(lo < py::int_(static_cast<long long>(std::numeric_limits<T>::min())));
+      const bool big = py::bool_(hi > py::int_(static_cast<long long>(std::numeric_limits<T>::max())));
+      if (small || big) throw py::value_error(std::string(what) + ": values outside the " + type_name<T>() + " range");
+    }
+  }
+  if (ndim >= 0 && a.ndim() != ndim)
+    throw py::value_error(std::string(what) + ": expected a " + std::to_string(ndim) + "-D array, got " +
+                          std::to_string(a.ndim()) + "-D");
+  return py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(a);
+}
+
+template py::array_t<double, py::array::c_style> input<double>(py::handle, int, const char *);
+template py::array_t<int, py::array::c_style> input<int>(py::handle, int, const char *);
+template py::array_t<std::uint8_t, py::array::c_style> input<std::uint8_t>(py::handle, int, const char *);
+
+}  // namespace zupy
+
+PYBIND11_MODULE(_zu, m) {
+  m.doc() = "libzu: wavelets, channel coding, source statistics, random streams and text notation on numpy arrays.";
+  zupy::warning_category = PyErr_NewExceptionWithDoc(
+      "zu.LibraryWarning", "A warning the library gave (the message is the library's own).", PyExc_UserWarning,
+      nullptr);
+  m.attr("LibraryWarning") = py::handle(zupy::warning_category);
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const zupy::LibraryError &e) {
+      zupy::pending_warnings().clear();
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+  zupy::install_handler();
+  zupy::bind_wavelets(m);
+  zupy::bind_stats(m);
+  zupy::bind_random(m);
+  zupy::bind_coding(m);
+  zupy::bind_text(m);
+  zupy::bind_files(m);
+  zupy::bind_records(m);
+}

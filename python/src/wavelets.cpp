@@ -1,0 +1,242 @@
+// Wavelets: the one-shot 1D and 2D transforms and the prepared objects, all
+// writing straight into numpy arrays (zu_wavelet*_transform_into).
+#include "common.hpp"
+
+namespace zupy {
+namespace {
+
+const zu_wavelet_lifting_t *lifting_of(const std::string &name, const char *fn) {
+  if (name == "5/3") return zu_wavelet_lifting_53;
+  if (name == "9/7") return zu_wavelet_lifting_97;
+  throw py::value_error(std::string(fn) + ": wavelet must be \"5/3\" or \"9/7\", not \"" + name + "\"");
+}
+
+// Large images run without the interpreter lock; below this many elements
+// taking and giving it back costs more than it lets other threads do.
+constexpr py::ssize_t kReleaseAbove = 1 << 14;
+
+struct Wavelet1D {
+  zu_wavelet_t *w = nullptr;
+  std::string name;
+  int levels = 0;
+  Wavelet1D(const std::string &wavelet, int lv, idx_t length, const char *fn) : name(wavelet), levels(lv) {
+    w = zu_wavelet_new(lifting_of(wavelet, fn), lv);
+    if (!w) throw std::bad_alloc();
+    if (length > 0) {
+      w->super.set_size(&w->super, length);
+      if (!w->current || !w->next) throw std::bad_alloc();
+    }
+  }
+  Wavelet1D(const Wavelet1D &) = delete;
+  ~Wavelet1D() { zu_wavelet_delete(w); }
+};
+
+struct Wavelet2D {
+  zu_wavelet2D_t *w = nullptr;
+  std::string name;
+  int levels = 0;
+  Wavelet2D(const std::string &wavelet, int lv, idx_t height, idx_t width, const char *fn)
+      : name(wavelet), levels(lv) {
+    w = zu_wavelet2D_new(lifting_of(wavelet, fn), lv);
+    if (!w) throw std::bad_alloc();
+    if (height > 0 && width > 0) {
+      w->super.set_size(&w->super, width, height);
+      if (!w->buffer) throw std::bad_alloc();
+    }
+  }
+  Wavelet2D(const Wavelet2D &) = delete;
+  ~Wavelet2D() { zu_wavelet2D_delete(w); }
+};
+
+using Arr = py::array_t<double, py::array::c_style>;
+
+// The array to write into: a fresh one, or `out` when it is a writable
+// C-contiguous float64 array of the right shape.
+Arr output_for(const Arr &in, py::object out, const char *fn) {
+  if (out.is_none()) {
+    std::vector<py::ssize_t> shape(in.shape(), in.shape() + in.ndim());
+    return empty<double>(shape);
+  }
+  if (!Arr::check_(out)) throw py::type_error(std::string(fn) + ": out must be a C-contiguous float64 array");
+  Arr o = py::reinterpret_borrow<Arr>(out);
+  if (o.ndim() != in.ndim() || !std::equal(o.shape(), o.shape() + o.ndim(), in.shape()))
+    throw py::value_error(std::string(fn) + ": out must have the input's shape");
+  if (!o.writeable()) throw py::value_error(std::string(fn) + ": out is read-only");
+  return o;
+}
+
+bool overlap(const Arr &a, const Arr &b) {
+  const char *a0 = reinterpret_cast<const char *>(a.data()), *b0 = reinterpret_cast<const char *>(b.data());
+  return a.size() && b.size() && a0 < b0 + b.nbytes() && b0 < a0 + a.nbytes();
+}
+
+Arr run1(zu_wavelet_t *w, py::handle x, py::object out, bool forward, const char *fn) {
+  Arr in = input<double>(x, 1, fn);
+  check_length(in.size(), fn);
+  Arr o = output_for(in, out, fn);
+  if (overlap(in, o)) throw py::value_error(std::string(fn) + ": out must not overlap the input");
+  const idx_t n = idx_t(in.size());
+  const int r = forward ? zu_wavelet_transform_into(w, in.data(), n, o.mutable_data())
+                        : zu_wavelet_itransform_into(w, in.data(), n, o.mutable_data());
+  if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
+  flush_warnings();
+  return o;
+}
+
+Arr run2(zu_wavelet2D_t *w, py::handle a, py::object out, bool forward, const char *fn) {
+  Arr in = input<double>(a, 2, fn);
+  check_length(in.shape(0), fn);
+  check_length(in.shape(1), fn);
+  Arr o = output_for(in, out, fn);
+  // In place is fine for the 2D transform; any other overlap is not.
+  if (overlap(in, o) && in.data() != o.data())
+    throw py::value_error(std::string(fn) + ": out must be the input itself or not overlap it");
+  const idx_t h = idx_t(in.shape(0)), wd = idx_t(in.shape(1));
+  const double *src = in.data();
+  double *dst = o.mutable_data();
+  int r;
+  {
+    std::optional<py::gil_scoped_release> unlocked;
+    if (in.size() > kReleaseAbove) unlocked.emplace();
+    r = forward ? zu_wavelet2D_transform_into(w, src, dst, wd, h) : zu_wavelet2D_itransform_into(w, src, dst, wd, h);
+  }
+  if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
+  flush_warnings();
+  return o;
+}
+
+// The separable transform: the 1D wavelet of `levels` levels along every
+// row, then along every column (zu/separable2D.h), through library matrices.
+Arr separable(py::handle a, const std::string &wavelet, int levels, bool forward, const char *fn) {
+  Arr in = input<double>(a, 2, fn);
+  if (in.shape(0) == 0 || in.shape(1) == 0) return empty<double>({in.shape(0), in.shape(1)});
+  Wavelet1D w(wavelet, levels, 0, fn);
+  zu_separable2D_t *s = zu_separable2D_new(&w.w->super);
+  if (!s) throw std::bad_alloc();
+  struct Release {
+    zu_separable2D_t *s;
+    ~Release() { zu_separable2D_delete(s); }
+  } release{s};
+  OwnedMat im, om;
+  mat mi = to_mat(in, im, fn);
+  {
+    py::gil_scoped_release unlocked;
+    om.m = forward ? s->super.transform(&s->super, reinterpret_cast<Mat>(mi))
+                   : s->super.itransform(&s->super, reinterpret_cast<Mat>(mi));
+  }
+  if (!om.m) throw std::bad_alloc();
+  flush_warnings();
+  return from_mat(static_cast<double **>(om.m));
+}
+
+}  // namespace
+
+void bind_wavelets(py::module_ &m) {
+  m.def(
+      "dwt2_separable", [](py::object a, const std::string &wavelet, int levels) {
+        return separable(a, wavelet, levels, true, "zu.dwt2_separable");
+      },
+      py::arg("a"), py::arg("wavelet"), py::arg("levels"),
+      R"doc(Separable 2D transform: zu.dwt of `levels` levels along every row of a,
+then along every column of the result (not a pyramid: every row and column
+is decomposed fully). A new float64 array of a's shape.)doc");
+  m.def(
+      "idwt2_separable", [](py::object c, const std::string &wavelet, int levels) {
+        return separable(c, wavelet, levels, false, "zu.idwt2_separable");
+      },
+      py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2_separable (rows first, then columns).");
+  m.def(
+      "dwt",
+      [](py::object x, const std::string &wavelet, int levels) {
+        Wavelet1D w(wavelet, levels, 0, "zu.dwt");
+        return run1(w.w, x, py::none(), true, "zu.dwt");
+      },
+      py::arg("x"), py::arg("wavelet"), py::arg("levels"),
+      R"doc(Forward 1D lifting wavelet transform.
+
+x        1-D array (converted to float64 once if it is not already)
+wavelet  "5/3" or "9/7"
+levels   number of decomposition levels (any; levels past single samples do nothing)
+
+Returns a new float64 array of x's length in the library's layout: the last
+approximation first, then the details from the coarsest level to the finest
+(the finest fill the last len(x) // 2 places). zu.subbands cuts it.)doc");
+  m.def(
+      "idwt",
+      [](py::object c, const std::string &wavelet, int levels) {
+        Wavelet1D w(wavelet, levels, 0, "zu.idwt");
+        return run1(w.w, c, py::none(), false, "zu.idwt");
+      },
+      py::arg("c"), py::arg("wavelet"), py::arg("levels"),
+      "Inverse of zu.dwt: a new float64 array of c's length.");
+  m.def(
+      "dwt2",
+      [](py::object a, const std::string &wavelet, int levels) {
+        Wavelet2D w(wavelet, levels, 0, 0, "zu.dwt2");
+        return run2(w.w, a, py::none(), true, "zu.dwt2");
+      },
+      py::arg("a"), py::arg("wavelet"), py::arg("levels"),
+      R"doc(Forward 2D lifting wavelet transform (rows, then columns, at each level).
+
+a        2-D array (height x width), converted to float64 once if needed
+wavelet  "5/3" or "9/7"
+levels   number of decomposition levels
+
+Returns a new float64 array of a's shape: at each level the high-low band
+(high along the rows) at the top right, low-high at the bottom left,
+high-high at the bottom right, and the last low-low at the top left.
+zu.subbands2 cuts it into bands.)doc");
+  m.def(
+      "idwt2",
+      [](py::object c, const std::string &wavelet, int levels) {
+        Wavelet2D w(wavelet, levels, 0, 0, "zu.idwt2");
+        return run2(w.w, c, py::none(), false, "zu.idwt2");
+      },
+      py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2: a new float64 array of c's shape.");
+
+  py::class_<Wavelet1D>(m, "Wavelet", R"doc(A 1D wavelet prepared for one signal length.
+
+Wavelet(wavelet, levels, length) keeps its work storage across calls, so
+repeated transforms of the same length allocate nothing but their results
+(or nothing at all with out=). Other lengths are refused with ValueError.)doc")
+      .def(py::init([](const std::string &wavelet, int levels, idx_t length) {
+             if (length < 0) throw py::value_error("zu.Wavelet: the length must not be negative");
+             return new Wavelet1D(wavelet, levels, length, "zu.Wavelet");
+           }),
+           py::arg("wavelet"), py::arg("levels"), py::arg("length"))
+      .def(
+          "forward", [](Wavelet1D &w, py::object x, py::object out) { return run1(w.w, x, out, true, "zu.Wavelet.forward"); },
+          py::arg("x"), py::arg("out") = py::none(),
+          "The transform of x (as zu.dwt), into out when given (float64, x's shape, not overlapping x).")
+      .def(
+          "inverse",
+          [](Wavelet1D &w, py::object c, py::object out) { return run1(w.w, c, out, false, "zu.Wavelet.inverse"); },
+          py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt), into out when given.")
+      .def_property_readonly("wavelet", [](const Wavelet1D &w) { return w.name; })
+      .def_property_readonly("levels", [](const Wavelet1D &w) { return w.levels; })
+      .def_property_readonly("length", [](const Wavelet1D &w) { return w.w->length; });
+
+  py::class_<Wavelet2D>(m, "Wavelet2D", R"doc(A 2D wavelet prepared for one image shape.
+
+Wavelet2D(wavelet, levels, shape) keeps its work buffer across calls. Other
+shapes are refused with ValueError (the library's message).)doc")
+      .def(py::init([](const std::string &wavelet, int levels, std::pair<idx_t, idx_t> shape) {
+             if (shape.first < 0 || shape.second < 0) throw py::value_error("zu.Wavelet2D: negative shape");
+             return new Wavelet2D(wavelet, levels, shape.first, shape.second, "zu.Wavelet2D");
+           }),
+           py::arg("wavelet"), py::arg("levels"), py::arg("shape"))
+      .def(
+          "forward",
+          [](Wavelet2D &w, py::object a, py::object out) { return run2(w.w, a, out, true, "zu.Wavelet2D.forward"); },
+          py::arg("a"), py::arg("out") = py::none(),
+          "The transform of a (as zu.dwt2), into out when given (float64, a's shape; out may be a itself).")
+      .def(
+          "inverse",
+          [](Wavelet2D &w, py::object c, py::object out) { return run2(w.w, c, out, false, "zu.Wavelet2D.inverse"); },
+          py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt2), into out when given.")
+      .def_property_readonly("wavelet", [](const Wavelet2D &w) { return w.name; })
+      .def_property_readonly("levels", [](const Wavelet2D &w) { return w.levels; })
+      .def_property_readonly("shape", [](const Wavelet2D &w) { return py::make_tuple(w.w->height, w.w->width); });
+}
+
+}  // namespace zupy

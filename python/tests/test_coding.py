@@ -1,0 +1,152 @@
+# Convolutional codes and trellis decoders against references written here:
+# a plain Viterbi recursion and the posteriors of every path, enumerated.
+import itertools
+
+import numpy as np
+import pytest
+
+import zu
+
+
+def reference_logviterbi(metrics, trellis, weights, initial, final):
+    L, S = trellis.shape
+    T = metrics.shape[1]
+    delta = initial.astype(float).copy()
+    back = np.zeros((T, S, 2), dtype=int)
+    for t in range(T):
+        new = np.full(S, -np.inf)
+        for s in range(S):  # candidates in the order of state, then label
+            for l in range(L):
+                j = trellis[l, s]
+                if j < 0:
+                    continue
+                m = delta[s] + (weights[l, s] + metrics[l, t])
+                if m > new[j]:
+                    new[j] = m
+                    back[t, j] = (s, l)
+        delta = new
+    state = int(np.argmax(delta + final))
+    labels = []
+    for t in reversed(range(T)):
+        s, l = back[t, state]
+        labels.append(l)
+        state = s
+    return labels[::-1]
+
+
+def bpsk_metrics(code, coded, sigma, rng):
+    """Log-likelihoods of every label for a BPSK channel with noise sigma."""
+    n = code.n
+    y = (1 - 2.0 * coded.reshape(-1, n)) + sigma * rng.standard_normal((len(coded) // n, n))
+    labels = np.arange(2**n)
+    # label bit j is output column j, sent most significant first
+    signal = np.array([[1 - 2.0 * ((l >> (n - 1 - i)) & 1) for i in range(n)] for l in labels])
+    return -((y[None, :, :] - signal[:, None, :]) ** 2).sum(axis=2) / (2 * sigma**2)
+
+
+@pytest.mark.parametrize("generators,feedback", [([[5, 7]], 0), ([[91, 121]], 0), ([[1, 5]], 7), ([[2, 3, 1], [1, 2, 3]], 0)])
+def test_noiseless_and_noisy_decoding(generators, feedback):
+    rng = np.random.default_rng(1)
+    code = zu.ConvolutionalCode(generators, feedback)
+    T = 400
+    bits = rng.integers(0, 2, T * code.k).astype(np.uint8)
+    coded = code.encode(bits)
+    assert coded.dtype == np.uint8 and len(coded) == T * code.n
+    # noise well below the distance between labels: every bit comes back
+    m = bpsk_metrics(code, coded, 0.2, rng)
+    assert np.array_equal(code.decode(m), bits)
+    # the symbol forms agree with the bit forms
+    symbols = bits.reshape(T, code.k) @ (1 << np.arange(code.k - 1, -1, -1))
+    labels = code.encode_symbols(symbols)
+    label_bits = (labels[:, None] >> np.arange(code.n - 1, -1, -1)) & 1
+    assert np.array_equal(label_bits.ravel(), coded)
+    assert np.array_equal(code.decode_symbols(m), symbols)
+
+
+def test_decoder_matches_a_plain_viterbi_recursion_on_random_metrics():
+    rng = np.random.default_rng(2)
+    code = zu.ConvolutionalCode([[13, 15]])
+    m = rng.standard_normal((4, 300))
+    ours = zu.logviterbi(m, code.next_state, code.branch_weights, code.start_metrics, code.end_metrics)
+    ref = reference_logviterbi(m, code.next_state, code.branch_weights, code.start_metrics, code.end_metrics)
+    assert np.array_equal(ours, ref)
+    # the code's decoder is that path mapped to inputs
+    state, decoded = 0, []
+    for l in ours:
+        decoded.append(code.input[l, state])
+        state = code.next_state[l, state]
+    assert np.array_equal(code.decode_symbols(m), decoded)
+
+
+def test_bcjr_posteriors_equal_the_enumeration_of_every_path():
+    rng = np.random.default_rng(3)
+    code = zu.ConvolutionalCode([[5, 7]])
+    T = 6
+    p = rng.uniform(0.1, 1, (4, T))
+    trellis, S = code.next_state, code.nb_states
+    weights = np.ones((4, S))
+    initial = np.eye(S)[0]
+    final = np.ones(S)
+    post = np.zeros((4, T))
+    for path in itertools.product(range(code.nb_inputs), repeat=T):
+        s, w, labels = 0, 1.0, []
+        for u in path:
+            l = code.output[u, s]
+            w *= p[l, len(labels)]
+            labels.append(l)
+            s = trellis[l, s]
+        for t, l in enumerate(labels):
+            post[l, t] += w
+    post /= post.sum(axis=0)
+    assert np.allclose(zu.bcjr(p, trellis, weights, initial, final), post, atol=1e-12)
+    # Viterbi in the probability domain picks the best enumerated path
+    best = max(itertools.product(range(2), repeat=T), key=lambda path: path_weight(code, p, path))
+    s, labels = 0, []
+    for u in best:
+        labels.append(code.output[u, s])
+        s = trellis[labels[-1], s]
+    assert np.array_equal(zu.viterbi(p, trellis, weights, initial, final), labels)
+
+
+def path_weight(code, p, path):
+    s, w = 0, 1.0
+    for t, u in enumerate(path):
+        l = code.output[u, s]
+        w *= p[l, t]
+        s = code.next_state[l, s]
+    return w
+
+
+def test_tables_are_read_only_and_consistent():
+    code = zu.ConvolutionalCode([[91, 121]])
+    assert (code.k, code.n, code.memory, code.nb_states, code.nb_outputs) == (1, 2, 6, 64, 4)
+    assert code.next_state.shape == (4, 64) and code.output.shape == (2, 64)
+    for table in (code.next_state, code.output, code.input, code.start_metrics, code.generators):
+        with pytest.raises(ValueError):
+            table.flat[0] = 1
+    for u in range(2):
+        for s in range(64):
+            l = code.output[u, s]
+            assert code.input[l, s] == u
+    assert np.array_equal(code.generators, [[91, 121]])
+
+
+def test_refusals_raise_the_librarys_message_and_warnings_become_python_warnings():
+    with pytest.raises(ValueError, match="zu_convolutional_code_t_instanciate: .*all zero"):
+        zu.ConvolutionalCode([[0, 0]])
+    code = zu.ConvolutionalCode([[5, 7]])
+    with pytest.raises(ValueError, match="the metric matrix has 3 rows for 4 labels"):
+        code.decode(np.zeros((3, 10)))
+    with pytest.warns(zu.LibraryWarning, match="symbol 5 at step 2 is not in 0 .. 1"):
+        labels = code.encode_symbols([0, 1, 5, 1])
+    assert labels[2] == zu.NULL_INDEX and labels[3] == zu.NULL_INDEX
+    with pytest.warns(zu.LibraryWarning, match="every path through the trellis has likelihood 0"):
+        code.decode(np.full((4, 5), -np.inf))
+    t = code.next_state.copy()
+    t[0, 0] = 99
+    with pytest.raises(ValueError, match=r"trellis\[0\]\[0\] = 99 is not a state"):
+        zu.logviterbi(np.zeros((4, 3)), t, code.branch_weights, code.start_metrics, code.end_metrics)
+    with pytest.raises(ValueError, match="weights must have the trellis' shape"):
+        zu.viterbi(np.ones((4, 3)), code.next_state, np.ones((4, 3)), np.ones(4), np.ones(4))
+    with pytest.raises(ValueError, match="one weight per state"):
+        zu.bcjr(np.ones((4, 3)), code.next_state, np.ones((4, 4)), np.ones(3), np.ones(4))

@@ -1,0 +1,98 @@
+# The library's diagnostics in Python: warnings through the warnings module,
+# errors as exceptions, never an exit of the interpreter or a bare C print.
+import os
+import subprocess
+import sys
+import threading
+
+import numpy as np
+import pytest
+
+import zu
+
+
+def test_an_error_that_would_end_a_c_program_is_an_exception_and_the_interpreter_goes_on():
+    code = (
+        "import zu\n"
+        "for _ in range(3):\n"
+        "    try:\n"
+        "        zu.parse_vec('[1x]')\n"
+        "    except ValueError as e:\n"
+        "        print('caught', e)\n"
+        "print('alive')\n"
+    )
+    r = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=os.environ)
+    assert r.returncode == 0
+    assert r.stdout.splitlines() == ["caught Unable to read a double in string 1x]"] * 3 + ["alive"]
+    assert r.stderr == ""  # nothing printed by the C side
+
+
+def test_warnings_obey_the_warnings_filters():
+    code = zu.ConvolutionalCode([[5, 7]])
+    with pytest.warns(zu.LibraryWarning) as record:
+        code.encode_symbols([3])
+    assert issubclass(zu.LibraryWarning, UserWarning)
+    assert str(record[0].message) == "encode_symbolic: symbol 3 at step 0 is not in 0 .. 1"
+    # under -W error the warning is raised, and nothing is left pending for
+    # the next call
+    r = subprocess.run([sys.executable, "-W", "error", "-c",
+                        "import zu\nc = zu.ConvolutionalCode([[5, 7]])\n"
+                        "try:\n    c.encode_symbols([3])\nexcept zu.LibraryWarning as w:\n    print('raised', w)\n"
+                        "import warnings\nwith warnings.catch_warnings(record=True) as r:\n"
+                        "    warnings.simplefilter('always')\n    c.encode_symbols([1])\nprint(len(r))\n"],
+                       capture_output=True, text=True, env=os.environ)
+    assert r.returncode == 0, r.stderr
+    assert r.stdout.splitlines() == ["raised encode_symbolic: symbol 3 at step 0 is not in 0 .. 1", "0"]
+
+
+def test_warnings_stay_with_the_thread_that_caused_them():
+    # The warnings module's settings are process-wide: they are set once, and
+    # each warning is recorded with the thread that shows it.
+    import warnings
+
+    code = zu.ConvolutionalCode([[5, 7]])
+    seen = []
+    idents = {}
+    # every thread alive at once, so that no thread identity is reused
+    together = threading.Barrier(4)
+
+    def worker(i):
+        idents[threading.get_ident()] = i
+        together.wait()
+        for _ in range(200):
+            code.encode_symbols([0, 1] if i % 2 else [0, 10 + i])
+        together.wait()
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("always")
+        warnings.showwarning = lambda message, *rest: seen.append((threading.get_ident(), str(message)))
+        threads = [threading.Thread(target=worker, args=(i,)) for i in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    by_thread = {}
+    for ident, message in seen:
+        i = idents[ident]
+        assert message == f"encode_symbolic: symbol {10 + i} at step 1 is not in 0 .. 1"
+        by_thread[i] = by_thread.get(i, 0) + 1
+    assert by_thread == {0: 200, 2: 200}
+
+
+def test_errors_in_released_threads_do_not_end_the_process():
+    errors = []
+
+    def worker():
+        for _ in range(100):
+            try:
+                zu.parse_mat("[1 2; 3x]")
+            except ValueError as e:
+                errors.append(str(e))
+            zu.dwt2(np.ones((200, 200)), "9/7", 3)
+
+    threads = [threading.Thread(target=worker) for _ in range(3)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert len(errors) == 300 and set(errors) == {"Unable to read a double in string 3x]"}

@@ -1,0 +1,57 @@
+"""libzu from Python: lifting wavelets, channel coding, source statistics,
+random streams and the library's text notation, on numpy arrays.
+
+Every function takes and returns numpy arrays; the numbers are exactly those
+of the C library. Input the library refuses raises ValueError (or TypeError
+for values of the wrong kind) with the library's message; warnings the
+library gives arrive as zu.LibraryWarning through the warnings module.
+"""
+from ._zu import *  # noqa: F401,F403
+from ._zu import LibraryWarning, NULL_INDEX  # noqa: F401
+
+import numpy as _np
+
+__all__ = [name for name in dir() if not name.startswith("_")] + ["subbands", "subbands2", "write_bits"]
+
+
+def write_bits(path, bits):
+    """Writes the lowest bit of each value (as the library's writer does),
+    packed 8 to a byte, the first bit in the
+    most significant bit, the unused low bits of the last byte 0: the format
+    zu.read_bits reads. (The C writer also reports on standard output; this
+    one writes the same bytes quietly.)"""
+    b = _np.asarray(bits)
+    if b.ndim != 1 or b.dtype.kind not in "biu":
+        raise TypeError("zu.write_bits: bits must be a 1-D array of integers or booleans")
+    with open(path, "wb") as f:
+        f.write(_np.packbits((b & 1).astype(_np.uint8)).tobytes())
+
+
+def subbands(c, levels):
+    """Cuts a 1D transform (zu.dwt layout) into views: [approximation,
+    details of the coarsest level, ..., details of the finest level]."""
+    n = len(c)
+    bounds = [n]
+    for _ in range(levels):
+        bounds.append((bounds[-1] + 1) // 2)
+    bounds.reverse()  # bounds[0] is the approximation's length
+    bands = [c[: bounds[0]]]
+    for lo, hi in zip(bounds[:-1], bounds[1:]):
+        bands.append(c[lo:hi])
+    return bands
+
+
+def subbands2(c, levels):
+    """Cuts a 2D transform (zu.dwt2 layout) into views: [low_low, then for
+    each level from the coarsest to the finest the tuple (high_low, low_high,
+    high_high)] (high_low: high-pass along the rows, top right)."""
+    h, w = c.shape
+    sizes = []
+    for _ in range(levels):
+        hc, wc = (h + 1) // 2, (w + 1) // 2
+        sizes.append((h, w, hc, wc))
+        h, w = hc, wc
+    bands = [c[:h, :w]]
+    for h, w, hc, wc in reversed(sizes):
+        bands.append((c[:hc, wc:w], c[hc:h, :wc], c[hc:h, wc:w]))
+    return bands

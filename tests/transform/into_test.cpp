@@ -1,0 +1,144 @@
+// Transforms into caller-owned storage: the same bits as the transform slots
+// for every size and level count, in place for 2D, refusals that write
+// nothing, and the constructors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/diagnostic_lines.hpp"
+#include "zu/separable2D.h"
+#include "zu/wavelet2D.h"
+
+namespace {
+
+using zu_test::count_warnings;
+
+// What f writes on the standard error stream.
+template <class F> std::string captured_stderr(F f) {
+  ::testing::internal::CaptureStderr();
+  f();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+std::vector<double> noise(std::size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> u(-100.0, 100.0);
+  std::vector<double> v(n);
+  for (double &x : v) x = u(g);
+  return v;
+}
+
+bool same_bits(const double *a, const double *b, std::size_t n) { return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0; }
+
+struct Case {
+  idx_t W, H;
+  int levels;
+};
+const Case kCases[] = {{1, 1, 3}, {2, 3, 1}, {5, 7, 9}, {16, 16, 4}, {37, 29, 3}, {64, 1, 5}, {33, 80, 0}, {9, 4, -2}};
+
+TEST(WaveletInto, TwoDimensionalFormsGiveTheSlotsBitsAlsoInPlace) {
+  for (const auto *lifting : {zu_wavelet_lifting_53, zu_wavelet_lifting_97})
+    for (const Case &c : kCases) {
+      SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + ", " + std::to_string(c.levels) + " levels");
+      const std::size_t n = std::size_t(c.W) * std::size_t(c.H);
+      const std::vector<double> img = noise(n, unsigned(n));
+      mat m = mat_new(c.H, c.W);
+      for (idx_t y = 0; y < c.H; ++y) std::memcpy(m[y], &img[std::size_t(y * c.W)], std::size_t(c.W) * sizeof(double));
+      mat fwd = zu_dwt2D(m, lifting, c.levels), inv = zu_idwt2D(m, lifting, c.levels);
+      std::vector<double> expected_fwd(n), expected_inv(n);
+      for (idx_t y = 0; y < c.H; ++y) {
+        std::memcpy(&expected_fwd[std::size_t(y * c.W)], fwd[y], std::size_t(c.W) * sizeof(double));
+        std::memcpy(&expected_inv[std::size_t(y * c.W)], inv[y], std::size_t(c.W) * sizeof(double));
+      }
+      // one-shot object, then a prepared one, then in place
+      zu_wavelet2D_t *w = zu_wavelet2D_new(lifting, c.levels);
+      std::vector<double> out(n, -1.0);
+      ASSERT_EQ(zu_wavelet2D_transform_into(w, img.data(), out.data(), c.W, c.H), 0);
+      EXPECT_TRUE(same_bits(out.data(), expected_fwd.data(), n));
+      EXPECT_EQ(w->width, 0);  // prepared for that call only
+      w->super.set_size(&w->super, c.W, c.H);
+      ASSERT_EQ(zu_wavelet2D_itransform_into(w, img.data(), out.data(), c.W, c.H), 0);
+      EXPECT_TRUE(same_bits(out.data(), expected_inv.data(), n));
+      std::vector<double> inplace = img;
+      ASSERT_EQ(zu_wavelet2D_transform_into(w, inplace.data(), inplace.data(), c.W, c.H), 0);
+      EXPECT_TRUE(same_bits(inplace.data(), expected_fwd.data(), n));
+      inplace = img;
+      ASSERT_EQ(zu_wavelet2D_itransform_into(w, inplace.data(), inplace.data(), c.W, c.H), 0);
+      EXPECT_TRUE(same_bits(inplace.data(), expected_inv.data(), n));
+      zu_wavelet2D_delete(w);
+      mat_delete(m);
+      mat_delete(fwd);
+      mat_delete(inv);
+    }
+}
+
+TEST(WaveletInto, OneDimensionalFormsGiveTheSlotsBits) {
+  for (const auto *lifting : {zu_wavelet_lifting_53, zu_wavelet_lifting_97})
+    for (idx_t n : {1, 2, 5, 64, 101})
+      for (int levels : {0, 1, 3, 12}) {
+        const std::vector<double> x = noise(std::size_t(n), unsigned(n + levels));
+        vec v = vec_new(n);
+        std::memcpy(v, x.data(), std::size_t(n) * sizeof(double));
+        vec fwd = zu_dwt(v, lifting, levels), inv = zu_idwt(v, lifting, levels);
+        zu_wavelet_t *w = zu_wavelet_new(lifting, levels);
+        std::vector<double> out(static_cast<std::size_t>(n));
+        ASSERT_EQ(zu_wavelet_transform_into(w, x.data(), n, out.data()), 0);
+        EXPECT_TRUE(same_bits(out.data(), fwd, std::size_t(n)));
+        w->super.set_size(&w->super, n);
+        ASSERT_EQ(zu_wavelet_itransform_into(w, x.data(), n, out.data()), 0);
+        EXPECT_TRUE(same_bits(out.data(), inv, std::size_t(n)));
+        zu_wavelet_delete(w);
+        vec_delete(v);
+        vec_delete(fwd);
+        vec_delete(inv);
+      }
+}
+
+TEST(WaveletInto, OtherSizesThanThePreparedOneAreRefusedWithoutWriting) {
+  zu_wavelet2D_t *w = zu_wavelet2D_new(zu_wavelet_lifting_97, 2);
+  w->super.set_size(&w->super, 8, 6);
+  std::vector<double> in(64, 1.0), out(64, 7.0);
+  const std::string err = captured_stderr([&] {
+    EXPECT_EQ(zu_wavelet2D_transform_into(w, in.data(), out.data(), 8, 8), -1);
+    EXPECT_EQ(zu_wavelet2D_itransform_into(w, in.data(), out.data(), -1, 6), -1);
+  });
+  EXPECT_EQ(count_warnings(err, "zu_wavelet2D_transform_into: a 8 x 8 image for a wavelet prepared for 8 x 6"), 1);
+  EXPECT_EQ(count_warnings(err, "zu_wavelet2D_itransform_into: a -1 x 6 image has no size"), 1);
+  EXPECT_EQ(out, std::vector<double>(64, 7.0));
+  EXPECT_EQ(zu_wavelet2D_transform_into(w, in.data(), out.data(), 0, 5), 0);  // empty: nothing to do
+  zu_wavelet2D_delete(w);
+
+  zu_wavelet_t *w1 = zu_wavelet_new(zu_wavelet_lifting_53, 1);
+  w1->super.set_size(&w1->super, 10);
+  const std::string err1 = captured_stderr([&] { EXPECT_EQ(zu_wavelet_transform_into(w1, in.data(), 12, out.data()), -1); });
+  EXPECT_EQ(count_warnings(err1, "zu_wavelet_transform_into: 12 elements for a wavelet prepared for 10"), 1);
+  EXPECT_EQ(out, std::vector<double>(64, 7.0));
+  zu_wavelet_delete(w1);
+  zu_wavelet_delete(nullptr);
+  zu_wavelet2D_delete(nullptr);
+}
+
+TEST(WaveletInto, ConstructorsGiveObjectsOfTheirClass) {
+  zu_wavelet_t *w = zu_wavelet_new(zu_wavelet_lifting_97, 3);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->super.super.type, zu_wavelet_t_magic);
+  EXPECT_EQ(w->levels, 3);
+  zu_separable2D_t *s = zu_separable2D_new(&w->super);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->super.super.type, zu_separable2D_t_magic);
+  mat m = mat_new_zeros(4, 4);
+  m[1][2] = 5.0;
+  mat t = reinterpret_cast<mat>(s->super.transform(&s->super, reinterpret_cast<Mat>(m)));
+  mat r = reinterpret_cast<mat>(s->super.itransform(&s->super, reinterpret_cast<Mat>(t)));
+  EXPECT_NEAR(r[1][2], 5.0, 1e-9);
+  mat_delete(m);
+  mat_delete(t);
+  mat_delete(r);
+  zu_separable2D_delete(s);  // the 1D transform stays
+  zu_wavelet_delete(w);
+}
+
+}  // namespace
