@@ -75,7 +75,7 @@ py::object read_one(std::FILE *f, const std::string &kind) {
     if (!v) return py::none();
     OwnedVec owner(v);
     CArr r({py::ssize_t(Vec_length(v))});
-    if (r.size()) std::memcpy(r.mutable_data(), v, std::size_t(r.size()) * sizeof(cplx));
+    if (r.size()) std::memcpy(static_cast<void *>(r.mutable_data()), v, std::size_t(r.size()) * sizeof(cplx));
     return r;
   }
   if (kind == "mat") { mat m = mat_new_fread(f); return m ? py::object(mat_array(m)) : py::none(); }
@@ -88,7 +88,7 @@ py::object read_one(std::FILE *f, const std::string &kind) {
     const idx_t h = Vec_length(m), w = width_of(m);
     CArr r({py::ssize_t(h), py::ssize_t(w)});
     for (idx_t i = 0; i < h; ++i)
-      if (w) std::memcpy(r.mutable_data(i, 0), m[i], std::size_t(w) * sizeof(cplx));
+      if (w) std::memcpy(static_cast<void *>(r.mutable_data(i, 0)), m[i], std::size_t(w) * sizeof(cplx));
     return r;
   }
   throw py::value_error("zu.read_records: kind must be one of vec, fvec, ivec, bvec, cvec, mat, imat, bmat, cmat, not " +
