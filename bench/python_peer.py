@@ -100,11 +100,17 @@ def viterbi(bench_coding):
         print("  (bench_coding not given: build it with make bench and pass its path)")
         return
 
+    # bench_coding times the decoder at every vector level (/0 scalar .. /3
+    # AVX-512, skipped where the processor lacks it); Python runs at the
+    # widest, so the widest that ran is the C figure.
     def c_ms():
-        out = subprocess.run([bench_coding, "--benchmark_filter=BM_zu_viterbi_decode$", "--benchmark_format=json",
-                              "--benchmark_repetitions=3"], check=True, capture_output=True, text=True).stdout
-        runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
-        return min(b["cpu_time"] for b in runs)  # milliseconds: the benchmark's unit
+        out = subprocess.run([bench_coding, "--benchmark_filter=^BM_zu_viterbi_decode/[0-9]+$",
+                              "--benchmark_format=json", "--benchmark_repetitions=3"],
+                             check=True, capture_output=True, text=True).stdout
+        runs = [b for b in json.loads(out)["benchmarks"]
+                if b.get("run_type") == "iteration" and not b.get("error_occurred")]
+        widest = max(b["name"].split("/")[1] for b in runs)
+        return min(b["cpu_time"] for b in runs if b["name"].split("/")[1] == widest)  # milliseconds
 
     # Python and C in turn, the ratio taken pair by pair, so that a drift of
     # the machine's speed moves both sides of a pair alike; the median pair
