@@ -23,26 +23,17 @@ ivec unknown_symbols(idx_t T) {
 // caller) when the metrics lack rows or no path is possible.
 ivec decode_symbols(const char *me, zu_convolutional_code_t *c, mat metrics) {
   const zu::trellis::Shape sh = zu::trellis::shape_of(metrics, c->next_state);
-  if (!zu::trellis::usable(me, metrics, c->next_state, {c->branch_weights, c->start_metrics, c->end_metrics, nullptr, nullptr},
-                           sh))
-    return unknown_symbols(sh.T);
+  const zu::trellis::Inputs tables{c->branch_weights, c->start_metrics, c->end_metrics, nullptr, nullptr};
+  if (!zu::trellis::usable(me, metrics, c->next_state, tables, sh)) return unknown_symbols(sh.T);
   // The code's own start metrics allow only state 0, but they are public
-  // and a caller may open other states: the labels are mapped back from the
-  // state the decoded path itself starts in.
-  int state = NULL_INDEX;
-  ivec labels = zu::trellis::logviterbi_path(metrics, c->next_state, c->branch_weights, c->start_metrics,
-                                             c->end_metrics, &state);
-  if (!labels) return nullptr;
-  if (state == NULL_INDEX) {
-    if (sh.T > 0) zu_warning("%s: every path through the trellis has likelihood 0", me);
-    return labels;
-  }
-  for (idx_t t = 0; t < sh.T; t++) {
-    const int l = labels[t];
-    labels[t] = c->input[l][state];
-    state = c->next_state[l][state];
-  }
-  return labels;
+  // and a caller may open other states: each decoded label is mapped back
+  // to its input from the state the path itself is in at that step.
+  int start = NULL_INDEX;
+  ivec symbols = zu::trellis::logviterbi_path(metrics, c->next_state, c->branch_weights, c->start_metrics,
+                                              c->end_metrics, c->input, &start);
+  if (symbols && start == NULL_INDEX && sh.T > 0)
+    zu_warning("%s: every path through the trellis has likelihood 0", me);
+  return symbols;
 }
 
 }  // namespace
@@ -66,7 +57,9 @@ bvec zu_viterbi_decode(zu_convolutional_code_t *code, mat metrics) {
   if (!symbols) return nullptr;
   const idx_t T = std::min(zu::length(symbols), steps);
   bvec bits = zu::alloc<byte>(T * k);
-  if (bits)
+  if (bits && k == 1)  // one bit per step, the common case, in one plain loop
+    for (idx_t t = 0; t < T; t++) bits[t] = symbols[t] == NULL_INDEX ? 0 : byte(symbols[t] & 1);
+  else if (bits)
     for (idx_t t = 0; t < T; t++)
       for (int j = 0; j < k; j++)
         bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);

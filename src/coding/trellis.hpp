@@ -41,8 +41,10 @@ struct Inputs {
 bool usable(const char *decoder, mat metrics, imat trellis, const Inputs &in, const Shape &sh);
 
 // logviterbi, also giving the state its path starts in (NULL_INDEX when no
-// path is possible or the arguments are refused).
-ivec logviterbi_path(mat metrics, imat trellis, mat weights, vec initial, vec final, int *start);
+// path is possible or the arguments are refused) and, when relabel is not
+// null, relabel[label][from state] for each step in place of its label (a
+// code's input table turns the path into its input symbols).
+ivec logviterbi_path(mat metrics, imat trellis, mat weights, vec initial, vec final, imat relabel, int *start);
 
 // T labels, all NULL_INDEX: what a Viterbi decoder returns when no path is
 // possible or its arguments are refused.

@@ -75,8 +75,15 @@ template <class Domain, class R> General<Domain, R> general_for(idx_t regular) {
 // Steps are run in runs of at most kRun, whose terms are made together.
 constexpr idx_t kRun = 64;
 
+// What the backtrack reports besides the labels: the state the path starts
+// in, and in place of each label, optionally, relabel[label][from state].
+struct Report {
+  int *start = nullptr;
+  imat relabel = nullptr;
+};
+
 template <class Domain, class R>
-ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain, int *start) {
+ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain, const Report &report) {
   const Shape &sh = plan.sh;
   const Incoming &in = plan.in;
   const std::size_t S = std::size_t(sh.S), T = std::size_t(sh.T), width = std::size_t(plan.terms_length);
@@ -146,25 +153,27 @@ ivec run(mat metrics, const Plan &plan, vec initial, Domain &domain, int *start)
       const std::size_t word_at = S <= 64 ? 0 : std::size_t(b >> 6) * 8;
       std::memcpy(&word, ranks.get() + std::size_t(t - 1) * stride + word_at, sizeof word);
       const std::size_t q = (word >> (b & 63)) & 1;
-      result[t - 1] = plan.label[q * S + std::size_t(b)];
+      const int label = plan.label[q * S + std::size_t(b)];
       b = 2 * (b >= h ? b - h : b) + idx_t(q);
+      result[t - 1] = report.relabel ? report.relabel[label][b] : label;
     }
-    if (start) *start = b;
+    if (report.start) *report.start = b;
     return result;
   }
   for (idx_t t = sh.T; t >= 1; t--) {
     const Branch &w = in.branch[in.first[b] + ranks[std::size_t(t - 1) * S + std::size_t(b)]];
-    result[t - 1] = w.label;
+    result[t - 1] = report.relabel ? report.relabel[w.label][w.from] : w.label;
     b = w.from;
   }
   // Where the backtrack ends is the path's start state.
-  if (start) *start = b;
+  if (report.start) *report.start = b;
   return result;
 }
 
 template <class Domain>
-ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, Domain domain, int *start = nullptr) {
-  if (start) *start = NULL_INDEX;
+ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, Domain domain,
+            const Report &report = {}) {
+  if (report.start) *report.start = NULL_INDEX;
   const Shape sh = shape_of(metrics, trellis);
   if (!usable(name, metrics, trellis, inputs, sh)) return no_path(sh.T);
   const mat weights = inputs.weights;
@@ -173,15 +182,16 @@ ivec decode(const char *name, mat metrics, imat trellis, const Inputs &inputs, D
   if (!make_plan(trellis, weights, sh, Domain::log, cpu::level(), plan)) return nullptr;
   set_last_kernel(plan.kernel);
   // The narrowest rank that holds every in-degree.
-  if (plan.in.most <= 256) return run<Domain, std::uint8_t>(metrics, plan, initial, domain, start);
-  if (plan.in.most <= 65536) return run<Domain, std::uint16_t>(metrics, plan, initial, domain, start);
-  return run<Domain, std::uint32_t>(metrics, plan, initial, domain, start);
+  if (plan.in.most <= 256) return run<Domain, std::uint8_t>(metrics, plan, initial, domain, report);
+  if (plan.in.most <= 65536) return run<Domain, std::uint16_t>(metrics, plan, initial, domain, report);
+  return run<Domain, std::uint32_t>(metrics, plan, initial, domain, report);
 }
 
 }  // namespace
 
-ivec logviterbi_path(mat metrics, imat trellis, mat weights, vec initial, vec final, int *start) {
-  return decode("logviterbi", metrics, trellis, {weights, initial, final, nullptr, nullptr}, LogDomain{final}, start);
+ivec logviterbi_path(mat metrics, imat trellis, mat weights, vec initial, vec final, imat relabel, int *start) {
+  return decode("logviterbi", metrics, trellis, {weights, initial, final, nullptr, nullptr}, LogDomain{final},
+                Report{start, relabel});
 }
 
 }  // namespace zu::trellis
