@@ -157,6 +157,23 @@ int zu_convolutional_code_trellis_next(zu_convolutional_code_t *code, int state,
 ivec zu_viterbi_decode_symbolic(zu_convolutional_code_t *code, mat metrics);
 bvec zu_viterbi_decode(zu_convolutional_code_t *code, mat metrics);
 
+/* The same decoders writing into storage the caller owns: T symbols, or
+ * k x T bits (one per byte), exactly what the forms above return, where
+ * the caller has room for them (T = the width of metrics). They return how
+ * many elements they wrote, or -1, with nothing written, when memory runs
+ * out or the bits would not fit in one vector (the forms above return NULL
+ * then); refused metrics give the same warnings and values as above. */
+idx_t zu_viterbi_decode_symbolic_into(zu_convolutional_code_t *code, mat metrics, int *symbols);
+idx_t zu_viterbi_decode_into(zu_convolutional_code_t *code, mat metrics, byte *bits);
+
+/* A code made on storage of its own: malloc, then
+ * zu_convolutional_code_t_instanciate(storage, 0, generators, feedback).
+ * NULL, with a warning, when it cannot be made (as instanciate). Released
+ * with zu_convolutional_code_delete (NULL is ignored), which calls the
+ * destructor slot. */
+zu_convolutional_code_t *zu_convolutional_code_new(imat generators, int feedback);
+void zu_convolutional_code_delete(zu_convolutional_code_t *code);
+
 /* Generators of classic rate-1/2 codes (k = 1, n = 2), output 0 then output
  * 1, for a 1 x 2 generator matrix:
  *   _1: 2, 3     (octal 2, 3)       memory 1,   2 states

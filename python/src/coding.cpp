@@ -1,6 +1,10 @@
 // Channel coding: convolutional codes and the five trellis decoders, called
-// through the C API; their results are copied into numpy arrays once.
+// through the C API. The code's decoders write straight into the arrays
+// they return; the other results are copied into numpy arrays once.
 #include "common.hpp"
+
+#include <climits>
+#include <cstdint>
 
 namespace zupy {
 namespace {
@@ -22,17 +26,13 @@ struct Code {
     if (g.ndim() != 2) throw py::value_error("zu.ConvolutionalCode: generators must be a k x n matrix");
     OwnedMat gm;
     int **gp = to_mat(g, gm, "zu.ConvolutionalCode");
-    auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
-    if (!storage) throw std::bad_alloc();
-    // A refused matrix releases the storage and gives NULL with the reason.
-    c = zu_convolutional_code_t_instanciate(storage, 0, gp, feedback);
+    // A refused matrix gives NULL with the reason.
+    c = zu_convolutional_code_new(gp, feedback);
     if (!c) raise_refusal("zu.ConvolutionalCode: the generator matrix was refused");
     flush_warnings();
   }
   Code(const Code &) = delete;
-  ~Code() {
-    if (c) c->super.destructor(&c->super);
-  }
+  ~Code() { zu_convolutional_code_delete(c); }
 
   double **metrics(py::handle m, OwnedMat &owner, const char *fn) const {
     DArr a = input<double>(m, 2, fn);
@@ -166,15 +166,19 @@ arrays; encoding starts in state 0 and appends no tail.)doc")
           [](Code &c, py::object metrics) {
             OwnedMat mm;
             double **mp = c.metrics(metrics, mm, "zu.ConvolutionalCode.decode");
-            OwnedVec r;
+            const std::int64_t bits = std::int64_t(mat_width(mp)) * c.c->k;
+            if (bits > INT32_MAX) throw std::bad_alloc();  // more bits than one vector holds
+            // The decoder writes straight into the array it returns.
+            py::array_t<std::uint8_t, py::array::c_style> out(bits);
+            idx_t written;
             {
               py::gil_scoped_release unlocked;
-              r.v = zu_viterbi_decode(c.c, mp);
+              written = zu_viterbi_decode_into(c.c, mp, out.mutable_data());
             }
-            if (!r.v) throw std::bad_alloc();
+            if (written < 0) throw std::bad_alloc();
             if (Vec_length(mm.m) < c.c->nb_outputs) raise_refusal("zu.ConvolutionalCode.decode");
             flush_warnings();
-            return from_vec(static_cast<std::uint8_t *>(r.v));
+            return out;
           },
           py::arg("metrics"),
           R"doc(Maximum-likelihood (Viterbi) decoding from state 0.
@@ -188,15 +192,16 @@ and the bits are 0.)doc")
           [](Code &c, py::object metrics) {
             OwnedMat mm;
             double **mp = c.metrics(metrics, mm, "zu.ConvolutionalCode.decode_symbols");
-            OwnedVec r;
+            py::array_t<int, py::array::c_style> out(py::ssize_t(mat_width(mp)));
+            idx_t written;
             {
               py::gil_scoped_release unlocked;
-              r.v = zu_viterbi_decode_symbolic(c.c, mp);
+              written = zu_viterbi_decode_symbolic_into(c.c, mp, out.mutable_data());
             }
-            if (!r.v) throw std::bad_alloc();
+            if (written < 0) throw std::bad_alloc();
             if (Vec_length(mm.m) < c.c->nb_outputs) raise_refusal("zu.ConvolutionalCode.decode_symbols");
             flush_warnings();
-            return from_vec(static_cast<int *>(r.v));
+            return out;
           },
           py::arg("metrics"), "As decode, giving one input symbol (int32) per step.")
       .def_property_readonly("k", [](const Code &c) { return c.c->k; })

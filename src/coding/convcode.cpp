@@ -184,6 +184,19 @@ zu_convolutional_code_t *zu_convolutional_code_t_instanciate(zu_convolutional_co
   return zu_this;
 }
 
+zu_convolutional_code_t *zu_convolutional_code_new(imat generators, int feedback) {
+  auto *c = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
+  if (!c) {
+    zu_warning("zu_convolutional_code_new: out of memory");
+    return nullptr;
+  }
+  return zu_convolutional_code_t_instanciate(c, 0, generators, feedback);
+}
+
+void zu_convolutional_code_delete(zu_convolutional_code_t *code) {
+  if (code) code->super.destructor(&code->super);
+}
+
 int encode_conv(zu_convolutional_code_t *, int *state, int input, imat generators, int feedback, int k,
                 int n) {
   // Unsigned words: a polynomial may use the sign bit, and every shift below

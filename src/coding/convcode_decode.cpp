@@ -36,6 +36,18 @@ ivec decode_symbols(const char *me, zu_convolutional_code_t *c, mat metrics) {
   return symbols;
 }
 
+// Symbol t's k bits at t*k .. t*k+k-1, the most significant first; no bits
+// (zeros) for a step without a symbol.
+void to_bits(const int *symbols, idx_t T, int k, byte *bits) {
+  if (k == 1) {  // one bit per step, the common case, in one plain loop
+    for (idx_t t = 0; t < T; t++) bits[t] = symbols[t] == NULL_INDEX ? 0 : byte(symbols[t] & 1);
+    return;
+  }
+  for (idx_t t = 0; t < T; t++)
+    for (int j = 0; j < k; j++)
+      bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);
+}
+
 }  // namespace
 
 extern "C" {
@@ -57,14 +69,33 @@ bvec zu_viterbi_decode(zu_convolutional_code_t *code, mat metrics) {
   if (!symbols) return nullptr;
   const idx_t T = std::min(zu::length(symbols), steps);
   bvec bits = zu::alloc<byte>(T * k);
-  if (bits && k == 1)  // one bit per step, the common case, in one plain loop
-    for (idx_t t = 0; t < T; t++) bits[t] = symbols[t] == NULL_INDEX ? 0 : byte(symbols[t] & 1);
-  else if (bits)
-    for (idx_t t = 0; t < T; t++)
-      for (int j = 0; j < k; j++)
-        bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);
+  if (bits) to_bits(symbols, T, k, bits);
   zu::vec_free(symbols);
   return bits;
+}
+
+idx_t zu_viterbi_decode_symbolic_into(zu_convolutional_code_t *code, mat metrics, int *symbols) {
+  ivec decoded = decode_symbols("zu_viterbi_decode_symbolic_into", code, metrics);
+  if (!decoded) return -1;
+  const idx_t T = zu::length(decoded);
+  std::copy(decoded, decoded + T, symbols);
+  zu::vec_free(decoded);
+  return T;
+}
+
+idx_t zu_viterbi_decode_into(zu_convolutional_code_t *code, mat metrics, byte *bits) {
+  const int k = code->k;
+  const idx_t steps = zu::width(zu::untyped(metrics));
+  if (std::int64_t(steps) * k > INT32_MAX) {
+    zu_warning("zu_viterbi_decode_into: %d steps of %d bits do not fit in one vector", int(steps), k);
+    return -1;
+  }
+  ivec symbols = decode_symbols("zu_viterbi_decode_into", code, metrics);
+  if (!symbols) return -1;
+  const idx_t T = std::min(zu::length(symbols), steps);
+  to_bits(symbols, T, k, bits);
+  zu::vec_free(symbols);
+  return T * k;
 }
 
 }  // extern "C"

@@ -432,3 +432,59 @@ TEST(ConvolutionalCodeInputsDeathTest, TablesBeyondMemoryGiveNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caller-storage decoders write what the allocating ones return, for
+// codes of one and two input bits, and for refused metrics too; the
+// constructor makes the same code as instanciate on malloc'd storage.
+TEST(ConvolutionalCode, DecodesIntoCallerStorageAsIntoNewVectors) {
+  std::mt19937 rng(9);
+  const IRows generators[] = {{{5, 7}}, {{91, 121}}, {{7, 5}, {1, 3}}};
+  for (const IRows &g : generators) {
+    imat gm = make_imat(g);
+    zu_convolutional_code_t *c = zu_convolutional_code_new(gm, 0);
+    imat_delete(gm);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->nb_states, make_code(g)->nb_states);
+    for (int rows : {c->nb_outputs, c->nb_outputs - 1}) {
+      const int T = 40;
+      Rows m(rows, std::vector<double>(T));
+      for (auto &row : m)
+        for (double &x : row) x = -double(rng() % 5);
+      mat metrics = make_mat(m);
+      testing::internal::CaptureStderr();
+      ivec symbols = zu_viterbi_decode_symbolic(c, metrics);
+      bvec bits = zu_viterbi_decode(c, metrics);
+      const std::string warned = testing::internal::GetCapturedStderr();
+      std::vector<int> symbols_into(T, -7);
+      std::vector<byte> bits_into(std::size_t(T) * std::size_t(c->k), 7);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(zu_viterbi_decode_symbolic_into(c, metrics, symbols_into.data()), T);
+      EXPECT_EQ(zu_viterbi_decode_into(c, metrics, bits_into.data()), T * c->k);
+      const std::string warned_into = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(symbols_into, ivalues(symbols)) << "k " << c->k << ", " << rows << " rows";
+      EXPECT_EQ(std::vector<int>(bits_into.begin(), bits_into.end()), bvalues(bits));
+      // The same refusal, naming the form that was called.
+      EXPECT_EQ(warned.empty(), warned_into.empty());
+      if (rows < c->nb_outputs) {
+        EXPECT_THAT(warned_into, testing::HasSubstr("zu_viterbi_decode_into: the metric matrix"));
+      }
+      ivec_delete(symbols);
+      bvec_delete(bits);
+      mat_delete(metrics);
+    }
+    zu_convolutional_code_delete(c);
+  }
+  zu_convolutional_code_delete(nullptr);
+}
+
+TEST(ConvolutionalCodeInputs, ConstructorRefusesWhatInstanciateRefuses) {
+  imat zero_line = make_imat({{0, 0}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zu_convolutional_code_new(zero_line, 0), nullptr);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("zu_convolutional_code_t_instanciate"));
+  imat_delete(zero_line);
+}
+
+}  // namespace
