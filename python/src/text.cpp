@@ -73,6 +73,19 @@ cplx to_cplx(py::handle v) {
   return c;
 }
 
+// A vector or matrix conversion of int, byte or double elements.
+template <class E>
+void put_array(std::FILE *f, const char *conv, py::handle value, bool matrix, const std::string &what) {
+  auto a = input<E>(value, matrix ? 2 : 1, what.c_str());
+  if (matrix) {
+    OwnedMat m;
+    zu_fprintf(f, conv, to_mat(a, m, what.c_str()));
+  } else {
+    OwnedVec v;
+    zu_fprintf(f, conv, to_vec(a, v, what.c_str()));
+  }
+}
+
 // One conversion with its value.
 void put(std::FILE *f, const std::string &conv, py::handle value) {
   const char opener = conv.front(), letter = conv.back();
@@ -91,28 +104,8 @@ void put(std::FILE *f, const std::string &conv, py::handle value) {
   const int ndim = matrix ? 2 : 1;
   const std::string what = "zu.format: " + conv;
   switch (letter) {
-    case 'i': case 'd': case 'x': {
-      IArr a = input<int>(value, ndim, what.c_str());
-      if (matrix) {
-        OwnedMat m;
-        zu_fprintf(f, c, to_mat(a, m, what.c_str()));
-      } else {
-        OwnedVec v;
-        zu_fprintf(f, c, to_vec(a, v, what.c_str()));
-      }
-      return;
-    }
-    case 'b': {
-      BArr a = input<std::uint8_t>(value, ndim, what.c_str());
-      if (matrix) {
-        OwnedMat m;
-        zu_fprintf(f, c, to_mat(a, m, what.c_str()));
-      } else {
-        OwnedVec v;
-        zu_fprintf(f, c, to_vec(a, v, what.c_str()));
-      }
-      return;
-    }
+    case 'i': case 'd': case 'x': return put_array<int>(f, c, value, matrix, what);
+    case 'b': return put_array<std::uint8_t>(f, c, value, matrix, what);
     case 'z': {
       CArr a = CArr::ensure(value);
       if (!a) throw py::type_error(what + " takes complex values");
@@ -133,16 +126,7 @@ void put(std::FILE *f, const std::string &conv, py::handle value) {
       }
       return;
     }
-    default: {  // f g v m: doubles
-      DArr a = input<double>(value, ndim, what.c_str());
-      if (matrix) {
-        OwnedMat m;
-        zu_fprintf(f, c, to_mat(a, m, what.c_str()));
-      } else {
-        OwnedVec v;
-        zu_fprintf(f, c, to_vec(a, v, what.c_str()));
-      }
-    }
+    default: return put_array<double>(f, c, value, matrix, what);  // f g v m: doubles
   }
 }
 

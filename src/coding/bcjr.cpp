@@ -15,7 +15,6 @@
 // come from the alpha it has and the beta that was kept, or the other way
 // round. Every value is computed as in one pass after the other.
 #include <algorithm>
-#include <utility>
 
 #include "coding/bcjr_plan.hpp"
 
@@ -24,15 +23,19 @@ namespace {
 
 using bcjr::Plan;
 
-// Divides a row of S probabilities by its plain sum, unless the sum is 0.
-// The sum is one chain of additions in state order; the divisions are
-// independent, eight per instruction where the plan allows.
-void normalize(const Plan &plan, double *p, idx_t S) {
-  double sum = 0.0;
-  for (idx_t s = 0; s < S; s++) sum += p[s];
+// Divides a row of S probabilities by its sum, unless the sum is 0: the
+// divisions are independent, eight per instruction where the plan allows.
+void divide(const Plan &plan, double *p, idx_t S, double sum) {
   if (sum == 0.0) return;
   if (plan.wide) return bcjr::divide_avx512(p, S, sum);
   for (idx_t s = 0; s < S; s++) p[s] /= sum;
+}
+
+// A row over its plain sum, one chain of additions in state order.
+void normalize(const Plan &plan, double *p, idx_t S) {
+  double sum = 0.0;
+  for (idx_t s = 0; s < S; s++) sum += p[s];
+  divide(plan, p, S, sum);
 }
 
 // The a-posteriori sums of N labels from `l0` on, each of `each` products,
@@ -133,13 +136,8 @@ void normalize_pair(const Plan &plan, double *p, double *q, idx_t S) {
     sp += p[s];
     sq += q[s];
   }
-  for (auto [row, sum] : {std::pair{p, sp}, std::pair{q, sq}}) {
-    if (sum == 0.0) continue;
-    if (plan.wide)
-      bcjr::divide_avx512(row, S, sum);
-    else
-      for (idx_t s = 0; s < S; s++) row[s] /= sum;
-  }
+  divide(plan, p, S, sp);
+  divide(plan, q, S, sq);
 }
 
 template <class Weighting>
