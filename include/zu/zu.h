@@ -21,5 +21,6 @@
 #include "zu/gengauss.h"
 #include "zu/trellis.h"
 #include "zu/convcode.h"
+#include "zu/channel.h"
 
 #endif /* ZU_ZU_H */
