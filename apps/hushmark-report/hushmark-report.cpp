@@ -1,0 +1,340 @@
+/*
+ * hushmark-report — what a hushmark experiment found, as tables and plots.
+ *
+ *   hushmark-report [--csv FILE] [--summary FILE] [--plot FILE.png]
+ *                   [--sheet FILE.png] PATH...
+ *
+ * A PATH is an experiment folder (every file of its _output/ is read) or a
+ * log file. Every complete entry of every log counts; whatever cannot be read
+ * (a file that is no log, an entry cut short by a killed session, a line that
+ * makes no sense) is named on stderr, file and line, and left out. The report
+ * writes only the files it is asked for, never into the experiment folders:
+ *   --csv      one row per accepted picture
+ *   --summary  per picture, subband and curve: observers, quartiles of both
+ *              coefficients and of the noise amplitude in grey levels
+ *              (the summary goes to stdout when no output is named)
+ *   --plot     per picture, the noise amplitude of each subband, one point per
+ *              observer and the median (the extension picks PNG, SVG or PDF)
+ *   --sheet    each picture unmarked beside itself marked at the median
+ *              observer's coefficients
+ * FILE "-" is stdout for --csv and --summary. The plots are drawn by
+ * hushmark-report-plot.py beside this program, with /usr/bin/python3 and
+ * matplotlib.
+ *
+ * Exit status 0 when the report was made; 1 when no log could be read, an
+ * output could not be written or the command line is wrong.
+ */
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "hushmark-report/log_reader.hpp"
+#include "hushmark-report/noise_level.hpp"
+#include "hushmark-report/picture.hpp"
+#include "hushmark-report/tables.hpp"
+#include "hushmark/input_files.hpp"
+
+using namespace hushmark_report;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kProgram = "hushmark-report";
+const char *const kUsage =
+    "usage: hushmark-report [--csv FILE] [--summary FILE] [--plot FILE.png] [--sheet FILE.png] PATH...\n"
+    "  PATH       an experiment folder (its _output/ is read) or a hushmark log\n"
+    "  --csv      one row per accepted picture\n"
+    "  --summary  per picture, subband and curve (stdout when no output is named)\n"
+    "  --plot     the noise amplitude per subband and observer (.png, .svg or .pdf)\n"
+    "  --sheet    the pictures unmarked and marked at the median threshold (.png)\n";
+
+struct Options {
+  std::string csv, summary, plot, sheet;
+  std::vector<std::string> paths;
+};
+
+void say(const std::string &line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
+
+bool parse_options(int argc, char *argv[], Options &o) {
+  const std::pair<const char *, std::string *> named[] = {
+      {"--csv", &o.csv}, {"--summary", &o.summary}, {"--plot", &o.plot}, {"--sheet", &o.sheet}};
+  bool options_done = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      o.paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    bool known = false;
+    for (const auto &[name, value] : named) {
+      const std::size_t n = std::strlen(name);
+      if (arg == name) {
+        if (k + 1 >= argc) {
+          say(std::string(name) + " needs a file name");
+          return false;
+        }
+        *value = argv[++k];
+      } else if (arg.compare(0, n, name) == 0 && arg.size() > n && arg[n] == '=') {
+        *value = arg.substr(n + 1);
+      } else {
+        continue;
+      }
+      known = true;
+      if (value->empty()) {
+        say(std::string(name) + " needs a file name");
+        return false;
+      }
+    }
+    if (!known) {
+      say("unknown option " + arg);
+      return false;
+    }
+  }
+  if (o.paths.empty()) say("no experiment folder or log named");
+  return !o.paths.empty();
+}
+
+// The logs a PATH names, each with the folder its pictures are read from.
+struct LogFile {
+  std::string path, folder;
+};
+
+void collect(const std::string &path, std::vector<LogFile> &logs) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    say("cannot read " + path + ": " + std::strerror(errno));
+    return;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    // A log lives in the _output folder of its experiment.
+    const fs::path parent = fs::path(path).parent_path();
+    const fs::path folder = parent.filename() == "_output" ? parent.parent_path() : parent;
+    logs.push_back({path, folder.string()});
+    return;
+  }
+  const std::string output = (fs::path(path) / "_output").string();
+  std::error_code failed;
+  std::vector<std::string> names;
+  for (const fs::directory_entry &e : fs::directory_iterator(output, failed)) {
+    const std::string name = e.path().filename().string();
+    std::error_code ignored;
+    if (name[0] != '.' && !e.is_directory(ignored)) names.push_back(name);
+  }
+  if (failed) {
+    say("cannot read " + output + ": " + failed.message() + " (not an experiment folder?)");
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string &name : names) logs.push_back({(fs::path(output) / name).string(), path});
+}
+
+// Reads every log once, however many PATHs name it.
+LogSet read_logs(const std::vector<LogFile> &logs) {
+  LogSet set;
+  std::set<std::string> seen;
+  for (const LogFile &log : logs) {
+    std::error_code ignored;
+    const std::string key = fs::weakly_canonical(log.path, ignored).string();
+    if (!seen.insert(key.empty() ? log.path : key).second) continue;
+    std::string reason;
+    std::FILE *in = hushmark::open_regular_file(log.path.c_str(), reason);
+    if (!in) {
+      set.problems.push_back({log.path, 0, "cannot be read: " + reason});
+      continue;
+    }
+    const std::size_t before = set.sessions.size();
+    read_log(in, log.path, set);
+    std::fclose(in);
+    if (set.sessions.size() > before) set.sessions.back().folder = log.folder;
+  }
+  return set;
+}
+
+std::string picture_path(const LogSet &set, const Entry &e) {
+  const std::string &folder = set.sessions[e.session].folder;
+  return folder.empty() ? e.picture : (fs::path(folder) / e.picture).string();
+}
+
+// The noise amplitude of every entry: each picture is read once, and
+// measured once per subband and curve it was seen with.
+std::vector<double> measure(const LogSet &set) {
+  using Use = std::tuple<int, int, int>;  // level, orientation, curve
+  std::map<std::string, std::map<Use, NoiseEnergy>> pictures;
+  for (const Entry &e : set.entries)
+    pictures[picture_path(set, e)][{e.level, e.orientation, set.sessions[e.session].curve}] = {};
+  for (auto &[path, uses] : pictures) {
+    Planes planes;
+    std::string problem;
+    if (!load_planes(path, planes, problem)) {
+      say("cannot read the picture " + path + ": " + problem + "; its noise amplitudes are left empty");
+      continue;
+    }
+    for (auto &[use, energy] : uses) energy = noise_energy(planes.Y, std::get<0>(use), std::get<1>(use), std::get<2>(use));
+  }
+  std::vector<double> rms;
+  rms.reserve(set.entries.size());
+  for (const Entry &e : set.entries)
+    rms.push_back(pictures[picture_path(set, e)][{e.level, e.orientation, set.sessions[e.session].curve}].rms(
+        e.acoef, e.bcoef));
+  return rms;
+}
+
+template <class Write>
+bool write_output(const std::string &path, Write &&write) {
+  std::FILE *out = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+  if (!out) {
+    say("cannot write " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  write(out);
+  const bool failed = std::ferror(out) != 0;
+  if (out == stdout ? std::fflush(out) != 0 || failed : std::fclose(out) != 0 || failed) {
+    say("cannot write " + path + ": " + std::strerror(errno ? errno : EIO));
+    return false;
+  }
+  return true;
+}
+
+// Tabs and line breaks of a name would break the plotting script's rows.
+std::string tsv_field(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+std::string fmt(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+// The script beside this program.
+std::string plot_script() {
+  std::error_code failed;
+  const fs::path self = fs::read_symlink("/proc/self/exe", failed);
+  return (failed ? fs::path("hushmark-report-plot.py") : self.parent_path() / "hushmark-report-plot.py").string();
+}
+
+int run(const std::vector<std::string> &args) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::fprintf(stderr, "%s: cannot run %s: %s\n", kProgram, argv[0], std::strerror(errno));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Hands the numbers (and, for the sheet, the pictures as raw RGB bytes) to
+// the plotting script through a private temporary folder.
+bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups, const std::vector<double> &rms) {
+  std::string tmp = (fs::temp_directory_path() / "hushmark-report-XXXXXX").string();
+  if (!::mkdtemp(tmp.data())) {
+    say("cannot make a temporary folder: " + std::string(std::strerror(errno)));
+    return false;
+  }
+  const fs::path dir(tmp);
+  bool ok = write_output((dir / "data.tsv").string(), [&](std::FILE *out) {
+    for (std::size_t k = 0; k < set.entries.size(); ++k) {
+      const Entry &e = set.entries[k];
+      std::fprintf(out, "entry\t%s\t%d\t%d\t%d\t%s\t%zu\n", tsv_field(e.picture).c_str(), e.level, e.orientation,
+                   set.sessions[e.session].curve, fmt(rms[k]).c_str(), e.session);
+    }
+    if (o.sheet.empty()) return;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Entry &e = set.entries[median_entry(groups[g], rms)];
+      const double amplitude = rms[median_entry(groups[g], rms)];
+      if (std::isnan(amplitude)) continue;
+      Planes planes;
+      std::string problem;
+      if (!load_planes(picture_path(set, e), planes, problem)) continue;
+      mat marked = marked_luminance(planes.Y, e.level, e.orientation, groups[g].curve, e.acoef, e.bcoef);
+      if (!marked) continue;
+      const std::string unmarked_file = (dir / ("u" + std::to_string(g) + ".rgb")).string();
+      const std::string marked_file = (dir / ("m" + std::to_string(g) + ".rgb")).string();
+      const bool saved = write_output(unmarked_file, [&](std::FILE *f) {
+        const std::string b = rgb_bytes(planes, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+      }) && write_output(marked_file, [&](std::FILE *f) {
+        const std::string b = rgb_bytes(planes, marked);
+        std::fwrite(b.data(), 1, b.size(), f);
+      });
+      mat_delete(marked);
+      if (!saved) continue;
+      std::fprintf(out, "sheet\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%zu\n", tsv_field(e.picture).c_str(),
+                   e.level, e.orientation, groups[g].curve, planes.width(), planes.height(), unmarked_file.c_str(),
+                   marked_file.c_str(), e.acoef_text.c_str(), e.bcoef_text.c_str(), fmt(amplitude).c_str(),
+                   groups[g].observers);
+    }
+  });
+  if (ok) {
+    const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    std::vector<std::string> args = {python, plot_script(), "--data", (dir / "data.tsv").string()};
+    if (!o.plot.empty()) args.insert(args.end(), {"--plot", o.plot});
+    if (!o.sheet.empty()) args.insert(args.end(), {"--sheet", o.sheet});
+    const int status = run(args);
+    if (status != 0) {
+      say("the plotting script " + args[1] + " failed (status " + std::to_string(status) + ")");
+      ok = false;
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  Options o;
+  if (!parse_options(argc, argv, o)) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  std::vector<LogFile> logs;
+  for (const std::string &path : o.paths) collect(path, logs);
+  const LogSet set = read_logs(logs);
+  for (const Problem &p : set.problems) say(describe(p));
+  if (set.sessions.empty()) {
+    say("no hushmark log could be read");
+    return 1;
+  }
+  const std::vector<double> rms = measure(set);
+  const std::vector<Group> groups = group_entries(set);
+
+  bool ok = true;
+  const bool any_output = !o.csv.empty() || !o.summary.empty() || !o.plot.empty() || !o.sheet.empty();
+  if (!o.csv.empty()) ok &= write_output(o.csv, [&](std::FILE *out) { write_table(out, set, rms); });
+  const std::string summary = any_output ? o.summary : "-";
+  if (!summary.empty())
+    ok &= write_output(summary, [&](std::FILE *out) { write_summary(out, set, groups, rms); });
+  if (!o.plot.empty() || !o.sheet.empty()) ok &= draw(o, set, groups, rms);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,91 @@
+#include "hushmark-report/picture.hpp"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "hushmark/colour.hpp"
+#include "hushmark/input_files.hpp"
+#include "hushmark/sdl_draw.hpp"
+
+namespace hushmark_report {
+
+Planes::Planes(Planes &&other) noexcept
+    : Y(std::exchange(other.Y, nullptr)), Cr(std::exchange(other.Cr, nullptr)), Cb(std::exchange(other.Cb, nullptr)) {}
+
+Planes &Planes::operator=(Planes &&other) noexcept {
+  std::swap(Y, other.Y);
+  std::swap(Cr, other.Cr);
+  std::swap(Cb, other.Cb);
+  return *this;
+}
+
+Planes::~Planes() {
+  for (mat m : {Y, Cr, Cb})
+    if (m) mat_delete(m);
+}
+
+int Planes::width() const { return Y ? int(mat_width(Y)) : 0; }
+int Planes::height() const { return Y ? int(mat_height(Y)) : 0; }
+
+bool load_planes(const std::string &path, Planes &planes, std::string &problem) {
+  std::FILE *in = hushmark::open_regular_file(path.c_str(), problem);
+  if (!in) return false;
+  SDL_RWops *source = SDL_RWFromFP(in, 1);
+  if (!source) {
+    problem = SDL_GetError();
+    std::fclose(in);
+    return false;
+  }
+  const char *dot = std::strrchr(path.c_str(), '.');
+  SDL_Surface *image = IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr);
+  if (!image) {
+    problem = SDL_GetError();
+    return false;
+  }
+  if (!hushmark::picture_fits(path, image->w, image->h, problem)) {
+    SDL_FreeSurface(image);
+    return false;
+  }
+  SDL_Surface *bgr = hushmark::to_bgr24(image);
+  SDL_FreeSurface(image);
+  if (!bgr) {
+    problem = SDL_GetError();
+    return false;
+  }
+  Planes p;
+  p.Y = mat_new(bgr->h, bgr->w);
+  p.Cr = mat_new(bgr->h, bgr->w);
+  p.Cb = mat_new(bgr->h, bgr->w);
+  if (!p.Y || !p.Cr || !p.Cb) {
+    SDL_FreeSurface(bgr);
+    problem = "out of memory";
+    return false;
+  }
+  SDL_LockSurface(bgr);
+  hushmark::bgr24_to_planes(static_cast<const std::uint8_t *>(bgr->pixels), bgr->pitch, p.Y, p.Cr, p.Cb);
+  SDL_UnlockSurface(bgr);
+  SDL_FreeSurface(bgr);
+  planes = std::move(p);
+  return true;
+}
+
+std::string rgb_bytes(const Planes &planes, mat luminance) {
+  const int w = planes.width(), h = planes.height();
+  std::vector<std::uint8_t> bgr(std::size_t(3) * w * h);
+  hushmark::planes_to_bgr24(luminance ? luminance : planes.Y, planes.Cr, planes.Cb,
+                            luminance ? hushmark::Display::marked : hushmark::Display::first, bgr.data(), 3 * w);
+  std::string rgb(bgr.size(), '\0');
+  for (std::size_t k = 0; k < bgr.size(); k += 3) {
+    rgb[k] = char(bgr[k + 2]);
+    rgb[k + 1] = char(bgr[k + 1]);
+    rgb[k + 2] = char(bgr[k]);
+  }
+  return rgb;
+}
+
+}  // namespace hushmark_report
