@@ -150,6 +150,9 @@ class Reader {
       } else if (starts_with(line_.text, "im: ") && !flaw_of(line_)) {
         in_junk_ = false;
         pending = entry(index);
+      } else if (!line_.ended && !flaw_of(line_)) {
+        // The last line, unfinished: the start of an entry that was cut.
+        pending = cut(number_, "its picture line");
       } else {
         if (!in_junk_) problem(number_, "expected an entry (\"im: NAME, wavSB: [LEVEL,ORIENTATION]\"), found " +
                                             what_is(line_) + "; skipped up to the next entry");
@@ -225,6 +228,7 @@ class Reader {
         !parse_int(std::string_view(im).substr(comma + 1, im.size() - comma - 2), e.orientation)) {
       problem(e.line, "the picture line " + quoted(line_) +
                           " is not \"im: NAME, wavSB: [LEVEL,ORIENTATION]\"; the entry is skipped");
+      in_junk_ = true;  // its coefficient lines go with it
       return advance();
     }
     e.picture = im.substr(4, at - 4);
