@@ -1,0 +1,199 @@
+// The hushmark-report program on an experiment folder made by the test: the
+// sample pictures, logs in hushmark's format and files that are no logs.
+// What it reads, what it says, what it writes, and that it writes nothing
+// into the experiment.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io/scratch_files.hpp"
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string text_of(const std::string &path) {
+  const scratch::Bytes b = scratch::read_bytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+// Runs the program in `dir` with these arguments.
+Outcome report(const scratch::Folder &dir, const std::vector<std::string> &args) {
+  const std::string out = dir.path("report.out"), err = dir.path("report.err");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.dir().c_str()) != 0) ::_exit(126);
+    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    std::vector<char *> argv = {const_cast<char *>("hushmark-report")};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(HUSHMARK_REPORT_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  Outcome r;
+  int raw = 0;
+  if (pid > 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  r.out = text_of(out);
+  r.err = text_of(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+std::string log_text(int curve, const std::string &stamp, const std::vector<std::string> &entries) {
+  std::string t = "curve: " + std::to_string(curve) + " (1: linear, 2: ^2, 3: sqrt)\ntime: " + stamp + "\n";
+  for (const std::string &e : entries) t += e;
+  return t;
+}
+
+std::string entry(const std::string &name, const std::string &subband, const std::string &a, const std::string &b) {
+  return "im: " + name + ", wavSB: [" + subband + "]\nacoef : " + a + "\nbcoef : " + b + "\n\n";
+}
+
+// Every file under `dir` with its size and time of change.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path &dir) {
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+  for (const auto &e : fs::recursive_directory_iterator(dir))
+    files[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
+  return files;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1)
+    lines.push_back(text.substr(at, lf - at));
+  return lines;
+}
+
+bool is_png(const std::string &path) { return text_of(path).substr(0, 8) == "\x89PNG\r\n\x1a\n"; }
+
+class ReportProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.path("exp/_output"));
+    for (const char *name : {"rose.bmp", "sky.bmp"})
+      fs::copy_file(std::string(ZU_SOURCE_DIR) + "/data/hushmark/" + name, dir.path(std::string("exp/") + name));
+    scratch::write_text(dir.path("exp/_output/output_20260105_07_03_09.log"),
+                        log_text(1, "20260105_07_03_09",
+                                 {entry("rose.bmp", "2,1", "0.000040000000", "0.000020000000"),
+                                  entry("sky.bmp", "1,3", "0.000020000000", "0.160000000000")}));
+    // A session killed on its second picture, and a copy cut in its first.
+    const std::string second = log_text(1, "20260105_08_00_00",
+                                        {entry("rose.bmp", "2,1", "0.000080000000", "0.000020000000"),
+                                         entry("sky.bmp", "1,3", "0.000020000000", "0.080000000000")});
+    scratch::write_text(dir.path("exp/_output/output_20260105_08_00_00.log"), second.substr(0, second.size() - 20));
+    scratch::write_text(dir.path("exp/_output/notes.txt"), "observer 2 wore glasses\n");
+    scratch::Bytes binary(3000);
+    for (std::size_t k = 0; k < binary.size(); ++k) binary[k] = std::uint8_t(k * 37);
+    scratch::write_bytes(dir.path("exp/_output/zz.log"), binary);
+  }
+
+  scratch::Folder dir;
+};
+
+TEST_F(ReportProgram, ReadsWhatItCanSaysWhatItCannotAndWritesOnlyItsOutputs) {
+  const auto before = snapshot(dir.path("exp"));
+  // The folder and one of its logs again: each log is read once.
+  const Outcome r = report(dir, {"--csv", "t.csv", "--summary", "s.csv", "--plot", "p.png", "--sheet", "sheet.png",
+                             "exp", "exp/_output/output_20260105_07_03_09.log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(snapshot(dir.path("exp")), before);
+
+  const std::vector<std::string> said = lines_of(r.err);
+  ASSERT_EQ(said.size(), 3u) << r.err;
+  EXPECT_THAT(said[0], HasSubstr("hushmark-report: exp/_output/notes.txt:1: not a hushmark log"));
+  EXPECT_THAT(said[1], HasSubstr("hushmark-report: exp/_output/output_20260105_08_00_00.log:7: the log is cut short"));
+  EXPECT_THAT(said[2], HasSubstr("hushmark-report: exp/_output/zz.log:1: not a hushmark log: its first line is binary"));
+
+  const std::vector<std::string> table = lines_of(text_of(dir.path("t.csv")));
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[0], "session,time,curve,picture,level,orientation,acoef,bcoef,noise_rms");
+  const std::string first = "exp/_output/output_20260105_07_03_09.log,2026-01-05 07:03:09,1,";
+  EXPECT_THAT(table[1], HasSubstr(first + "rose.bmp,2,1,0.000040000000,0.000020000000,"));
+  EXPECT_THAT(table[2], HasSubstr(first + "sky.bmp,1,3,0.000020000000,0.160000000000,"));
+  EXPECT_THAT(table[3], HasSubstr("exp/_output/output_20260105_08_00_00.log,2026-01-05 08:00:00,1,rose.bmp,2,1,"
+                                  "0.000080000000,0.000020000000,"));
+  // The floor dominates on the smooth sky: its amplitude is near b / 2 (a
+  // quarter of the coefficients, a nearly orthonormal transform).
+  const double sky = std::stod(table[2].substr(table[2].rfind(',') + 1));
+  EXPECT_NEAR(sky, 0.08, 0.01);
+
+  const std::vector<std::string> summary = lines_of(text_of(dir.path("s.csv")));
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_THAT(summary[1], HasSubstr("rose.bmp,2,1,1,2,2,5e-05,6e-05,7e-05,2e-05,2e-05,2e-05,"));
+  EXPECT_THAT(summary[2], HasSubstr("sky.bmp,1,3,1,1,1,2e-05,2e-05,2e-05,0.16,0.16,0.16,"));
+
+  EXPECT_TRUE(is_png(dir.path("p.png")));
+  EXPECT_TRUE(is_png(dir.path("sheet.png")));
+}
+
+TEST_F(ReportProgram, WithoutOutputsTheSummaryGoesToStdout) {
+  const Outcome r = report(dir, {"exp/_output/output_20260105_07_03_09.log"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> summary = lines_of(r.out);
+  ASSERT_EQ(summary.size(), 3u) << r.out;
+  EXPECT_THAT(summary[0], HasSubstr("picture,level,orientation,curve,observers,accepted,"));
+}
+
+TEST_F(ReportProgram, PlotAsSvg) {
+  const Outcome r = report(dir, {"--plot", "p.svg", "exp"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(text_of(dir.path("p.svg")), HasSubstr("<svg"));
+}
+
+TEST_F(ReportProgram, AMissingPictureLeavesItsAmplitudeEmpty) {
+  fs::remove(dir.path("exp/sky.bmp"));
+  const Outcome r = report(dir, {"--csv", "-", "exp/_output/output_20260105_07_03_09.log"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "hushmark-report: cannot read the picture exp/sky.bmp: No such file or directory; its noise "
+                   "amplitudes are left empty\n");
+  const std::vector<std::string> table = lines_of(r.out);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_NE(table[1].back(), ',');
+  EXPECT_EQ(table[2].back(), ',');
+}
+
+TEST_F(ReportProgram, CommandLineProblems) {
+  const struct {
+    std::vector<std::string> args;
+    const char *says;
+  } cases[] = {
+      {{}, "hushmark-report: no experiment folder or log named\nusage: hushmark-report [--csv FILE]"},
+      {{"--table", "t.csv", "exp"}, "hushmark-report: unknown option --table\nusage:"},
+      {{"exp", "--csv"}, "hushmark-report: --csv needs a file name\n"},
+      {{"nowhere"}, "hushmark-report: cannot read nowhere: No such file or directory\n"
+                    "hushmark-report: no hushmark log could be read\n"},
+      {{"exp/_output"}, "hushmark-report: cannot read exp/_output/_output: No such file or directory (not an "
+                        "experiment folder?)\nhushmark-report: no hushmark log could be read\n"},
+      {{"exp/_output/notes.txt"}, "not a hushmark log"},
+  };
+  for (const auto &c : cases) {
+    const Outcome r = report(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_THAT(r.err, HasSubstr(c.says));
+  }
+  // An output that cannot be written fails the run; the others are made.
+  const Outcome r = report(dir, {"--csv", "no/such/folder/t.csv", "--summary", "s.csv", "exp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("hushmark-report: cannot write no/such/folder/t.csv: No such file or directory\n"));
+  EXPECT_TRUE(fs::exists(dir.path("s.csv")));
+}
+
+}  // namespace
