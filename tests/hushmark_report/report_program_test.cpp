@@ -2,57 +2,24 @@
 // sample pictures, logs in hushmark's format and files that are no logs.
 // What it reads, what it says, what it writes, and that it writes nothing
 // into the experiment.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "hushmark_report/report_run.hpp"
 #include "io/scratch_files.hpp"
 
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
+using report_run::lines_of;
+using report_run::Outcome;
+using report_run::text_of;
 
 namespace {
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string text_of(const std::string &path) {
-  const scratch::Bytes b = scratch::read_bytes(path);
-  return std::string(b.begin(), b.end());
-}
-
-// Runs the program in `dir` with these arguments.
-Outcome report(const scratch::Folder &dir, const std::vector<std::string> &args) {
-  const std::string out = dir.path("report.out"), err = dir.path("report.err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.dir().c_str()) != 0) ::_exit(126);
-    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-    std::vector<char *> argv = {const_cast<char *>("hushmark-report")};
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(HUSHMARK_REPORT_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  Outcome r;
-  int raw = 0;
-  if (pid > 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-  r.out = text_of(out);
-  r.err = text_of(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
-}
 
 std::string log_text(int curve, const std::string &stamp, const std::vector<std::string> &entries) {
   std::string t = "curve: " + std::to_string(curve) + " (1: linear, 2: ^2, 3: sqrt)\ntime: " + stamp + "\n";
@@ -70,14 +37,6 @@ std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(co
   for (const auto &e : fs::recursive_directory_iterator(dir))
     files[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
   return files;
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t lf; (lf = text.find('\n', at)) != std::string::npos; at = lf + 1)
-    lines.push_back(text.substr(at, lf - at));
-  return lines;
 }
 
 bool is_png(const std::string &path) { return text_of(path).substr(0, 8) == "\x89PNG\r\n\x1a\n"; }
@@ -109,7 +68,7 @@ class ReportProgram : public ::testing::Test {
 TEST_F(ReportProgram, ReadsWhatItCanSaysWhatItCannotAndWritesOnlyItsOutputs) {
   const auto before = snapshot(dir.path("exp"));
   // The folder and one of its logs again: each log is read once.
-  const Outcome r = report(dir, {"--csv", "t.csv", "--summary", "s.csv", "--plot", "p.png", "--sheet", "sheet.png",
+  const Outcome r = report_run::report(dir.dir(), {"--csv", "t.csv", "--summary", "s.csv", "--plot", "p.png", "--sheet", "sheet.png",
                              "exp", "exp/_output/output_20260105_07_03_09.log"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -144,7 +103,7 @@ TEST_F(ReportProgram, ReadsWhatItCanSaysWhatItCannotAndWritesOnlyItsOutputs) {
 }
 
 TEST_F(ReportProgram, WithoutOutputsTheSummaryGoesToStdout) {
-  const Outcome r = report(dir, {"exp/_output/output_20260105_07_03_09.log"});
+  const Outcome r = report_run::report(dir.dir(), {"exp/_output/output_20260105_07_03_09.log"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const std::vector<std::string> summary = lines_of(r.out);
@@ -153,14 +112,14 @@ TEST_F(ReportProgram, WithoutOutputsTheSummaryGoesToStdout) {
 }
 
 TEST_F(ReportProgram, PlotAsSvg) {
-  const Outcome r = report(dir, {"--plot", "p.svg", "exp"});
+  const Outcome r = report_run::report(dir.dir(), {"--plot", "p.svg", "exp"});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(text_of(dir.path("p.svg")), HasSubstr("<svg"));
 }
 
 TEST_F(ReportProgram, AMissingPictureLeavesItsAmplitudeEmpty) {
   fs::remove(dir.path("exp/sky.bmp"));
-  const Outcome r = report(dir, {"--csv", "-", "exp/_output/output_20260105_07_03_09.log"});
+  const Outcome r = report_run::report(dir.dir(), {"--csv", "-", "exp/_output/output_20260105_07_03_09.log"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "hushmark-report: cannot read the picture exp/sky.bmp: No such file or directory; its noise "
                    "amplitudes are left empty\n");
@@ -185,12 +144,12 @@ TEST_F(ReportProgram, CommandLineProblems) {
       {{"exp/_output/notes.txt"}, "not a hushmark log"},
   };
   for (const auto &c : cases) {
-    const Outcome r = report(dir, c.args);
+    const Outcome r = report_run::report(dir.dir(), c.args);
     EXPECT_EQ(r.status, 1) << c.says;
     EXPECT_THAT(r.err, HasSubstr(c.says));
   }
   // An output that cannot be written fails the run; the others are made.
-  const Outcome r = report(dir, {"--csv", "no/such/folder/t.csv", "--summary", "s.csv", "exp"});
+  const Outcome r = report_run::report(dir.dir(), {"--csv", "no/such/folder/t.csv", "--summary", "s.csv", "exp"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("hushmark-report: cannot write no/such/folder/t.csv: No such file or directory\n"));
   EXPECT_TRUE(fs::exists(dir.path("s.csv")));
