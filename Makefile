@@ -78,6 +78,16 @@ experiment: build
 	@echo "  _output/output_<date>_<time>.log   the coefficients you accepted"
 	@echo "  _marked/marked_sb.<level>.<orientation>_<picture>   the pictures as accepted"
 	@echo "  dwt_<picture>.tim, _sb/sb_<picture>_<level>_4.tim   the analysis dumps"
+	@echo
+	@echo "More observers: cd $(EXPERIMENT_DIR) && ../../build/apps/hushmark/hushmark playlist.txt (each session adds a log;"
+	@echo "make experiment starts afresh). What the sessions found, written outside that folder:"
+	@echo "  build/apps/hushmark-report/hushmark-report --csv table.csv --summary summary.csv \\"
+	@echo "      --plot thresholds.png --sheet sheet.png $(EXPERIMENT_DIR)"
+	@echo "  table.csv       one row per accepted picture: session, time, curve, picture, subband, coefficients"
+	@echo "  summary.csv     per picture, subband and curve: observers, quartiles of the coefficients"
+	@echo "                  and of the noise amplitude in grey levels"
+	@echo "  thresholds.png  that amplitude per subband, one point per observer, median marked"
+	@echo "  sheet.png       each picture beside itself marked at the median threshold"
 
 bench:
 	bash scripts/install-deps bench
