@@ -125,6 +125,9 @@ std::string quoted(const LineReader::Line &line) {
   return q;
 }
 
+// A picture's name in a problem: at most 60 characters of it.
+std::string shown(const std::string &name) { return name.size() <= 60 ? name : name.substr(0, 60) + "..."; }
+
 // Where a problem is about the line itself rather than its meaning.
 const char *flaw_of(const LineReader::Line &line) {
   if (line.has_nul) return "binary data";
@@ -242,7 +245,7 @@ class Reader {
       const std::string prefix = std::string(c.name) + " : ";
       if (flaw_of(line_) || !starts_with(line_.text, prefix) ||
           !parse_coefficient(std::string_view(line_.text).substr(prefix.size()), c.value)) {
-        problem(number_, "the entry of " + e.picture + " (line " + std::to_string(e.line) + ") has " +
+        problem(number_, "the entry of " + shown(e.picture) + " (line " + std::to_string(e.line) + ") has " +
                              what_is(line_) + " where \"" + prefix +
                              "NUMBER\" (a finite number, not negative) should be; the entry is skipped");
         // An "im:" line here begins the next entry; anything else is part

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {4}, "not negative"},
         HostileCase{"InfiniteCoefficient", kHeader + entry("a.bmp", 1, 1, "inf", "0.5") + kGood, true, 1, {4},
                     "\"acoef : inf\""},
+        HostileCase{"LongNameBadCoefficient", kHeader + entry(std::string(3000, 'n'), 1, 1, "x", "0.5") + kGood, true,
+                    1, {4}, "the entry of nnnnnnnnnn"},
         HostileCase{"LevelBeyondAnInt", kHeader + "im: a.bmp, wavSB: [99999999999,1]\nacoef : 0.5\nbcoef : 0.5\n\n" + kGood, true, 1, {3},
                     "the picture line"},
         HostileCase{"HugeLineInside", kHeader + kGood + std::string(100000, 'x') + "\n" + kGood, true, 2, {7},
