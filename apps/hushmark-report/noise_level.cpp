@@ -20,6 +20,7 @@ bool measurable(mat Y, int level) {
 // the fixed seed.
 mat transformed_noise(idx_t w, idx_t h, int levels) {
   mat z = mat_new(h, w);
+  if (!z) return nullptr;
   zu_seed(kNoiseSeed);
   hushmark::create_noise(z, int(w), int(h));
   mat n = zu_dwt2D(z, zu_wavelet_lifting_97, levels);
@@ -50,19 +51,29 @@ NoiseEnergy noise_energy(mat Y, int level, int orientation, int curve) {
   e.pixels = double(w) * double(h);
   const hushmark::Rect r = hushmark::subband_rect(w, h, level, orientation);
   if (r.empty() || !hushmark::curve_known(curve)) return e;
+  // Any matrix memory cannot hold leaves the subband unmeasured.
   mat mt = zu_dwt2D(Y, zu_wavelet_lifting_97, level);
   mat n = transformed_noise(w, h, level);
   mat fn = mat_new_zeros(h, w), sn = mat_new_zeros(h, w);
-  for (idx_t i = r.row0; i < r.row1; ++i)
-    for (idx_t j = r.col0; j < r.col1; ++j) {
-      fn[i][j] = hushmark::curve_value(curve, mt[i][j]) * n[i][j];
-      sn[i][j] = n[i][j];
-    }
-  mat u = zu_idwt2D(fn, zu_wavelet_lifting_97, level), v = zu_idwt2D(sn, zu_wavelet_lifting_97, level);
-  e.uu = dot(u, u);
-  e.uv = dot(u, v);
-  e.vv = dot(v, v);
-  for (mat m : {mt, n, fn, sn, u, v}) mat_delete(m);
+  mat u = nullptr, v = nullptr;
+  if (mt && n && fn && sn) {
+    for (idx_t i = r.row0; i < r.row1; ++i)
+      for (idx_t j = r.col0; j < r.col1; ++j) {
+        fn[i][j] = hushmark::curve_value(curve, mt[i][j]) * n[i][j];
+        sn[i][j] = n[i][j];
+      }
+    u = zu_idwt2D(fn, zu_wavelet_lifting_97, level);
+    v = zu_idwt2D(sn, zu_wavelet_lifting_97, level);
+  }
+  if (u && v) {
+    e.uu = dot(u, u);
+    e.uv = dot(u, v);
+    e.vv = dot(v, v);
+  } else {
+    e.measured = false;
+  }
+  for (mat m : {mt, n, fn, sn, u, v})
+    if (m) mat_delete(m);
   return e;
 }
 
@@ -72,9 +83,13 @@ mat marked_luminance(mat Y, int level, int orientation, int curve, double a, dou
   mat mt = zu_dwt2D(Y, zu_wavelet_lifting_97, level);
   mat n = transformed_noise(w, h, level);
   mat marked = mat_new(h, w);
-  hushmark::add_dwt_sb_smooth(marked, n, mt, level, orientation, a, b, curve);
-  mat out = zu_idwt2D(marked, zu_wavelet_lifting_97, level);
-  for (mat m : {mt, n, marked}) mat_delete(m);
+  mat out = nullptr;
+  if (mt && n && marked) {
+    hushmark::add_dwt_sb_smooth(marked, n, mt, level, orientation, a, b, curve);
+    out = zu_idwt2D(marked, zu_wavelet_lifting_97, level);
+  }
+  for (mat m : {mt, n, marked})
+    if (m) mat_delete(m);
   return out;
 }
 

@@ -74,11 +74,15 @@ for f in include/zu/zu.h include/zu/vec.h "$libdir/libzu.a" "$libdir/pkgconfig/z
          "$libdir/cmake/zu/zuTargets.cmake"; do
   [ -f "$static/$f" ] || fail "not installed: $f"
 done
-for p in wavedemo hushmark; do
+for p in wavedemo hushmark hushmark-report; do
   if [ -x "$build/apps/$p/$p" ]; then
     [ -x "$static/bin/$p" ] || fail "program not installed: $p"
   fi
 done
+# hushmark-report finds its plotting script beside itself.
+if [ -x "$build/apps/hushmark-report/hushmark-report" ]; then
+  [ -x "$static/bin/hushmark-report-plot.py" ] || fail "hushmark-report-plot.py not installed beside hushmark-report"
+fi
 if find "$static" -name '*hushmark_*' | grep -q .; then
   fail "hushmark's helper libraries were installed"
 fi
