@@ -146,7 +146,8 @@ void collect(const std::string &path, std::vector<LogFile> &logs) {
     return;
   }
   std::sort(names.begin(), names.end());
-  for (const std::string &name : names) logs.push_back({(fs::path(output) / name).string(), path});
+  for (const std::string &name : names)
+    logs.push_back({(fs::path(output) / name).lexically_normal().string(), path});
 }
 
 // Reads every log once, however many PATHs name it.

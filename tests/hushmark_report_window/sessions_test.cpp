@@ -84,7 +84,7 @@ TEST(ReportOfSessions, CoefficientsOfTheKeysPlayed) {
     // "output_YYYYMMDD_hh_mm_ss.log" and its time as the table writes it.
     const std::string time = log.substr(7, 4) + "-" + log.substr(11, 2) + "-" + log.substr(13, 2) + " " +
                              log.substr(16, 2) + ":" + log.substr(19, 2) + ":" + log.substr(22, 2);
-    EXPECT_EQ(fields, "./_output/" + log + "," + time + "," + expected[k].rest);
+    EXPECT_EQ(fields, "_output/" + log + "," + time + "," + expected[k].rest);
     rms.push_back(amplitude);
   }
   // With the same floor, a larger slope is more noise; on the smooth sky the
