@@ -15,9 +15,9 @@
 // and three sums per picture and subband serve every pair of coefficients.
 //
 // The field is drawn with a fixed seed, so a report is the same every time;
-// the observer saw another draw of the same kind, whose amplitude differs
-// from this one by about 1 / sqrt(2 N) relative for a subband of N
-// coefficients.
+// the observer saw another draw of the same kind. The amplitude of one draw
+// departs from the expected one by about 1 / sqrt(2 N) relative for a
+// subband of N coefficients.
 //
 // The transform has as many levels as the subband's own level: the log does
 // not keep the playlist's number of levels. Orientations 1 to 3 of a level
