@@ -256,7 +256,10 @@ int run(const std::vector<std::string> &args) {
 // Hands the numbers (and, for the sheet, the pictures as raw RGB bytes) to
 // the plotting script through a private temporary folder.
 bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups, const std::vector<double> &rms) {
-  std::string tmp = (fs::temp_directory_path() / "hushmark-report-XXXXXX").string();
+  std::error_code no_tmpdir;
+  fs::path base = fs::temp_directory_path(no_tmpdir);  // TMPDIR, when it names a folder
+  if (no_tmpdir) base = "/tmp";
+  std::string tmp = (base / "hushmark-report-XXXXXX").string();
   if (!::mkdtemp(tmp.data())) {
     say("cannot make a temporary folder: " + std::string(std::strerror(errno)));
     return false;
@@ -270,8 +273,9 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
     }
     if (o.sheet.empty()) return;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      const Entry &e = set.entries[median_entry(groups[g], rms)];
-      const double amplitude = rms[median_entry(groups[g], rms)];
+      const std::size_t median = median_entry(groups[g], rms);
+      const Entry &e = set.entries[median];
+      const double amplitude = rms[median];
       if (std::isnan(amplitude)) continue;
       Planes planes;
       std::string problem;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -111,9 +112,18 @@ TEST_F(ReportProgram, WithoutOutputsTheSummaryGoesToStdout) {
   EXPECT_THAT(summary[0], HasSubstr("picture,level,orientation,curve,observers,accepted,"));
 }
 
+// The extension picks the format. A TMPDIR that names no folder does not
+// stop the plot: its numbers go through /tmp instead.
 TEST_F(ReportProgram, PlotAsSvg) {
+  const char *tmpdir = std::getenv("TMPDIR");
+  const std::string kept = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", dir.path("no such folder").c_str(), 1);
   const Outcome r = report_run::report(dir.dir(), {"--plot", "p.svg", "exp"});
-  EXPECT_EQ(r.status, 0);
+  if (tmpdir)
+    ::setenv("TMPDIR", kept.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(text_of(dir.path("p.svg")), HasSubstr("<svg"));
 }
 
