@@ -4,6 +4,7 @@
 // into the experiment.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -152,7 +153,10 @@ TEST_F(ReportProgram, CommandLineProblems) {
       {{"exp/_output"}, "hushmark-report: cannot read exp/_output/_output: No such file or directory (not an "
                         "experiment folder?)\nhushmark-report: no hushmark log could be read\n"},
       {{"exp/_output/notes.txt"}, "not a hushmark log"},
+      // Refused at once, never waited on.
+      {{"fifo"}, "hushmark-report: fifo: cannot be read: not a regular file\n"},
   };
+  ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
   for (const auto &c : cases) {
     const Outcome r = report_run::report(dir.dir(), c.args);
     EXPECT_EQ(r.status, 1) << c.says;
