@@ -109,36 +109,36 @@ struct ColumnRows {
 // rows are copied into page 1 each just before it is lifted; the level's
 // detail quadrants go to `result` as they become final (no later level
 // writes their places).
-void forward_level(const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat image, mat result) {
+void forward_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat image, mat result) {
   const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
   double *in = B + s;
   double *low = B, *high = B + s / 2;
   for (index y = 0; y < h; ++y) {
     if (image) std::memcpy(in + y * w, image[y], std::size_t(w) * sizeof(double));
-    zu::lifting::forward<R>(sc, in + y * w, w, 1, low + y * wc, high + y * wf);
+    k.forward<R>(sc, in + y * w, w, 1, low + y * wc, high + y * wf);
   }
   const Quadrants q = quadrants(g, B, l);
   ColumnRows<true> high_out{result, q.hl, q.hh}, low_out{result, {}, q.lh};
-  zu::lifting::forward<R>(sc, high, h, wf, q.hl.band, q.hh.band, high_out.hook());
-  zu::lifting::forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
+  k.forward<R>(sc, high, h, wf, q.hl.band, q.hh.band, high_out.hook());
+  k.forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
 }
 
 // One level of the inverse transform. The level's detail quadrants are
 // copied from `coeffs` just before they are read (no earlier level writes
 // their places); with `result` (the finest level), each output row goes
 // there as soon as it is final.
-void inverse_level(const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat coeffs, mat result) {
+void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat coeffs, mat result) {
   const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
   double *low = B, *high = B + s / 2, *out = B + s, *ll = B + s / 2;
   const Quadrants q = quadrants(g, B, l);
   ColumnRows<false> low_in{coeffs, {}, q.lh}, high_in{coeffs, q.hl, q.hh};
-  zu::lifting::inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
-  zu::lifting::inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
+  k.inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
+  k.inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
   for (index y = 0; y < h; ++y) {
     double *a = low + y * wc, *d = high + y * wf;
-    zu::lifting::inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
+    k.inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
     if (result) std::memcpy(result[y], out + y * w, std::size_t(w) * sizeof(double));
   }
 }
@@ -175,6 +175,7 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
   double *B = w->buffer;
   if (!B) return false;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
+  const zu::lifting::Kernel &k = zu::lifting::kernel();
   // The levels move their detail quadrants, and the finest level the image,
   // between the matrices and the buffer row by row, next to the lifting of
   // the same rows (see forward_level and inverse_level). The inverse's result
@@ -188,7 +189,7 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
     if (g.J == 0) page1.copy<false>(m, 0, H);
     result = make_result();
     for (int l = 0; result && l < g.J; ++l) {
-      forward_level(sc, g, B, l, l == 0 ? m : nullptr, result);
+      forward_level(k, sc, g, B, l, l == 0 ? m : nullptr, result);
       w->level = l + 1;
     }
     w->level = w->levels;
@@ -199,7 +200,7 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
     bool refused = false;
     for (int l = g.J - 1; l >= 0 && !refused; --l) {
       if (l == 0) refused = !(result = make_result());
-      if (!refused) inverse_level(sc, g, B, l, m, result);
+      if (!refused) inverse_level(k, sc, g, B, l, m, result);
       w->level = l;
     }
     w->level = 0;
