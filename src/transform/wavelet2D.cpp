@@ -155,9 +155,11 @@ void forward_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, 
 // One level of the inverse transform. The level's detail quadrants are
 // copied from `coeffs` just before they are read (no earlier level writes
 // their places); with `result` (the finest level), each output row goes
-// there as soon as it is final.
+// there as soon as it is final. With `stream` and a scratch row as well, each
+// row is rebuilt in the scratch row and streamed to both its places, page 1
+// and the result, so neither is read from memory before it is written.
 void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l,
-                   mat coeffs, mat result, bool stream) {
+                   mat coeffs, mat result, bool stream, double *scratch) {
   const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
   double *low = B, *high = B + s / 2, *out = B + s, *ll = B + s / 2;
@@ -165,10 +167,12 @@ void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, 
   ColumnRows<false> low_in{coeffs, {}, q.lh}, high_in{coeffs, q.hl, q.hh};
   k.inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
   k.inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
+  const bool via_scratch = result && stream && scratch;
   for (index y = 0; y < h; ++y) {
     double *a = low + y * wc, *d = high + y * wf;
-    k.inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
-    if (result) copy_row(result[y], out + y * w, std::size_t(w), stream);
+    k.inverse<R>(sc, a, d, a, d, w, 1, via_scratch ? scratch : out + y * w);
+    if (via_scratch) copy_row(out + y * w, scratch, std::size_t(w), true);
+    if (result) copy_row(result[y], via_scratch ? scratch : out + y * w, std::size_t(w), stream);
   }
 }
 
@@ -213,6 +217,9 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
   // (reported by the allocator) ends the work: the answer is NULL.
   const BandBlock page1{B + g.PS, 0, 0, H, W}, coarsest = last_low_low(g, B);
   const bool stream = streams(W, H);
+  // The scratch row of the inverse's finest level when it streams; without
+  // it the rows are rebuilt in page 1 and copied from there.
+  double *scratch = stream && !Forward ? static_cast<double *>(std::malloc(std::size_t(W) * sizeof(double))) : nullptr;
   mat result = nullptr;
   if (Forward) {
     w->level = 0;
@@ -230,13 +237,14 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
     bool refused = false;
     for (int l = g.J - 1; l >= 0 && !refused; --l) {
       if (l == 0) refused = !(result = make_result());
-      if (!refused) inverse_level(k, sc, g, B, l, m, result, stream);
+      if (!refused) inverse_level(k, sc, g, B, l, m, result, stream, scratch);
       w->level = l;
     }
     w->level = 0;
     if (g.J == 0 && (result = make_result())) page1.copy<true>(result, 0, H, stream);
   }
   _mm_sfence();
+  std::free(scratch);
   return result != nullptr;
 }
 
