@@ -68,7 +68,8 @@ void free(void *p) { __libc_free(p); }
 
 namespace {
 
-// Runs f once with the allocation counter on and reports what it obtained.
+// Runs f once with the allocation counter on and reports what it obtained,
+// and the lifting kernel it ran.
 template <class F>
 void report_memory(benchmark::State &state, F &&f) {
   counts = Counts{};
@@ -77,6 +78,7 @@ void report_memory(benchmark::State &state, F &&f) {
   counting = false;
   state.counters["allocs"] = double(counts.blocks);
   state.counters["MB"] = counts.bytes / 1e6;
+  state.SetLabel(zu::lifting::last_kernel());
 }
 
 vec random_signal(idx_t n) {
@@ -198,8 +200,6 @@ void BM_Wavelet2D_97_FreshInverse1080p(benchmark::State &state) {
 // Levels 1 and 5: the same number of blocks, whatever the levels.
 BENCHMARK(BM_Wavelet2D_97_FreshInverse1080p)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void label_kernel(benchmark::State &state) { state.SetLabel(zu::lifting::last_kernel()); }
-
 // 1D 9/7, forward then inverse into storage kept between calls.
 void BM_Wavelet1D_97_Into(benchmark::State &state) {
   const idx_t n = idx_t(state.range(0));
@@ -212,7 +212,6 @@ void BM_Wavelet1D_97_Into(benchmark::State &state) {
   };
   for (auto _ : state) once();
   report_memory(state, once);
-  label_kernel(state);
   zu_wavelet_delete(w);
   vec_delete(v);
   vec_delete(t);
@@ -250,7 +249,6 @@ void BM_Wavelet2D_97_Into(benchmark::State &state) {
   };
   for (auto _ : state) once();
   report_memory(state, once);
-  label_kernel(state);
   zu_wavelet2D_delete(w);
   std::free(m);
   std::free(t);
@@ -271,7 +269,6 @@ void BM_Wavelet2D_97_Inverse1080p_Into(benchmark::State &state) {
   auto once = [&] { zu_wavelet2D_itransform_into(w, t, b, W, H); };
   for (auto _ : state) once();
   report_memory(state, once);
-  label_kernel(state);
   zu_wavelet2D_delete(w);
   std::free(img);
   std::free(t);

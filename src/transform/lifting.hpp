@@ -84,8 +84,8 @@ struct Kernel {
 // also recorded for last_kernel().
 const Kernel &kernel();
 
-// The kernel of a level (a level this build has no kernel for gives the
-// next narrower one).
+// The kernel of a level, whether or not the processor has it: callers ask
+// only for levels up to cpu::supported().
 const Kernel &kernel_at(cpu::Level level);
 
 // The name of the kernel the latest kernel() call on this thread chose
