@@ -1,12 +1,15 @@
 // Lifting of lines for the one- and two-dimensional wavelets: the scheme in
-// the form the kernels use, and the two entry points. The kernels themselves
-// are in lifting_kernels.hpp; lifting.cpp picks the widest vector unit the
-// machine has, and every width gives the same bits.
+// the form the kernels use, and the kernels of every vector width. The
+// kernels are written once in lifting_kernels.hpp and compiled for each
+// instruction set in a file of its own (lifting_<set>.cpp); lifting.cpp
+// picks the widest one the machine allows, and every width gives the same
+// bits.
 #ifndef ZU_TRANSFORM_LIFTING_HPP
 #define ZU_TRANSFORM_LIFTING_HPP
 
 #include <cstddef>
 
+#include "core/cpu.hpp"
 #include "zu/wavelet.h"
 
 namespace zu::lifting {
@@ -41,37 +44,56 @@ struct RowHook {
   }
 };
 
-// Forward lifting of one line: x holds N rows of c doubles (c == 1: a plain
-// signal; c > 1: the columns of a block, lifted together); the low band goes
-// to a (ceil(N/2) rows), the high band to d (floor(N/2) rows), both scaled.
-// x must not overlap a or d. `done` is told of band rows as soon as they are
-// final, so they can be used while still in the cache.
-template <Norm R>
-void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done = {});
+using ForwardFn = void(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done);
+using InverseFn = void(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
+                       index c, double *x, RowHook feed);
 
-// Inverse lifting of one line: the bands come from a_src/d_src (unscaled into
-// the writable a/d, which may be the same places), the pairs are undone from
-// the last to the first, and the even and odd rows are interleaved into x
-// (N rows of c). x must not overlap a, d, a_src or d_src. `feed` is told of
-// source rows just before they are first read, so they can be filled then.
-template <Norm R>
-void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-             index c, double *x, RowHook feed = {});
+// The lifting of one vector width: plain doubles (scalar), 2 (SSE2, every
+// x86-64), 4 (AVX2) or 8 (AVX-512F). All compute every element with the same
+// operations in the same order (no fused multiply-add), so they give the
+// same bits; they differ only in speed.
+struct Kernel {
+  const char *name;
+  ForwardFn *forward_of[2];  // by Norm
+  InverseFn *inverse_of[2];
 
-// The same at a fixed vector width, so that tests can hold every width the
-// machine runs to the same results: 2 doubles (SSE2, every x86-64) and, when
-// wide_available() says so, 4 (AVX2).
-bool wide_available();
-template <Norm R>
-void forward_narrow(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done);
-template <Norm R>
-void forward_wide(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done);
-template <Norm R>
-void inverse_narrow(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                    index c, double *x, RowHook feed);
-template <Norm R>
-void inverse_wide(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                  index c, double *x, RowHook feed);
+  // Forward lifting of one line: x holds N rows of c doubles (c == 1: a
+  // plain signal; c > 1: the columns of a block, lifted together); the low
+  // band goes to a (ceil(N/2) rows), the high band to d (floor(N/2) rows),
+  // both scaled. x must not overlap a or d. `done` is told of band rows as
+  // soon as they are final, so they can be used while still in the cache.
+  template <Norm R>
+  void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done = {}) const {
+    forward_of[int(R)](sc, x, N, c, a, d, done);
+  }
+  // Inverse lifting of one line: the bands come from a_src/d_src (unscaled
+  // into the writable a/d, which may be the same places), the pairs are
+  // undone from the last to the first, and the even and odd rows are
+  // interleaved into x (N rows of c). x must not overlap a, d, a_src or
+  // d_src. `feed` is told of source rows just before they are first read, so
+  // they can be filled then.
+  template <Norm R>
+  void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N, index c,
+               double *x, RowHook feed = {}) const {
+    inverse_of[int(R)](sc, a_src, d_src, a, d, N, c, x, feed);
+  }
+};
+
+// The one dispatch point: the widest kernel cpu::level() allows now. A
+// transform asks once and runs all its lines with the answer; the answer is
+// also recorded for last_kernel().
+const Kernel &kernel();
+
+// The kernel of a level, whether or not the processor has it: callers ask
+// only for levels up to cpu::supported().
+const Kernel &kernel_at(cpu::Level level);
+
+// The name of the kernel the latest kernel() call on this thread chose
+// ("none" before any).
+const char *last_kernel();
+
+// The kernels of each instruction set, one file each.
+extern const Kernel scalar_kernel, sse2_kernel, avx2_kernel, avx512_kernel;
 
 }  // namespace zu::lifting
 

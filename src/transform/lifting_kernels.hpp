@@ -1,6 +1,7 @@
 // Lifting kernels shared by the one- and two-dimensional wavelets, written
-// once for any vector width W (doubles per vector register); lifting.cpp
-// instantiates them for the widths the machine offers.
+// once for any vector width W (doubles per vector register: 1, 2, 4 or 8);
+// each lifting_<set>.cpp compiles them for its instruction set with
+// ZU_LIFTING_KERNEL below.
 //
 // A line of N samples is lifted into two bands: the even samples become the
 // low band `a` (ceil(N/2) values) and the odd samples the high band `d`
@@ -52,8 +53,36 @@ template <int W> inline vd<W> ld(const double *p) {
 template <int W> inline void st(double *p, vd<W> v) { std::memcpy(p, &v, sizeof v); }
 // Every lane x itself (adding x to a zero vector would turn -0 into +0).
 template <int W> inline vd<W> splat(double x) {
-  if constexpr (W == 2) return vd<W>{x, x};
-  else return vd<W>{x, x, x, x};
+  if constexpr (W == 1) return vd<W>{x};
+  else if constexpr (W == 2) return vd<W>{x, x};
+  else if constexpr (W == 4) return vd<W>{x, x, x, x};
+  else return vd<W>{x, x, x, x, x, x, x, x};
+}
+// The even and the odd elements of the 2W doubles p, q (in that order).
+template <int W> inline void deinterleave(vd<W> p, vd<W> q, vd<W> &even, vd<W> &odd) {
+  if constexpr (W == 2) {
+    even = __builtin_shufflevector(p, q, 0, 2);
+    odd = __builtin_shufflevector(p, q, 1, 3);
+  } else if constexpr (W == 4) {
+    even = __builtin_shufflevector(p, q, 0, 2, 4, 6);
+    odd = __builtin_shufflevector(p, q, 1, 3, 5, 7);
+  } else {
+    even = __builtin_shufflevector(p, q, 0, 2, 4, 6, 8, 10, 12, 14);
+    odd = __builtin_shufflevector(p, q, 1, 3, 5, 7, 9, 11, 13, 15);
+  }
+}
+// The inverse: a[0] d[0] a[1] d[1] ... as two vectors.
+template <int W> inline void interleave(vd<W> a, vd<W> d, vd<W> &lo, vd<W> &hi) {
+  if constexpr (W == 2) {
+    lo = __builtin_shufflevector(a, d, 0, 2);
+    hi = __builtin_shufflevector(a, d, 1, 3);
+  } else if constexpr (W == 4) {
+    lo = __builtin_shufflevector(a, d, 0, 4, 1, 5);
+    hi = __builtin_shufflevector(a, d, 2, 6, 3, 7);
+  } else {
+    lo = __builtin_shufflevector(a, d, 0, 8, 1, 9, 2, 10, 3, 11);
+    hi = __builtin_shufflevector(a, d, 4, 12, 5, 13, 6, 14, 7, 15);
+  }
 }
 
 // dst[i] = dst[i] +/- s * (l[i] + r[i]) for i in [0, n). l and r lie in the
@@ -98,16 +127,13 @@ template <int W>
 inline void split(double *a, double *d, const double *x, index k0, index k1, index A, index D, index c) {
   if (c == 1) {
     index k = k0, kk = std::min(k1, D);
-    for (; k + W <= kk; k += W) {
-      vd<W> p = ld<W>(x + 2 * k), q = ld<W>(x + 2 * k + W);
-      if constexpr (W == 2) {
-        st<W>(a + k, __builtin_shufflevector(p, q, 0, 2));
-        st<W>(d + k, __builtin_shufflevector(p, q, 1, 3));
-      } else {
-        st<W>(a + k, __builtin_shufflevector(p, q, 0, 2, 4, 6));
-        st<W>(d + k, __builtin_shufflevector(p, q, 1, 3, 5, 7));
+    if constexpr (W > 1)
+      for (; k + W <= kk; k += W) {
+        vd<W> e, o;
+        deinterleave<W>(ld<W>(x + 2 * k), ld<W>(x + 2 * k + W), e, o);
+        st<W>(a + k, e);
+        st<W>(d + k, o);
       }
-    }
     for (; k < k1; ++k) {
       if (k < A) a[k] = x[2 * k];
       if (k < D) d[k] = x[2 * k + 1];
@@ -124,16 +150,13 @@ template <int W>
 inline void merge(double *x, const double *a, const double *d, index k0, index k1, index A, index D, index c) {
   if (c == 1) {
     index k = k0, kk = std::min(k1, D);
-    for (; k + W <= kk; k += W) {
-      vd<W> p = ld<W>(a + k), q = ld<W>(d + k);
-      if constexpr (W == 2) {
-        st<W>(x + 2 * k, __builtin_shufflevector(p, q, 0, 2));
-        st<W>(x + 2 * k + 2, __builtin_shufflevector(p, q, 1, 3));
-      } else {
-        st<W>(x + 2 * k, __builtin_shufflevector(p, q, 0, 4, 1, 5));
-        st<W>(x + 2 * k + 4, __builtin_shufflevector(p, q, 2, 6, 3, 7));
+    if constexpr (W > 1)
+      for (; k + W <= kk; k += W) {
+        vd<W> lo, hi;
+        interleave<W>(ld<W>(a + k), ld<W>(d + k), lo, hi);
+        st<W>(x + 2 * k, lo);
+        st<W>(x + 2 * k + W, hi);
       }
-    }
     for (; k < k1; ++k) {
       if (k < A) x[2 * k] = a[k];
       if (k < D) x[2 * k + 1] = d[k];
@@ -282,5 +305,29 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
 }
 
 }  // namespace zu::lifting::kernels
+
+// Defines SET_kernel of lifting.hpp, named "SET": the kernels above at width W,
+// compiled with the function attribute ATTR (a target attribute must be on
+// the first declaration of a function, so the code lives in these private
+// functions; `flatten` inlines everything they call, so all of it is
+// compiled for the target).
+#define ZU_LIFTING_KERNEL(SET, W, ATTR)                                                                       \
+  namespace zu::lifting {                                                                                      \
+  namespace {                                                                                                  \
+  template <Norm R>                                                                                            \
+  ATTR void SET##_forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d,          \
+                           RowHook done) {                                                                     \
+    kernels::forward<R, W>(sc, x, N, c, a, d, done);                                                           \
+  }                                                                                                            \
+  template <Norm R>                                                                                            \
+  ATTR void SET##_inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d,   \
+                           index N, index c, double *x, RowHook feed) {                                        \
+    kernels::inverse<R, W>(sc, a_src, d_src, a, d, N, c, x, feed);                                             \
+  }                                                                                                            \
+  }                                                                                                            \
+  const Kernel SET##_kernel = {#SET,                                                                               \
+                       {SET##_forward<Norm::divide>, SET##_forward<Norm::reciprocal>},                       \
+                       {SET##_inverse<Norm::divide>, SET##_inverse<Norm::reciprocal>}};                      \
+  }
 
 #endif  // ZU_TRANSFORM_LIFTING_KERNELS_HPP

@@ -58,12 +58,13 @@ void forward(zu_wavelet_t *w, const double *x, index L, double *flat) {
     return;
   }
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
+  const zu::lifting::Kernel &k = zu::lifting::kernel();
   double *work[2] = {w->current, w->next};
   const double *src = x;
   for (int l = 0; l < J; ++l) {
     const index N = ceil_shift(L, l), A = ceil_shift(L, l + 1);
     double *a = l == J - 1 ? flat : work[l % 2];
-    zu::lifting::forward<zu::lifting::Norm::divide>(sc, src, N, 1, a, flat + A);
+    k.forward<zu::lifting::Norm::divide>(sc, src, N, 1, a, flat + A);
     src = a;
   }
 }
@@ -76,11 +77,12 @@ void inverse(zu_wavelet_t *w, const double *flat, index L, double *out) {
     return;
   }
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
+  const zu::lifting::Kernel &k = zu::lifting::kernel();
   const double *a_src = flat;
   for (int l = J - 1; l >= 0; --l) {
     const index N = ceil_shift(L, l), A = ceil_shift(L, l + 1);
     double *x = l % 2 == 0 ? out : w->current;
-    zu::lifting::inverse<zu::lifting::Norm::divide>(sc, a_src, flat + A, w->next, w->next + A, N, 1, x);
+    k.inverse<zu::lifting::Norm::divide>(sc, a_src, flat + A, w->next, w->next + A, N, 1, x);
     a_src = x;
   }
 }

@@ -6,6 +6,8 @@
 // (a row fits in L1); the columns of a band are lifted all together, one
 // contiguous sweep across the rows per step, pipelined down the rows so the
 // rows being worked on stay in cache (src/transform/lifting_kernels.hpp).
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +61,27 @@ void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
   }
 }
 
+// Results larger than this go to memory with streaming stores: they cannot
+// stay in the caches anyway, and a streaming store does not first read the
+// line it fills, which would cost as much memory traffic as the write.
+constexpr std::size_t kStreamBytes = std::size_t(8) << 20;
+
+bool streams(idx_t W, idx_t H) { return std::size_t(W) * std::size_t(H) * sizeof(double) > kStreamBytes; }
+
+// n doubles from src to dst, which do not overlap; with `stream`, bypassing
+// the caches (SSE2, every x86-64) where dst is 16-byte aligned. The values
+// are moved, never computed, so the bits are the same either way. The
+// caller ends a run of streamed rows with _mm_sfence().
+inline void copy_row(double *dst, const double *src, std::size_t n, bool stream) {
+  if (!stream || reinterpret_cast<std::uintptr_t>(dst) % 16 != 0) {
+    std::memcpy(dst, src, n * sizeof(double));
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
+  if (i < n) dst[i] = src[i];
+}
+
 // A block of the matrix and its band in the buffer: band row k (row stride
 // `cols`) is matrix row r0 + k from column c0, for k < rows. The default block
 // is empty.
@@ -67,12 +90,16 @@ struct BandBlock {
   index r0 = 0, c0 = 0, rows = 0, cols = 0;
 
   // Copies band rows [k0, k1) to the matrix (Out) or from it.
+  // Rows to a large result are streamed (see copy_row).
   template <bool Out>
-  void copy(mat m, index k0, index k1) const {
+  void copy(mat m, index k0, index k1, bool stream = false) const {
     if (cols <= 0) return;
     for (index k = k0; k < std::min(k1, rows); ++k) {
       double *b = band + k * cols, *e = m[r0 + k] + c0;
-      std::memcpy(Out ? e : b, Out ? b : e, std::size_t(cols) * sizeof(double));
+      if (Out)
+        copy_row(e, b, std::size_t(cols), stream);
+      else
+        std::memcpy(b, e, std::size_t(cols) * sizeof(double));
     }
   }
 };
@@ -97,49 +124,55 @@ template <bool Out>
 struct ColumnRows {
   mat m;
   BandBlock low, high;
+  bool stream = false;
   static void copy(void *ctx, index k0, index k1) {
     const auto *c = static_cast<const ColumnRows *>(ctx);
-    c->low.template copy<Out>(c->m, k0, k1);
-    c->high.template copy<Out>(c->m, k0, k1);
+    c->low.template copy<Out>(c->m, k0, k1, c->stream);
+    c->high.template copy<Out>(c->m, k0, k1, c->stream);
   }
   zu::lifting::RowHook hook() { return m ? zu::lifting::RowHook{copy, this} : zu::lifting::RowHook{}; }
 };
 
 // One level of the forward transform. With `image` (the finest level), its
-// rows are copied into page 1 each just before it is lifted; the level's
-// detail quadrants go to `result` as they become final (no later level
-// writes their places).
-void forward_level(const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat image, mat result) {
+// rows are lifted where they are: the level's input place in page 1 is only
+// a place for the coarser levels' input, which nothing reads afterwards. The
+// level's detail quadrants go to `result` as they become final (no later
+// level writes their places).
+void forward_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l,
+                   mat image, mat result, bool stream) {
   const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
-  double *in = B + s;
+  const double *in = B + s;
   double *low = B, *high = B + s / 2;
-  for (index y = 0; y < h; ++y) {
-    if (image) std::memcpy(in + y * w, image[y], std::size_t(w) * sizeof(double));
-    zu::lifting::forward<R>(sc, in + y * w, w, 1, low + y * wc, high + y * wf);
-  }
+  for (index y = 0; y < h; ++y)
+    k.forward<R>(sc, image ? image[y] : in + y * w, w, 1, low + y * wc, high + y * wf);
   const Quadrants q = quadrants(g, B, l);
-  ColumnRows<true> high_out{result, q.hl, q.hh}, low_out{result, {}, q.lh};
-  zu::lifting::forward<R>(sc, high, h, wf, q.hl.band, q.hh.band, high_out.hook());
-  zu::lifting::forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
+  ColumnRows<true> high_out{result, q.hl, q.hh, stream}, low_out{result, {}, q.lh, stream};
+  k.forward<R>(sc, high, h, wf, q.hl.band, q.hh.band, high_out.hook());
+  k.forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
 }
 
 // One level of the inverse transform. The level's detail quadrants are
 // copied from `coeffs` just before they are read (no earlier level writes
 // their places); with `result` (the finest level), each output row goes
-// there as soon as it is final.
-void inverse_level(const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l, mat coeffs, mat result) {
+// there as soon as it is final. With `stream` and a scratch row as well, each
+// row is rebuilt in the scratch row and streamed to both its places, page 1
+// and the result, so neither is read from memory before it is written.
+void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l,
+                   mat coeffs, mat result, bool stream, double *scratch) {
   const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
   double *low = B, *high = B + s / 2, *out = B + s, *ll = B + s / 2;
   const Quadrants q = quadrants(g, B, l);
   ColumnRows<false> low_in{coeffs, {}, q.lh}, high_in{coeffs, q.hl, q.hh};
-  zu::lifting::inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
-  zu::lifting::inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
+  k.inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
+  k.inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
+  const bool via_scratch = result && stream && scratch;
   for (index y = 0; y < h; ++y) {
     double *a = low + y * wc, *d = high + y * wf;
-    zu::lifting::inverse<R>(sc, a, d, a, d, w, 1, out + y * w);
-    if (result) std::memcpy(result[y], out + y * w, std::size_t(w) * sizeof(double));
+    k.inverse<R>(sc, a, d, a, d, w, 1, via_scratch ? scratch : out + y * w);
+    if (via_scratch) copy_row(out + y * w, scratch, std::size_t(w), true);
+    if (result) copy_row(result[y], via_scratch ? scratch : out + y * w, std::size_t(w), stream);
   }
 }
 
@@ -175,6 +208,7 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
   double *B = w->buffer;
   if (!B) return false;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
+  const zu::lifting::Kernel &k = zu::lifting::kernel();
   // The levels move their detail quadrants, and the finest level the image,
   // between the matrices and the buffer row by row, next to the lifting of
   // the same rows (see forward_level and inverse_level). The inverse's result
@@ -182,29 +216,35 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
   // in the cache when they are written. A result that cannot be made
   // (reported by the allocator) ends the work: the answer is NULL.
   const BandBlock page1{B + g.PS, 0, 0, H, W}, coarsest = last_low_low(g, B);
+  const bool stream = streams(W, H);
+  // The scratch row of the inverse's finest level when it streams; without
+  // it the rows are rebuilt in page 1 and copied from there.
+  double *scratch = stream && !Forward ? static_cast<double *>(std::malloc(std::size_t(W) * sizeof(double))) : nullptr;
   mat result = nullptr;
   if (Forward) {
     w->level = 0;
     if (g.J == 0) page1.copy<false>(m, 0, H);
     result = make_result();
     for (int l = 0; result && l < g.J; ++l) {
-      forward_level(sc, g, B, l, l == 0 ? m : nullptr, result);
+      forward_level(k, sc, g, B, l, l == 0 ? m : nullptr, result, stream);
       w->level = l + 1;
     }
     w->level = w->levels;
-    if (result) coarsest.copy<true>(result, 0, coarsest.rows);
+    if (result) coarsest.copy<true>(result, 0, coarsest.rows, stream);
   } else {
     coarsest.copy<false>(m, 0, coarsest.rows);
     w->level = w->levels;
     bool refused = false;
     for (int l = g.J - 1; l >= 0 && !refused; --l) {
       if (l == 0) refused = !(result = make_result());
-      if (!refused) inverse_level(sc, g, B, l, m, result);
+      if (!refused) inverse_level(k, sc, g, B, l, m, result, stream, scratch);
       w->level = l;
     }
     w->level = 0;
-    if (g.J == 0 && (result = make_result())) page1.copy<true>(result, 0, H);
+    if (g.J == 0 && (result = make_result())) page1.copy<true>(result, 0, H, stream);
   }
+  _mm_sfence();
+  std::free(scratch);
   return result != nullptr;
 }
 

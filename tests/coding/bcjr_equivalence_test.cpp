@@ -15,7 +15,7 @@
 
 #include "coding/bcjr_transcription.hpp"
 #include "coding/trellis_fixture.hpp"
-#include "coding/at_level.hpp"
+#include "support/at_level.hpp"
 #include "core/cpu.hpp"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "coding/trellis_fixture.hpp"
 #include "coding/viterbi_plan.hpp"
-#include "coding/at_level.hpp"
+#include "support/at_level.hpp"
 #include "core/cpu.hpp"
 
 namespace {

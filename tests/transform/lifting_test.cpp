@@ -1,4 +1,4 @@
-// The line-lifting kernels at every vector width the machine runs: each must
+// The line-lifting kernels at every vector level the machine runs: each must
 // give, bit for bit, what the step-by-step reference gives for every column
 // of a block, whatever the line length, the number of columns (tails that do
 // not fill a vector register) and the scheme.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/at_level.hpp"
 #include "transform/lifting.hpp"
 #include "transform/wavelet_reference.hpp"
 
@@ -111,33 +112,18 @@ struct LazySource : Bands {
   }
 };
 
-struct Width {
-  const char *name;
-  void (*forward[2])(const lf::Scheme &, const double *, index, index, double *, double *, lf::RowHook);
-  void (*inverse[2])(const lf::Scheme &, const double *, const double *, double *, double *, index, index,
-                     double *, lf::RowHook);
-};
-const Width kNarrow = {"narrow",
-                       {lf::forward_narrow<Norm::divide>, lf::forward_narrow<Norm::reciprocal>},
-                       {lf::inverse_narrow<Norm::divide>, lf::inverse_narrow<Norm::reciprocal>}};
-const Width kWide = {"wide",
-                     {lf::forward_wide<Norm::divide>, lf::forward_wide<Norm::reciprocal>},
-                     {lf::inverse_wide<Norm::divide>, lf::inverse_wide<Norm::reciprocal>}};
-const Width kDispatched = {"dispatched",
-                           {lf::forward<Norm::divide>, lf::forward<Norm::reciprocal>},
-                           {lf::inverse<Norm::divide>, lf::inverse<Norm::reciprocal>}};
-
-// Runs every shape, scheme and norm through one width; "" when all agree.
-std::string check_width(const Width &w) {
+// Runs every shape, scheme and norm through one kernel; "" when all agree.
+std::string check_kernel(const lf::Kernel &w) {
   struct Shape {
     index N, c;
   };
-  // Signals (c == 1) across the chunk of 1024 and vector tails; blocks with
-  // column counts that leave tails of every size, and one wide enough for the
-  // two-row chunks.
+  // Signals (c == 1) across the chunk of 1024 and tails of every vector
+  // width up to 8; blocks with column counts that leave tails of every size,
+  // and one wide enough for the two-row chunks.
   const Shape shapes[] = {{1, 1},    {2, 1},  {3, 1},  {7, 1},  {8, 1}, {9, 1},   {2047, 1},
                           {2050, 1}, {1, 5},  {2, 3},  {5, 3},  {6, 5}, {9, 7},   {33, 9},
-                          {4, 1025}, {11, 4}, {12, 8}, {13, 2}, {3, 1}, {64, 13}};
+                          {4, 1025}, {11, 4}, {12, 8}, {13, 2}, {3, 1}, {64, 13}, {15, 1}, {16, 1},
+                          {17, 1},   {31, 1}, {33, 1}, {23, 17}, {5, 15}, {6, 16}, {4, 24}, {7, 31}};
   const struct {
     const char *name;
     const zu_wavelet_lifting_t *lifting;
@@ -161,7 +147,7 @@ std::string check_width(const Width &w) {
                                   (r ? " reciprocal" : " divide");
         const double nan = std::nan("");
         Snapshot seen{{A, D, s.c}, a.data(), d.data(), std::vector<double>(na, nan), std::vector<double>(nd, nan)};
-        w.forward[r](sc, x.data(), s.N, s.c, a.data(), d.data(), {Snapshot::note, &seen});
+        w.forward_of[r](sc, x.data(), s.N, s.c, a.data(), d.data(), {Snapshot::note, &seen});
         if (!seen.in_order || seen.next != A) return where + ": forward reported rows out of order or not all";
         if (std::memcmp(seen.a_at.data(), a.data(), sizeof(double) * A * s.c) != 0 ||
             std::memcmp(seen.d_at.data(), d.data(), sizeof(double) * D * s.c) != 0)
@@ -170,7 +156,7 @@ std::string check_width(const Width &w) {
         // hook fills just in time.
         std::vector<double> as(na, nan), ds(nd, nan), y(x.size());
         LazySource lazy{{A, D, s.c}, a.data(), d.data(), as.data(), ds.data()};
-        w.inverse[r](sc, as.data(), ds.data(), as.data(), ds.data(), s.N, s.c, y.data(), {LazySource::fill, &lazy});
+        w.inverse_of[r](sc, as.data(), ds.data(), as.data(), ds.data(), s.N, s.c, y.data(), {LazySource::fill, &lazy});
         if (!lazy.in_order || lazy.next != A) return where + ": inverse asked for rows out of order or not all";
         for (index j = 0; j < s.c; ++j) {
           ref::Line ea, ed;
@@ -190,13 +176,22 @@ std::string check_width(const Width &w) {
   return "";
 }
 
-TEST(LiftingKernels, NarrowWidthMatchesTheReference) { EXPECT_EQ(check_width(kNarrow), ""); }
+// The kernel of each level the processor has, called directly and through
+// the dispatch point capped at that level, which must choose it.
+using LiftingKernels = zu_test::AtLevel;
 
-TEST(LiftingKernels, WideWidthMatchesTheReference) {
-  if (!lf::wide_available()) GTEST_SKIP() << "no AVX2 on this processor";
-  EXPECT_EQ(check_width(kWide), "");
+TEST_P(LiftingKernels, MatchTheReference) {
+  const lf::Kernel &k = lf::kernel_at(GetParam());
+  EXPECT_STREQ(k.name, zu::cpu::name(GetParam()));
+  EXPECT_EQ(check_kernel(k), "");
 }
 
-TEST(LiftingKernels, DispatchedEntryPointsMatchTheReference) { EXPECT_EQ(check_width(kDispatched), ""); }
+TEST_P(LiftingKernels, AreWhatTheDispatchPointChooses) {
+  const lf::Kernel &k = lf::kernel();
+  EXPECT_EQ(&k, &lf::kernel_at(GetParam()));
+  EXPECT_STREQ(lf::last_kernel(), zu::cpu::name(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LiftingKernels, zu_test::every_level(), zu_test::level_name);
 
 }  // namespace
