@@ -40,7 +40,16 @@ struct Rgb {
 Rgb planes_pixel(double y, double cr, double cb, Display display);
 
 // Every pixel of the planes through planes_pixel, written as blue, green,
-// red bytes: the same bytes as writing each pixel on its own, faster.
+// red bytes: the same bytes as writing each pixel on its own, faster (the
+// marked display with the widest kernel zu_simd_level() allows).
 void planes_to_bgr24(mat Y, mat Cr, mat Cb, Display display, std::uint8_t *pixels, int pitch);
+
+// One row of the marked display: n pixels of the luminance, Cr and Cb rows
+// y, cr, cb to 3 n blue, green, red bytes at bgr. `simd` (a ZU_SIMD_ level
+// of zu/simd.h, usually zu_simd_level()) names the widest vector kernel the
+// call may use; the processor must have it. Every kernel gives the bytes of
+// planes_pixel, bit for bit.
+void marked_row_to_bgr24(const double *y, const double *cr, const double *cb, idx_t n, std::uint8_t *bgr,
+                         int simd);
 
 }  // namespace hushmark

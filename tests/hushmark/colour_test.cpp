@@ -5,6 +5,7 @@
 #include <SDL/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu.hpp"
 #include "hushmark/colour.hpp"
 #include "hushmark/sdl_draw.hpp"
 #include "io/scratch_files.hpp"
+#include "zu/simd.h"
 
 using hushmark::Display;
 using hushmark::planes_pixel;
@@ -127,6 +130,27 @@ void fill_awkward(Planes &p, unsigned seed) {
     for (idx_t j = 0; j < w; ++j) {
       mat m[3] = {p.Y, p.Cr, p.Cb};
       for (mat plane : m) plane[i][j] = g() % 7 == 0 ? special[g() % 9] : u(g);
+    }
+}
+
+// Each kernel of the marked display the machine runs (scalar, SSE2, AVX2,
+// AVX-512) on rows of every length up to a few vectors: the bytes of
+// planes_pixel for every pixel, awkward values included, and not one byte
+// written past the row.
+TEST(Colour, EveryRowKernelGivesThePixelByPixelBytes) {
+  for (int simd = ZU_SIMD_SCALAR; simd <= int(zu::cpu::supported()); ++simd)
+    for (int w = 0; w <= 41; ++w) {
+      Planes p(1, std::max(w, 1));
+      fill_awkward(p, unsigned(100 + w));
+      std::vector<std::uint8_t> expected(3 * std::size_t(w) + 32, 0xC3), row(expected);
+      for (int j = 0; j < w; ++j) {
+        const Rgb c = planes_pixel(p.Y[0][j], p.Cr[0][j], p.Cb[0][j], Display::marked);
+        expected[3 * std::size_t(j)] = std::uint8_t(c.blue);
+        expected[3 * std::size_t(j) + 1] = std::uint8_t(c.green);
+        expected[3 * std::size_t(j) + 2] = std::uint8_t(c.red);
+      }
+      hushmark::marked_row_to_bgr24(p.Y[0], p.Cr[0], p.Cb[0], w, row.data(), simd);
+      EXPECT_EQ(row, expected) << "kernel " << zu::cpu::name(zu::cpu::Level(simd)) << ", " << w << " pixels";
     }
 }
 
