@@ -4,8 +4,8 @@
 // one. The redraw is measured whole and in its parts: the marking of the
 // subband, the inverse 9/7 transform as the redraw runs it (a prepared
 // object handing each row over; the row conversion inside the redraw is the
-// rest of the redraw's time), and the colour conversion of whole planes at
-// every vector width the machine has. The former per-key inverse (a fresh
+// rest of the redraw's time), and the colour conversion of rows read from
+// memory at every vector width the machine has. The former per-key inverse (a fresh
 // object and a fresh result matrix) is measured too, for comparison.
 // The peer (numpy and PyWavelets, the same redraw on the same size) runs
 // from bench/hushmark_peer.py; run both back to back with
@@ -257,11 +257,12 @@ void BM_FreshInverse1080p(benchmark::State &state) {
 }
 BENCHMARK(BM_FreshInverse1080p)->Unit(benchmark::kMillisecond);
 
-// The colour conversion of whole planes, each read from memory (no row in
-// the cache), into 24-bit blue-green-red bytes with the marked display's
-// clamping, at every vector width the machine has (third argument: 0
-// scalar, 1 SSE2, 2 AVX2, 3 AVX-512).
-void BM_ConvertPlanes(benchmark::State &state) {
+// The colour conversion alone, row after row from memory (no row in the
+// cache, unlike in the redraw), into 24-bit blue-green-red bytes with the
+// marked display's clamping, at every vector width the machine has (third
+// argument: 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512): what the redraw's
+// kernels do, measured on their own.
+void BM_ConvertRows(benchmark::State &state) {
   if (skip_if_wrong(state)) return;
   const int w = int(state.range(0)), h = int(state.range(1)), simd = int(state.range(2));
   if (simd > int(zu::cpu::supported())) {
@@ -269,15 +270,16 @@ void BM_ConvertPlanes(benchmark::State &state) {
     return;
   }
   const Planes planes(w, h);
+  const std::uint8_t *bgr = picture(w, h).data();
   std::vector<std::uint8_t> pixels(std::size_t(3 * w) * h);
   for (auto _ : state) {
     for (int i = 0; i < h; ++i)
-      hushmark::marked_row_to_bgr24(planes.Y[i], planes.Cr[i], planes.Cb[i], w, pixels.data() + std::size_t(3 * w) * i,
+      hushmark::marked_row_to_bgr24(planes.Y[i], bgr + std::size_t(3 * w) * i, w, pixels.data() + std::size_t(3 * w) * i,
                                     simd);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_ConvertPlanes)
+BENCHMARK(BM_ConvertRows)
     ->ArgNames({"w", "h", "simd"})
     ->ArgsProduct({{kWidth}, {kHeight}, {ZU_SIMD_SCALAR, ZU_SIMD_SSE2, ZU_SIMD_AVX2, ZU_SIMD_AVX512}})
     ->Args({512, 512, ZU_SIMD_AVX512})

@@ -23,8 +23,8 @@ void bgr24_to_planes(const std::uint8_t *pixels, int pitch, mat Y, mat Cr, mat C
     for (idx_t j = 0; j < w; ++j, p += 3) {
       const double B = p[0], G = p[1], R = p[2];
       Y[i][j] = 0.257 * R + 0.504 * G + 0.098 * B + 16;
-      Cr[i][j] = 0.439 * R - 0.368 * G - 0.071 * B + 128;
-      Cb[i][j] = -0.148 * R - 0.291 * G + 0.439 * B + 128;
+      Cr[i][j] = cr_of(R, G, B);
+      Cb[i][j] = cb_of(R, G, B);
     }
   }
 }
@@ -42,12 +42,21 @@ int channel(double x, Display display) {
 // Two pixels of the marked display at a time; returns how many pixels it
 // did. _mm_max_pd returns its second operand when the first is not a
 // number, which is the scalar rule's 0.
-idx_t marked_row_sse2(const double *y, const double *cr, const double *cb, idx_t n, std::uint8_t *p) {
+idx_t marked_row_sse2(const double *y, const std::uint8_t *q, idx_t n, std::uint8_t *p) {
   const __m128d c16 = _mm_set1_pd(16), c128 = _mm_set1_pd(128), zero = _mm_setzero_pd(), top = _mm_set1_pd(255);
   idx_t j = 0;
-  for (; j + 2 <= n; j += 2, p += 6) {
+  for (; j + 2 <= n; j += 2, p += 6, q += 6) {
+    const __m128d B = _mm_set_pd(q[3], q[0]), G = _mm_set_pd(q[4], q[1]), R = _mm_set_pd(q[5], q[2]);
+    const __m128d cr = _mm_add_pd(
+        _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(0.439), R), _mm_mul_pd(_mm_set1_pd(0.368), G)),
+                   _mm_mul_pd(_mm_set1_pd(0.071), B)),
+        c128);
+    const __m128d cb = _mm_add_pd(
+        _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(-0.148), R), _mm_mul_pd(_mm_set1_pd(0.291), G)),
+                   _mm_mul_pd(_mm_set1_pd(0.439), B)),
+        c128);
     const __m128d e = _mm_mul_pd(_mm_set1_pd(1.164), _mm_sub_pd(_mm_loadu_pd(y + j), c16));
-    const __m128d dr = _mm_sub_pd(_mm_loadu_pd(cr + j), c128), db = _mm_sub_pd(_mm_loadu_pd(cb + j), c128);
+    const __m128d dr = _mm_sub_pd(cr, c128), db = _mm_sub_pd(cb, c128);
     const __m128d r = _mm_add_pd(e, _mm_mul_pd(_mm_set1_pd(1.596), dr));
     const __m128d g =
         _mm_sub_pd(_mm_sub_pd(e, _mm_mul_pd(_mm_set1_pd(0.813), dr)), _mm_mul_pd(_mm_set1_pd(0.391), db));
@@ -74,33 +83,30 @@ Rgb planes_pixel(double y, double cr, double cb, Display display) {
   return {channel(tmpr, display), channel(tmpg, display), channel(tmpb, display)};
 }
 
-void marked_row_to_bgr24(const double *y, const double *cr, const double *cb, idx_t n, std::uint8_t *bgr,
-                         int simd) {
+void marked_row_to_bgr24(const double *y, const std::uint8_t *picture, idx_t n, std::uint8_t *bgr, int simd) {
   idx_t j = 0;
 #ifdef HUSHMARK_WIDE_KERNELS
   if (simd >= ZU_SIMD_AVX512)
-    j = kernels::marked_row_avx512(y, cr, cb, n, bgr);
+    j = kernels::marked_row_avx512(y, picture, n, bgr);
   else if (simd >= ZU_SIMD_AVX2)
-    j = kernels::marked_row_avx2(y, cr, cb, n, bgr);
+    j = kernels::marked_row_avx2(y, picture, n, bgr);
 #endif
 #if defined(__SSE2__)
-  if (simd >= ZU_SIMD_SSE2) j += marked_row_sse2(y + j, cr + j, cb + j, n - j, bgr + 3 * j);
+  if (simd >= ZU_SIMD_SSE2) j += marked_row_sse2(y + j, picture + 3 * j, n - j, bgr + 3 * j);
 #endif
-  for (std::uint8_t *p = bgr + 3 * j; j < n; ++j, p += 3) {
-    const Rgb c = planes_pixel(y[j], cr[j], cb[j], Display::marked);
+  for (; j < n; ++j) {
+    const std::uint8_t *q = picture + 3 * j;
+    const double B = q[0], G = q[1], R = q[2];
+    const Rgb c = planes_pixel(y[j], cr_of(R, G, B), cb_of(R, G, B), Display::marked);
+    std::uint8_t *p = bgr + 3 * j;
     p[0] = std::uint8_t(c.blue), p[1] = std::uint8_t(c.green), p[2] = std::uint8_t(c.red);
   }
 }
 
 void planes_to_bgr24(mat Y, mat Cr, mat Cb, Display display, std::uint8_t *pixels, int pitch) {
   const idx_t h = mat_height(Y), w = mat_width(Y);
-  const int simd = zu_simd_level();
   for (idx_t i = 0; i < h; ++i) {
     std::uint8_t *p = pixels + std::ptrdiff_t(i) * pitch;
-    if (display == Display::marked) {
-      marked_row_to_bgr24(Y[i], Cr[i], Cb[i], w, p, simd);
-      continue;
-    }
     for (idx_t j = 0; j < w; ++j, p += 3) {
       const Rgb c = planes_pixel(Y[i][j], Cr[i][j], Cb[i][j], display);
       p[0] = std::uint8_t(c.blue), p[1] = std::uint8_t(c.green), p[2] = std::uint8_t(c.red);

@@ -16,8 +16,8 @@
 namespace hushmark::kernels {
 
 #ifdef HUSHMARK_WIDE_KERNELS
-idx_t marked_row_avx2(const double *y, const double *cr, const double *cb, idx_t n, std::uint8_t *bgr);
-idx_t marked_row_avx512(const double *y, const double *cr, const double *cb, idx_t n, std::uint8_t *bgr);
+idx_t marked_row_avx2(const double *y, const std::uint8_t *picture, idx_t n, std::uint8_t *bgr);
+idx_t marked_row_avx512(const double *y, const std::uint8_t *picture, idx_t n, std::uint8_t *bgr);
 #endif
 
 }  // namespace hushmark::kernels

@@ -18,6 +18,9 @@ struct MatRelease {
 struct VecRelease {
   void operator()(vec v) const { vec_delete(v); }
 };
+struct BvecRelease {
+  void operator()(bvec v) const { bvec_delete(v); }
+};
 struct Wavelet2DRelease {
   void operator()(zu_wavelet2D_t *w) const { zu_wavelet2D_delete(w); }
 };
@@ -25,6 +28,7 @@ struct Wavelet2DRelease {
 // unique_ptr<double *> holds a double ** (a mat), unique_ptr<double> a vec.
 using MatOwner = std::unique_ptr<double *, MatRelease>;
 using VecOwner = std::unique_ptr<double, VecRelease>;
+using BvecOwner = std::unique_ptr<byte, BvecRelease>;
 using Wavelet2DOwner = std::unique_ptr<zu_wavelet2D_t, Wavelet2DRelease>;
 
 }  // namespace hushmark

@@ -1,7 +1,11 @@
 #include "hushmark/screen_model.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "hushmark/dumps.hpp"
 #include "hushmark/session_files.hpp"
+#include "zu/diagnostics.h"
 #include "zu/random.h"
 #include "zu/simd.h"
 
@@ -13,17 +17,33 @@ constexpr int kAnalysisLevels = 4;
 
 std::unique_ptr<ScreenModel> ScreenModel::make(const std::uint8_t *bgr, int pitch, int width, int height,
                                                const SubbandChoice &choice) {
+  const std::int64_t row = 3 * std::int64_t(width), bytes = row * height;
+  if (bytes > INT32_MAX) {
+    zu_warning("hushmark: a %d x %d picture is more than one vector of bytes holds", width, height);
+    return nullptr;
+  }
+  BvecOwner picture(bvec_new(idx_t(bytes)));
   MatOwner Y(mat_new(height, width)), Cr(mat_new(height, width)), Cb(mat_new(height, width));
-  if (!Y || !Cr || !Cb) return nullptr;
+  if (!picture || !Y || !Cr || !Cb) return nullptr;
+  for (int i = 0; i < height; ++i)
+    if (row > 0) std::memcpy(picture.get() + i * row, bgr + std::ptrdiff_t(i) * pitch, std::size_t(row));
   bgr24_to_planes(bgr, pitch, Y.get(), Cr.get(), Cb.get());
-  std::unique_ptr<ScreenModel> model(new ScreenModel(width, height, choice, std::move(Y), std::move(Cr), std::move(Cb)));
+  std::unique_ptr<ScreenModel> model(
+      new ScreenModel(width, height, choice, std::move(picture), std::move(Y), std::move(Cr), std::move(Cb)));
   model->mt_.reset(zu_dwt2D(model->Y_.get(), zu_wavelet_lifting_97, choice.nb_levels));
   if (!model->mt_) return nullptr;
   return model;
 }
 
-ScreenModel::ScreenModel(int width, int height, const SubbandChoice &choice, MatOwner Y, MatOwner Cr, MatOwner Cb)
-    : width_(width), height_(height), choice_(choice), Y_(std::move(Y)), Cr_(std::move(Cr)), Cb_(std::move(Cb)) {}
+ScreenModel::ScreenModel(int width, int height, const SubbandChoice &choice, BvecOwner picture, MatOwner Y,
+                         MatOwner Cr, MatOwner Cb)
+    : width_(width),
+      height_(height),
+      choice_(choice),
+      picture_(std::move(picture)),
+      Y_(std::move(Y)),
+      Cr_(std::move(Cr)),
+      Cb_(std::move(Cb)) {}
 
 bool ScreenModel::analyse(const std::string &image) const {
   for (int l = 1; l <= kAnalysisLevels; ++l) {
@@ -74,14 +94,15 @@ namespace {
 
 // Where the inverse transform's luminance rows become pixels.
 struct PixelRows {
-  mat Cr, Cb;
+  const std::uint8_t *picture;
   idx_t width;
   std::uint8_t *bgr;
   int pitch;
   int simd;
   static void convert(void *ctx, idx_t y, const double *luminance) {
     const auto *p = static_cast<const PixelRows *>(ctx);
-    marked_row_to_bgr24(luminance, p->Cr[y], p->Cb[y], p->width, p->bgr + std::ptrdiff_t(y) * p->pitch, p->simd);
+    marked_row_to_bgr24(luminance, p->picture + 3 * std::ptrdiff_t(p->width) * y, p->width,
+                        p->bgr + std::ptrdiff_t(y) * p->pitch, p->simd);
   }
 };
 
@@ -92,7 +113,7 @@ bool ScreenModel::redraw(double a, double b, std::uint8_t *bgr, int pitch) {
   // Outside the rectangle `marked_` keeps the copy of mt that fill() made:
   // the inverse transform reads it and leaves it unchanged.
   marker_->mark(marked_.get(), a, b);
-  PixelRows rows{Cr_.get(), Cb_.get(), width_, bgr, pitch, zu_simd_level()};
+  PixelRows rows{picture_.get(), width_, bgr, pitch, zu_simd_level()};
   return zu_wavelet2D_itransform_rows(inverse_.get(), marked_.get(), PixelRows::convert, &rows) == 0;
 }
 

@@ -59,8 +59,10 @@ class ScreenModel {
   // transform, and the pixels are clamped to 0..255. The inverse runs on one
   // object per screen prepared for the picture's size and hands each row of
   // luminance over as soon as it is final, so the row becomes pixels while
-  // it is still in the cache and no luminance matrix is made; the pixels are
-  // those of a fresh object's inverse (zu_idwt2D) drawn pixel by pixel.
+  // it is still in the cache and no luminance matrix is made; the colour
+  // differences are computed again from the picture's bytes, a sixth of the
+  // planes' size. The pixels are those of a fresh object's inverse
+  // (zu_idwt2D) drawn pixel by pixel from the planes.
   // Draws the noise first when draw_noise() has not run; false, with the
   // pixels untouched, when memory for that runs out.
   bool redraw(double a, double b, std::uint8_t *bgr, int pitch);
@@ -73,10 +75,12 @@ class ScreenModel {
   const SubbandChoice &choice() const { return choice_; }
 
  private:
-  ScreenModel(int width, int height, const SubbandChoice &choice, MatOwner Y, MatOwner Cr, MatOwner Cb);
+  ScreenModel(int width, int height, const SubbandChoice &choice, BvecOwner picture, MatOwner Y, MatOwner Cr,
+              MatOwner Cb);
 
   int width_, height_;
   SubbandChoice choice_;
+  BvecOwner picture_;  // the pixels, rows of 3 width bytes one after the other
   MatOwner Y_, Cr_, Cb_;
   MatOwner mt_;                   // transform of the luminance, nb_levels levels
   MatOwner m_wn_;                 // transform of the noise field

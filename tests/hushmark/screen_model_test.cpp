@@ -156,9 +156,9 @@ rlim_t address_space_in_use() {
   return 0;
 }
 
-// A 2048 x 2048 screen needs about 190 MiB at most while its model is made
-// and some 260 MiB held once its noise is drawn: with 96 MiB left no model
-// can be made, and with 224 MiB a model is made but its noise is refused.
+// A 2048 x 2048 screen needs about 215 MiB at most while its model is made
+// and some 290 MiB held once its noise is drawn: with 96 MiB left no model
+// can be made, and with 256 MiB a model is made but its noise is refused.
 // Either refusal must be an answer (null, false) with the allocator's
 // warning, never a write through a block that was not given; redraw() then
 // refuses too and leaves the pixels alone. The exit status names the first
@@ -185,7 +185,7 @@ TEST(ScreenModelDeathTest, MemoryRunningOutIsAnAnswerNotACrash) {
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(screen_beyond_the_cap(rlim_t(96) << 20), ::testing::ExitedWithCode(0), "out of memory");
-  EXPECT_EXIT(screen_beyond_the_cap(rlim_t(224) << 20), ::testing::ExitedWithCode(0), "out of memory");
+  EXPECT_EXIT(screen_beyond_the_cap(rlim_t(256) << 20), ::testing::ExitedWithCode(0), "out of memory");
 #endif
 }
 
