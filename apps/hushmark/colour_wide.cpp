@@ -20,7 +20,9 @@
 
 // GCC 12 warns that the 512-bit intrinsics read their own uninitialised
 // pass-through operand (_mm512_undefined_pd); the headers do that on purpose.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace hushmark::kernels {
 
