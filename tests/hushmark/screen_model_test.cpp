@@ -149,6 +149,8 @@ TEST(ScreenModel, RedrawGivesTheSameBytesAtEveryVectorWidth) {
 
 // ---- memory running out, in a child process with its address space capped ----
 
+// The address sanitizer reserves the address space a cap would take away.
+#if !defined(__SANITIZE_ADDRESS__)
 rlim_t address_space_in_use() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
@@ -178,6 +180,8 @@ void screen_beyond_the_cap(rlim_t room) {
   if (model->redraw(1, 1, pixels.data(), 3 * w)) std::_Exit(7);
   std::_Exit(pixels == std::vector<std::uint8_t>(pixels.size(), 7) ? 0 : 8);
 }
+
+#endif
 
 TEST(ScreenModelDeathTest, MemoryRunningOutIsAnAnswerNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
