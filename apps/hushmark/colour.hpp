@@ -13,6 +13,10 @@
 
 namespace hushmark {
 
+// The colour differences of one pixel, as the planes hold them.
+inline double cr_of(double R, double G, double B) { return 0.439 * R - 0.368 * G - 0.071 * B + 128; }
+inline double cb_of(double R, double G, double B) { return -0.148 * R - 0.291 * G + 0.439 * B + 128; }
+
 // Fills Y, Cr and Cb (height x width matrices) from the pixels:
 //   Y  =  0.257 R + 0.504 G + 0.098 B + 16
 //   Cr =  0.439 R - 0.368 G - 0.071 B + 128
@@ -40,7 +44,18 @@ struct Rgb {
 Rgb planes_pixel(double y, double cr, double cb, Display display);
 
 // Every pixel of the planes through planes_pixel, written as blue, green,
-// red bytes: the same bytes as writing each pixel on its own, faster.
+// red bytes (the first display, and the pixel-by-pixel form the redraw is
+// held to).
 void planes_to_bgr24(mat Y, mat Cr, mat Cb, Display display, std::uint8_t *pixels, int pitch);
+
+// One row of the marked display: n pixels from the luminance row y and the
+// picture's own row of blue, green, red bytes `picture`, written as 3 n
+// blue, green, red bytes at bgr. Cr and Cb are computed again from the
+// picture's bytes (cr_of, cb_of) instead of read from the planes: three
+// bytes a pixel instead of sixteen, and the same doubles. `simd` (a ZU_SIMD_
+// level of zu/simd.h, usually zu_simd_level()) names the widest vector
+// kernel the call may use; the processor must have it. Every kernel gives
+// the bytes of planes_pixel, bit for bit.
+void marked_row_to_bgr24(const double *y, const std::uint8_t *picture, idx_t n, std::uint8_t *bgr, int simd);
 
 }  // namespace hushmark

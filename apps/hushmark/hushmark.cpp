@@ -122,15 +122,17 @@ struct Window {
 // Draws the planes into the display surface: straight into its pixels when
 // they are blue-green-red bytes (always, for the surfaces this program
 // makes), through DrawPixel otherwise; the bytes are the same.
-void draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double b) {
+// False when memory for the marking runs out.
+bool draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double b) {
   const bool direct = is_bgr24(image);
   const int pitch = direct ? image->pitch : 3 * image->w;
   std::unique_ptr<std::uint8_t[]> staging(direct ? nullptr : new std::uint8_t[std::size_t(pitch) * image->h]);
   const bool lock = SDL_MUSTLOCK(image);
-  if (lock && SDL_LockSurface(image) < 0) return;
+  if (lock && SDL_LockSurface(image) < 0) return true;
   auto *pixels = direct ? static_cast<std::uint8_t *>(image->pixels) : staging.get();
+  bool drawn = true;
   if (marked)
-    model.redraw(a, b, pixels, pitch);
+    drawn = model.redraw(a, b, pixels, pitch);
   else
     model.draw_unmarked(pixels, pitch);
   if (!direct)
@@ -140,6 +142,7 @@ void draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double 
         DrawPixel(image, j, i, p[2], p[1], p[0]);
       }
   if (lock) SDL_UnlockSurface(image);
+  return drawn;
 }
 
 [[noreturn]] void quit(std::FILE *log, int status) {
@@ -224,13 +227,22 @@ void run_screen(Window &display, std::FILE *log, const Playlist &playlist, std::
   }
   SDL_LockSurface(picture);
   const SubbandChoice choice{entry.nb_levels, entry.level, entry.orientation, playlist.curve};
-  ScreenModel model(static_cast<const std::uint8_t *>(picture->pixels), picture->pitch, width, height, choice);
+  const std::unique_ptr<ScreenModel> made =
+      ScreenModel::make(static_cast<const std::uint8_t *>(picture->pixels), picture->pitch, width, height, choice);
   SDL_UnlockSurface(picture);
   SDL_FreeSurface(picture);
+  // The library has said what it could not allocate; this names the picture.
+  auto out_of_memory = [&] {
+    std::fprintf(stderr, "hushmark: not enough memory for %s (%d x %d)\n", file, width, height);
+    SDL_FreeSurface(imageM);
+    quit(log, 1);
+  };
+  if (!made) out_of_memory();
+  ScreenModel &model = *made;
 
   const std::string image = base_name(entry.name);
-  if (kind == ScreenKind::image) model.analyse(image);
-  model.draw_noise();
+  if (kind == ScreenKind::image && !model.analyse(image)) out_of_memory();
+  if (!model.draw_noise()) out_of_memory();
 
   draw(imageM, model, false, 0, 0);
   SDL_Rect where{Sint16(display.width / 2 - width / 2), Sint16(display.height / 2 - height / 2), Uint16(width),
@@ -254,7 +266,7 @@ void run_screen(Window &display, std::FILE *log, const Playlist &playlist, std::
       quit(log, 0);
     }
     if (action == Action::redraw || action == Action::accept) {
-      draw(imageM, model, true, keys.acoef, keys.bcoef);
+      if (!draw(imageM, model, true, keys.acoef, keys.bcoef)) out_of_memory();
       display.show(imageM, where);
     }
     if (action == Action::accept && kind == ScreenKind::image)

@@ -1,11 +1,14 @@
 #include "hushmark/marking.hpp"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 
 #include "zu/random.h"
+#include "zu/simd.h"
 
 namespace hushmark {
 
@@ -64,40 +67,45 @@ void add_dwt_sb_smooth(mat m_markedsb, mat m_wn, mat mt, int level, int orientat
     }
 }
 
-SubbandMarker::SubbandMarker(mat m_wn, mat mt, int level, int orientation, int curve)
-    : m_wn_(m_wn),
-      mt_(mt),
-      rect_(subband_rect(mat_width(mt), mat_height(mt), level, orientation)),
-      marks_(curve_known(curve) && !rect_.empty()),
-      gain_(nullptr) {
-  if (!marks_) return;
-  const idx_t cols = rect_.col1 - rect_.col0;
-  gain_ = vec_new((rect_.row1 - rect_.row0) * cols);
-  double *g = gain_;
-  for (idx_t i = rect_.row0; i < rect_.row1; ++i)
-    for (idx_t j = rect_.col0; j < rect_.col1; ++j) *g++ = curve_value(curve, mt[i][j]);
+std::unique_ptr<SubbandMarker> SubbandMarker::make(mat m_wn, mat mt, int level, int orientation, int curve) {
+  const Rect rect = subband_rect(mat_width(mt), mat_height(mt), level, orientation);
+  const bool marks = curve_known(curve) && !rect.empty();
+  VecOwner gain;
+  if (marks) {
+    gain.reset(vec_new((rect.row1 - rect.row0) * (rect.col1 - rect.col0)));
+    if (!gain) return nullptr;
+    double *g = gain.get();
+    for (idx_t i = rect.row0; i < rect.row1; ++i)
+      for (idx_t j = rect.col0; j < rect.col1; ++j) *g++ = curve_value(curve, mt[i][j]);
+  }
+  return std::unique_ptr<SubbandMarker>(new SubbandMarker(m_wn, mt, rect, marks, std::move(gain)));
 }
 
-SubbandMarker::~SubbandMarker() {
-  if (gain_) vec_delete(gain_);
-}
+SubbandMarker::SubbandMarker(mat m_wn, mat mt, const Rect &rect, bool marks, VecOwner gain)
+    : m_wn_(m_wn), mt_(mt), rect_(rect), marks_(marks), gain_(std::move(gain)) {}
 
 void SubbandMarker::fill(mat out) const { mat_copy(out, mt_); }
 
 void SubbandMarker::mark(mat out, double a, double b) const {
   if (!marks_) return;
   const idx_t cols = rect_.col1 - rect_.col0;
-  const double *g = gain_;
+#if defined(__SSE2__)
+  const bool pairs = zu_simd_level() >= ZU_SIMD_SSE2;
+  const __m128d va = _mm_set1_pd(a), vb = _mm_set1_pd(b);
+#endif
+  const double *g = gain_.get();
   for (idx_t i = rect_.row0; i < rect_.row1; ++i, g += cols) {
     const double *x = mt_[i] + rect_.col0, *n = m_wn_[i] + rect_.col0;
     double *o = out[i] + rect_.col0;
     idx_t j = 0;
+#if defined(__SSE2__)
     // Two coefficients at a time, the same operations in the same order.
-    const __m128d va = _mm_set1_pd(a), vb = _mm_set1_pd(b);
-    for (; j + 2 <= cols; j += 2) {
-      const __m128d gain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(g + j), va), vb);
-      _mm_storeu_pd(o + j, _mm_add_pd(_mm_mul_pd(gain, _mm_loadu_pd(n + j)), _mm_loadu_pd(x + j)));
-    }
+    if (pairs)
+      for (; j + 2 <= cols; j += 2) {
+        const __m128d gain = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(g + j), va), vb);
+        _mm_storeu_pd(o + j, _mm_add_pd(_mm_mul_pd(gain, _mm_loadu_pd(n + j)), _mm_loadu_pd(x + j)));
+      }
+#endif
     for (; j < cols; ++j) o[j] = (g[j] * a + b) * n[j] + x[j];
   }
 }

@@ -15,6 +15,9 @@
 // marks only what lies inside it.
 #pragma once
 
+#include <memory>
+
+#include "hushmark/owners.hpp"
 #include "zu/mat_storage.h"
 
 namespace hushmark {
@@ -55,23 +58,26 @@ void add_dwt_sb_smooth(mat m_markedsb, mat m_wn, mat mt, int level, int orientat
 // everywhere else (fill() makes it so).
 class SubbandMarker {
  public:
-  // Keeps the matrices; they must outlive the marker.
-  SubbandMarker(mat m_wn, mat mt, int level, int orientation, int curve);
-  ~SubbandMarker();
+  // Keeps the matrices; they must outlive the marker. Null when memory for
+  // the curve values runs out (the allocator says so on stderr).
+  static std::unique_ptr<SubbandMarker> make(mat m_wn, mat mt, int level, int orientation, int curve);
   SubbandMarker(const SubbandMarker &) = delete;
   SubbandMarker &operator=(const SubbandMarker &) = delete;
 
   // Copies mt into out (every coefficient).
   void fill(mat out) const;
   // Writes the marked rectangle into out: equal, bit for bit, to what
-  // add_dwt_sb_smooth writes there.
+  // add_dwt_sb_smooth writes there (two coefficients at a time with SSE2
+  // where zu_simd_level() allows it, one at a time otherwise).
   void mark(mat out, double a, double b) const;
 
  private:
+  SubbandMarker(mat m_wn, mat mt, const Rect &rect, bool marks, VecOwner gain);
+
   mat m_wn_, mt_;
   Rect rect_;
   bool marks_;
-  vec gain_;  // f(x) of the rectangle, row by row
+  VecOwner gain_;  // f(x) of the rectangle, row by row
 };
 
 }  // namespace hushmark

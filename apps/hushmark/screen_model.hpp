@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "hushmark/colour.hpp"
 #include "hushmark/marking.hpp"
+#include "hushmark/owners.hpp"
 #include "zu/mat_storage.h"
 #include "zu/wavelet2D.h"
 
@@ -21,12 +23,17 @@ struct SubbandChoice {
   int curve = 0;        // gain curve of the playlist
 };
 
+// Every matrix and object a screen holds is owned by it and made once: a
+// key press allocates nothing. Every allocation is checked; when memory runs
+// out (the library says so on stderr) the operation that needed it answers
+// null or false and the model stays as it was.
 class ScreenModel {
  public:
   // The planes of a width x height picture of 24-bit pixels (bytes blue,
-  // green, red; rows `pitch` bytes apart).
-  ScreenModel(const std::uint8_t *bgr, int pitch, int width, int height, const SubbandChoice &choice);
-  ~ScreenModel();
+  // green, red; rows `pitch` bytes apart) and the marking transform of its
+  // luminance. Null when memory runs out.
+  static std::unique_ptr<ScreenModel> make(const std::uint8_t *bgr, int pitch, int width, int height,
+                                           const SubbandChoice &choice);
   ScreenModel(const ScreenModel &) = delete;
   ScreenModel &operator=(const ScreenModel &) = delete;
 
@@ -34,12 +41,14 @@ class ScreenModel {
   // l-level transform's top-left block (which writes its _sb dump), then
   // getRange of the marked subband in the marking transform, then the
   // marking transform as text into transform_dump_path(image). `image` is the
-  // name the files are written under.
-  void analyse(const std::string &image) const;
+  // name the files are written under. False, after what could be done, when
+  // memory for a transform runs out.
+  bool analyse(const std::string &image) const;
 
   // Seeds the generator from the clock (zu_randomize), draws the noise field
-  // and transforms it; from then on redraw() marks the picture.
-  void draw_noise();
+  // and transforms it, and makes what redraw() works in; from then on
+  // redraw() marks the picture. False when memory runs out.
+  bool draw_noise();
 
   // The picture as first shown: the planes straight back to pixels.
   void draw_unmarked(std::uint8_t *bgr, int pitch) const;
@@ -48,27 +57,36 @@ class ScreenModel {
   // (floor): the subband gets the transformed noise scaled by
   // (f(x) * a + b), the luminance comes back through the 9/7 inverse
   // transform, and the pixels are clamped to 0..255. The inverse runs on one
-  // object per screen prepared for the picture's size, so its work buffer is
-  // not obtained afresh on every key press; it gives the bits of a fresh
-  // object's inverse (zu_idwt2D).
-  void redraw(double a, double b, std::uint8_t *bgr, int pitch);
+  // object per screen prepared for the picture's size and hands each row of
+  // luminance over as soon as it is final, so the row becomes pixels while
+  // it is still in the cache and no luminance matrix is made; the colour
+  // differences are computed again from the picture's bytes, a sixth of the
+  // planes' size. The pixels are those of a fresh object's inverse
+  // (zu_idwt2D) drawn pixel by pixel from the planes.
+  // Draws the noise first when draw_noise() has not run; false, with the
+  // pixels untouched, when memory for that runs out.
+  bool redraw(double a, double b, std::uint8_t *bgr, int pitch);
 
   int width() const { return width_; }
   int height() const { return height_; }
-  mat luminance() const { return Y_; }
-  mat transform() const { return mt_; }
-  mat transformed_noise() const { return m_wn_; }
+  mat luminance() const { return Y_.get(); }
+  mat transform() const { return mt_.get(); }
+  mat transformed_noise() const { return m_wn_.get(); }
   const SubbandChoice &choice() const { return choice_; }
 
  private:
+  ScreenModel(int width, int height, const SubbandChoice &choice, BvecOwner picture, MatOwner Y, MatOwner Cr,
+              MatOwner Cb);
+
   int width_, height_;
   SubbandChoice choice_;
-  mat Y_, Cr_, Cb_;
-  mat mt_;                         // transform of the luminance, nb_levels levels
-  mat m_wn_ = nullptr;             // transform of the noise field
-  mat marked_ = nullptr;           // mt with the marked subband
-  SubbandMarker *marker_ = nullptr;
-  zu_wavelet2D_t *inverse_ = nullptr;  // prepared for width x height
+  BvecOwner picture_;  // the pixels, rows of 3 width bytes one after the other
+  MatOwner Y_, Cr_, Cb_;
+  MatOwner mt_;                   // transform of the luminance, nb_levels levels
+  MatOwner m_wn_;                 // transform of the noise field
+  MatOwner marked_;               // mt with the marked subband
+  std::unique_ptr<SubbandMarker> marker_;
+  Wavelet2DOwner inverse_;        // prepared for width x height
 };
 
 }  // namespace hushmark

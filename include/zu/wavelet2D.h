@@ -114,6 +114,25 @@ int zu_wavelet2D_transform_into(zu_wavelet2D_t *w, const double *image, double *
 int zu_wavelet2D_itransform_into(zu_wavelet2D_t *w, const double *coefficients, double *image, idx_t width,
                                  idx_t height);
 
+/* ---- the inverse transform row by row ------------------------------------ */
+
+/* Receives image row y of an inverse transform: `values` holds its width
+ * elements, in the object's work buffer, and only for the time of the call. */
+typedef void (*zu_wavelet2D_row_fn)(void *ctx, idx_t y, const double *values);
+
+/* The inverse transform of coefficients (a matrix in the transformed layout)
+ * handed over row by row instead of written into a matrix: row(ctx, y,
+ * values) for every image row y from 0 to height - 1, in order, each as soon
+ * as it is final, while it is still in the cache. A caller who turns the
+ * rows into something else (pixels, sums) reads them there and needs no
+ * image matrix. The values are those of the itransform slot. An object
+ * without a prepared size prepares this one for the call only. Returns 0
+ * (an empty matrix gives no call); -1 before any call when the size differs
+ * from the prepared one (zu_warning: "zu_wavelet2D_itransform_rows: a W x H
+ * matrix for a wavelet prepared for W' x H'") or when the work buffer could
+ * not be made. */
+int zu_wavelet2D_itransform_rows(zu_wavelet2D_t *w, mat coefficients, zu_wavelet2D_row_fn row, void *ctx);
+
 /* ---- one-shot transforms ------------------------------------------------ */
 
 /* New matrix: the transform of m (inverse transform of t), through a private

@@ -22,5 +22,6 @@
 #include "zu/trellis.h"
 #include "zu/convcode.h"
 #include "zu/channel.h"
+#include "zu/simd.h"
 
 #endif /* ZU_ZU_H */

@@ -1,5 +1,7 @@
 #include "core/cpu.hpp"
 
+#include "zu/simd.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -55,3 +57,9 @@ const char *name(Level l) {
 }
 
 }  // namespace zu::cpu
+
+// The public numbers are the levels' own.
+static_assert(int(zu::cpu::Level::scalar) == ZU_SIMD_SCALAR && int(zu::cpu::Level::sse2) == ZU_SIMD_SSE2 &&
+              int(zu::cpu::Level::avx2) == ZU_SIMD_AVX2 && int(zu::cpu::Level::avx512) == ZU_SIMD_AVX512);
+
+extern "C" int zu_simd_level(void) { return int(zu::cpu::level()); }

@@ -152,14 +152,31 @@ void forward_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, 
   k.forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
 }
 
+// Where the inverse transform's image rows go, each as soon as it is final:
+// into the rows of a matrix, or handed to the caller's function while still
+// in the cache. Nowhere (the default) before the finest level.
+struct ImageRows {
+  mat rows = nullptr;
+  zu_wavelet2D_row_fn fn = nullptr;
+  void *ctx = nullptr;
+  bool ready() const { return rows || fn; }
+  // Rows to a large matrix are streamed (see copy_row).
+  void put(index y, const double *values, index w, bool stream) const {
+    if (fn)
+      fn(ctx, y, values);
+    else if (rows)
+      copy_row(rows[y], values, std::size_t(w), stream);
+  }
+};
+
 // One level of the inverse transform. The level's detail quadrants are
 // copied from `coeffs` just before they are read (no earlier level writes
-// their places); with `result` (the finest level), each output row goes
-// there as soon as it is final. With `stream` and a scratch row as well, each
+// their places); at the finest level each output row goes to `result` as
+// soon as it is final. With `stream`, a result matrix and a scratch row, each
 // row is rebuilt in the scratch row and streamed to both its places, page 1
 // and the result, so neither is read from memory before it is written.
 void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l,
-                   mat coeffs, mat result, bool stream, double *scratch) {
+                   mat coeffs, const ImageRows &result, bool stream, double *scratch) {
   const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
   const index wc = (w + 1) / 2, wf = w / 2;
   double *low = B, *high = B + s / 2, *out = B + s, *ll = B + s / 2;
@@ -167,12 +184,12 @@ void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, 
   ColumnRows<false> low_in{coeffs, {}, q.lh}, high_in{coeffs, q.hl, q.hh};
   k.inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
   k.inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
-  const bool via_scratch = result && stream && scratch;
+  const bool via_scratch = result.rows && stream && scratch;
   for (index y = 0; y < h; ++y) {
     double *a = low + y * wc, *d = high + y * wf;
     k.inverse<R>(sc, a, d, a, d, w, 1, via_scratch ? scratch : out + y * w);
     if (via_scratch) copy_row(out + y * w, scratch, std::size_t(w), true);
-    if (result) copy_row(result[y], via_scratch ? scratch : out + y * w, std::size_t(w), stream);
+    result.put(y, via_scratch ? scratch : out + y * w, w, stream);
   }
 }
 
@@ -197,8 +214,8 @@ void __wavelet2D_destructor(zu_object_t *object) {
 }
 
 // The transform of the H x W image (or coefficients) in the rows of `m`
-// into the rows `make_result()` gives, which it asks for as late as
-// possible. The object is prepared for W x H.
+// into the rows `make_result()` gives (for the inverse, an ImageRows), which
+// it asks for as late as possible. The object is prepared for W x H.
 // False, with nothing written, when the work buffer was refused when the
 // size was set, or the result could not be made (both reported).
 template <bool Forward, class MakeResult>
@@ -217,35 +234,38 @@ bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
   // (reported by the allocator) ends the work: the answer is NULL.
   const BandBlock page1{B + g.PS, 0, 0, H, W}, coarsest = last_low_low(g, B);
   const bool stream = streams(W, H);
-  // The scratch row of the inverse's finest level when it streams; without
-  // it the rows are rebuilt in page 1 and copied from there.
-  double *scratch = stream && !Forward ? static_cast<double *>(std::malloc(std::size_t(W) * sizeof(double))) : nullptr;
-  mat result = nullptr;
-  if (Forward) {
+  if constexpr (Forward) {
     w->level = 0;
     if (g.J == 0) page1.copy<false>(m, 0, H);
-    result = make_result();
+    mat result = make_result();
     for (int l = 0; result && l < g.J; ++l) {
       forward_level(k, sc, g, B, l, l == 0 ? m : nullptr, result, stream);
       w->level = l + 1;
     }
     w->level = w->levels;
     if (result) coarsest.copy<true>(result, 0, coarsest.rows, stream);
+    _mm_sfence();
+    return result != nullptr;
   } else {
     coarsest.copy<false>(m, 0, coarsest.rows);
     w->level = w->levels;
+    // The scratch row of the finest level when it streams; without it the
+    // rows are rebuilt in page 1 and copied from there.
+    double *scratch = stream ? static_cast<double *>(std::malloc(std::size_t(W) * sizeof(double))) : nullptr;
+    ImageRows result;
     bool refused = false;
     for (int l = g.J - 1; l >= 0 && !refused; --l) {
-      if (l == 0) refused = !(result = make_result());
-      if (!refused) inverse_level(k, sc, g, B, l, m, result, stream, scratch);
+      if (l == 0) refused = !(result = make_result()).ready();
+      if (!refused) inverse_level(k, sc, g, B, l, m, l == 0 ? result : ImageRows{}, stream, scratch);
       w->level = l;
     }
     w->level = 0;
-    if (g.J == 0 && (result = make_result())) page1.copy<true>(result, 0, H, stream);
+    if (g.J == 0 && (result = make_result()).ready())
+      for (idx_t y = 0; y < H; ++y) result.put(y, page1.band + std::ptrdiff_t(y) * W, W, stream);
+    _mm_sfence();
+    std::free(scratch);
+    return result.ready();
   }
-  _mm_sfence();
-  std::free(scratch);
-  return result != nullptr;
 }
 
 template <bool Forward>
@@ -258,7 +278,10 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   if (one_shot) set_size(w, W, H);
   if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
   mat result = nullptr;
-  run_rows<Forward>(w, m, [&] { return result = mat_new(H, W); });
+  if constexpr (Forward)
+    run_rows<true>(w, m, [&] { return result = mat_new(H, W); });
+  else
+    run_rows<false>(w, m, [&] { return ImageRows{result = mat_new(H, W)}; });
   if (one_shot) set_size(w, 0, 0);
   return reinterpret_cast<Mat>(result);
 }
@@ -294,7 +317,10 @@ int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width
     in_rows[y] = const_cast<double *>(input) + std::size_t(y) * std::size_t(width);
     out_rows[y] = output + std::size_t(y) * std::size_t(width);
   }
-  run_rows<Forward>(w, in_rows, [&] { return out_rows; });
+  if constexpr (Forward)
+    run_rows<true>(w, in_rows, [&] { return out_rows; });
+  else
+    run_rows<false>(w, in_rows, [&] { return ImageRows{out_rows}; });
   std::free(rows);
   if (one_shot) set_size(w, 0, 0);
   return 0;
@@ -366,6 +392,21 @@ int zu_wavelet2D_transform_into(zu_wavelet2D_t *w, const double *image, double *
 int zu_wavelet2D_itransform_into(zu_wavelet2D_t *w, const double *coefficients, double *image, idx_t width,
                                  idx_t height) {
   return run_into<false>(w, coefficients, image, width, height);
+}
+
+int zu_wavelet2D_itransform_rows(zu_wavelet2D_t *w, mat coefficients, zu_wavelet2D_row_fn row, void *ctx) {
+  const idx_t H = mat_height(coefficients), W = mat_width(coefficients);
+  if (W <= 0 || H <= 0) return 0;
+  const bool one_shot = w->width == 0 || w->height == 0;
+  if (!one_shot && (W != w->width || H != w->height)) {
+    zu_warning("zu_wavelet2D_itransform_rows: a %d x %d matrix for a wavelet prepared for %d x %d", int(W), int(H),
+               int(w->width), int(w->height));
+    return -1;
+  }
+  if (one_shot) set_size(w, W, H);
+  const bool done = run_rows<false>(w, coefficients, [&] { return ImageRows{nullptr, row, ctx}; });
+  if (one_shot) set_size(w, 0, 0);
+  return done ? 0 : -1;
 }
 
 mat zu_dwt2D(mat m, const zu_wavelet_lifting_t *lifting, int levels) {

@@ -5,6 +5,7 @@
 #include <SDL/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu.hpp"
 #include "hushmark/colour.hpp"
 #include "hushmark/sdl_draw.hpp"
 #include "io/scratch_files.hpp"
+#include "zu/simd.h"
 
 using hushmark::Display;
 using hushmark::planes_pixel;
@@ -127,6 +130,33 @@ void fill_awkward(Planes &p, unsigned seed) {
     for (idx_t j = 0; j < w; ++j) {
       mat m[3] = {p.Y, p.Cr, p.Cb};
       for (mat plane : m) plane[i][j] = g() % 7 == 0 ? special[g() % 9] : u(g);
+    }
+}
+
+// Each kernel of the marked display the machine runs (scalar, SSE2, AVX2,
+// AVX-512) on rows of every length up to a few vectors: the bytes of
+// planes_pixel on the planes of the same picture for every pixel, awkward
+// luminance values included, and not one byte written past the row (nor
+// read past it: the picture row is a vector of its exact size).
+TEST(Colour, EveryRowKernelGivesThePixelByPixelBytes) {
+  std::mt19937 g(11);
+  for (int simd = ZU_SIMD_SCALAR; simd <= int(zu::cpu::supported()); ++simd)
+    for (int w = 0; w <= 41; ++w) {
+      Planes p(1, std::max(w, 1));
+      fill_awkward(p, unsigned(100 + w));
+      std::vector<std::uint8_t> picture(3 * std::size_t(w));
+      for (std::uint8_t &byte : picture) byte = std::uint8_t(g() % 5 == 0 ? 255 * (g() % 2) : g());
+      Planes chroma(1, std::max(w, 1));
+      if (w > 0) hushmark::bgr24_to_planes(picture.data(), 3 * w, chroma.Y, chroma.Cr, chroma.Cb);
+      std::vector<std::uint8_t> expected(3 * std::size_t(w) + 32, 0xC3), row(expected);
+      for (int j = 0; j < w; ++j) {
+        const Rgb c = planes_pixel(p.Y[0][j], chroma.Cr[0][j], chroma.Cb[0][j], Display::marked);
+        expected[3 * std::size_t(j)] = std::uint8_t(c.blue);
+        expected[3 * std::size_t(j) + 1] = std::uint8_t(c.green);
+        expected[3 * std::size_t(j) + 2] = std::uint8_t(c.red);
+      }
+      hushmark::marked_row_to_bgr24(p.Y[0], picture.data(), w, row.data(), simd);
+      EXPECT_EQ(row, expected) << "kernel " << zu::cpu::name(zu::cpu::Level(simd)) << ", " << w << " pixels";
     }
 }
 

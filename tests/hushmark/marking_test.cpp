@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/cpu.hpp"
 #include "support/vectors.hpp"
 #include "zu/random.h"
 
@@ -132,21 +133,29 @@ TEST(AddDwtSbSmooth, LeavesTheHostWhereNothingIsMarked) {
 TEST(SubbandMarker, EqualsTheLiteralMarkingForEveryCurveAndSubband) {
   Material x(37, 53, 3);
   Matrix literal(37, 53);
-  for (int curve : {0, 1, 2, 3})
-    for (int orientation : {0, 1, 2, 3, 4})
-      for (int level : {0, 1, 2, 3}) {
-        hushmark::SubbandMarker marker(x.wn, x.mt, level, orientation, curve);
-        marker.fill(x.out);
-        // Marked twice with other coefficients: nothing accumulates.
-        for (double a : {7.0, 0.0125}) {
-          marker.mark(x.out, a, a / 3);
-          hushmark::add_dwt_sb_smooth(literal, x.wn, x.mt, level, orientation, a, a / 3, curve);
-          for (idx_t i = 0; i < 37; ++i)
-            for (idx_t j = 0; j < 53; ++j)
-              ASSERT_EQ(zu_test::bits(x.out.m[i][j]), zu_test::bits(literal.m[i][j]))
-                  << curve << "/" << orientation << "/" << level << " at " << i << "," << j;
+  // The pairs of SSE2 and the one-at-a-time form (where the vector unit is
+  // capped off, or absent).
+  for (zu::cpu::Level cap : {zu::cpu::Level::avx512, zu::cpu::Level::scalar}) {
+    zu::cpu::limit(cap);
+    for (int curve : {0, 1, 2, 3})
+      for (int orientation : {0, 1, 2, 3, 4})
+        for (int level : {0, 1, 2, 3}) {
+          const auto marker = hushmark::SubbandMarker::make(x.wn, x.mt, level, orientation, curve);
+          ASSERT_TRUE(marker);
+          marker->fill(x.out);
+          // Marked twice with other coefficients: nothing accumulates.
+          for (double a : {7.0, 0.0125}) {
+            marker->mark(x.out, a, a / 3);
+            hushmark::add_dwt_sb_smooth(literal, x.wn, x.mt, level, orientation, a, a / 3, curve);
+            for (idx_t i = 0; i < 37; ++i)
+              for (idx_t j = 0; j < 53; ++j)
+                ASSERT_EQ(zu_test::bits(x.out.m[i][j]), zu_test::bits(literal.m[i][j]))
+                    << curve << "/" << orientation << "/" << level << " at " << i << "," << j << " up to "
+                    << zu::cpu::name(cap);
+          }
         }
-      }
+  }
+  zu::cpu::limit(zu::cpu::Level::avx512);
 }
 
 TEST(CreateNoise, DrawsNormalsRowByRowOverTheGivenSize) {

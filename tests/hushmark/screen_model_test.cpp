@@ -7,11 +7,17 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "core/cpu.hpp"
 #include "hushmark/sdl_draw.hpp"
 #include "io/scratch_files.hpp"
 #include "zu/wavelet2D.h"
@@ -61,8 +67,10 @@ TEST(ScreenModel, RedrawGivesTheBytesOfTheLiteralPath) {
       {{0, 0, 0, 0}, 5, 5},       // the introduction and closing screens
   };
   for (const Case &c : cases) {
-    ScreenModel model(bgr.data(), pitch, w, h, c.choice);
-    model.draw_noise();
+    const std::unique_ptr<ScreenModel> made = ScreenModel::make(bgr.data(), pitch, w, h, c.choice);
+    ASSERT_TRUE(made);
+    ScreenModel &model = *made;
+    ASSERT_TRUE(model.draw_noise());
     Surface fast(w, h), literal(w, h);
 
     model.draw_unmarked(fast.pixels(), fast.s->pitch);
@@ -71,7 +79,7 @@ TEST(ScreenModel, RedrawGivesTheBytesOfTheLiteralPath) {
 
     mat marked = mat_new(h, w);
     for (double a : {c.a, c.a / 4}) {
-      model.redraw(a, c.b, fast.pixels(), fast.s->pitch);
+      ASSERT_TRUE(model.redraw(a, c.b, fast.pixels(), fast.s->pitch));
       hushmark::add_dwt_sb_smooth(marked, model.transformed_noise(), model.transform(), c.choice.level,
                                   c.choice.orientation, a, c.b, c.choice.curve);
       mat rebuilt = zu_idwt2D(marked, zu_wavelet_lifting_97, c.choice.nb_levels);
@@ -92,10 +100,11 @@ TEST(ScreenModel, AnalysisPrintsTheSubbandStatisticsAndWritesTheDumps) {
   std::filesystem::create_directories(dir.path("_sb"));
   const int w = 40, h = 24;
   const std::vector<std::uint8_t> bgr = picture(w, h, 3 * w);
-  ScreenModel model(bgr.data(), 3 * w, w, h, {3, 2, 1, 1});
+  const std::unique_ptr<ScreenModel> model = ScreenModel::make(bgr.data(), 3 * w, w, h, {3, 2, 1, 1});
+  ASSERT_TRUE(model);
   const auto here = std::filesystem::current_path();
   std::filesystem::current_path(dir.dir());
-  scratch::Printed p = scratch::capture([&] { model.analyse("pic.bmp"); });
+  scratch::Printed p = scratch::capture([&] { EXPECT_TRUE(model->analyse("pic.bmp")); });
   std::filesystem::current_path(here);
   // Levels 1 to 4 of the top-left block, then the marked subband: five pairs.
   EXPECT_EQ(scratch::count_of(p.out, "stdev: "), 5);
@@ -112,8 +121,76 @@ TEST(ScreenModel, AnalysisPrintsTheSubbandStatisticsAndWritesTheDumps) {
   EXPECT_EQ(scratch::count_of(text, "\t"), w * h);
   // The dump holds the marking transform itself.
   char first[64];
-  std::snprintf(first, sizeof first, "%lf\t", model.transform()[0][0]);
+  std::snprintf(first, sizeof first, "%lf\t", model->transform()[0][0]);
   EXPECT_EQ(text.rfind(first, 0), 0u);
+}
+
+// Every kernel of the marked display the machine runs, in the whole redraw
+// of a picture whose rows are no multiple of any vector width, against the
+// narrowest one.
+TEST(ScreenModel, RedrawGivesTheSameBytesAtEveryVectorWidth) {
+  const int w = 77, h = 19, pitch = 3 * w + 3;
+  const std::vector<std::uint8_t> bgr = picture(w, h, pitch);
+  const std::unique_ptr<ScreenModel> model = ScreenModel::make(bgr.data(), pitch, w, h, {3, 1, 2, 1});
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(model->draw_noise());
+  std::vector<std::vector<std::uint8_t>> drawn;
+  for (zu::cpu::Level cap : {zu::cpu::Level::scalar, zu::cpu::Level::sse2, zu::cpu::Level::avx2,
+                             zu::cpu::Level::avx512}) {
+    if (cap > zu::cpu::supported()) break;
+    zu::cpu::limit(cap);
+    std::vector<std::uint8_t> pixels(std::size_t(pitch) * h, 0x5A);
+    ASSERT_TRUE(model->redraw(40, 3, pixels.data(), pitch));
+    drawn.push_back(pixels);
+  }
+  zu::cpu::limit(zu::cpu::Level::avx512);
+  for (std::size_t k = 1; k < drawn.size(); ++k) EXPECT_TRUE(drawn[k] == drawn[0]) << zu::cpu::name(zu::cpu::Level(k));
+}
+
+// ---- memory running out, in a child process with its address space capped ----
+
+// The address sanitizer reserves the address space a cap would take away.
+#if !defined(__SANITIZE_ADDRESS__)
+rlim_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+// A 2048 x 2048 screen needs about 215 MiB at most while its model is made
+// and some 290 MiB held once its noise is drawn: with 96 MiB left no model
+// can be made, and with 256 MiB a model is made but its noise is refused.
+// Either refusal must be an answer (null, false) with the allocator's
+// warning, never a write through a block that was not given; redraw() then
+// refuses too and leaves the pixels alone. The exit status names the first
+// step that went wrong.
+void screen_beyond_the_cap(rlim_t room) {
+  const int w = 2048, h = 2048;
+  std::vector<std::uint8_t> bgr(std::size_t(3) * w * h, 100), pixels(std::size_t(3) * w * 2, 7);
+  const rlim_t cap = address_space_in_use() + room;
+  const struct rlimit limit = {cap, cap};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  const std::unique_ptr<ScreenModel> model = ScreenModel::make(bgr.data(), 3 * w, w, h, {4, 1, 2, 1});
+  if (room < (rlim_t(128) << 20)) std::_Exit(model ? 4 : 0);
+  if (!model) std::_Exit(5);
+  if (model->draw_noise()) std::_Exit(6);
+  // Only the first two rows of pixels exist: a redraw that went ahead
+  // anyway would write past them.
+  if (model->redraw(1, 1, pixels.data(), 3 * w)) std::_Exit(7);
+  std::_Exit(pixels == std::vector<std::uint8_t>(pixels.size(), 7) ? 0 : 8);
+}
+
+#endif
+
+TEST(ScreenModelDeathTest, MemoryRunningOutIsAnAnswerNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(screen_beyond_the_cap(rlim_t(96) << 20), ::testing::ExitedWithCode(0), "out of memory");
+  EXPECT_EXIT(screen_beyond_the_cap(rlim_t(256) << 20), ::testing::ExitedWithCode(0), "out of memory");
+#endif
 }
 
 }  // namespace

@@ -75,6 +75,53 @@ TEST(WaveletInto, TwoDimensionalFormsGiveTheSlotsBitsAlsoInPlace) {
     }
 }
 
+// What zu_wavelet2D_itransform_rows hands over: every row once, in order,
+// copied out of the work buffer while the call lasts.
+struct RowsSeen {
+  std::vector<idx_t> order;
+  std::vector<double> values;
+  idx_t width = 0;
+  static void take(void *ctx, idx_t y, const double *row) {
+    auto *seen = static_cast<RowsSeen *>(ctx);
+    seen->order.push_back(y);
+    seen->values.insert(seen->values.end(), row, row + seen->width);
+  }
+};
+
+TEST(WaveletInto, RowByRowInverseHandsOverTheSlotsRowsInOrder) {
+  for (const auto *lifting : {zu_wavelet_lifting_53, zu_wavelet_lifting_97})
+    for (const Case &c : kCases) {
+      SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H) + ", " + std::to_string(c.levels) + " levels");
+      const std::size_t n = std::size_t(c.W) * std::size_t(c.H);
+      const std::vector<double> img = noise(n, unsigned(n + 1));
+      mat m = mat_new(c.H, c.W);
+      for (idx_t y = 0; y < c.H; ++y) std::memcpy(m[y], &img[std::size_t(y * c.W)], std::size_t(c.W) * sizeof(double));
+      mat inv = zu_idwt2D(m, lifting, c.levels);
+      std::vector<double> expected;
+      std::vector<idx_t> all_rows;
+      for (idx_t y = 0; y < c.H; ++y) {
+        expected.insert(expected.end(), inv[y], inv[y] + c.W);
+        all_rows.push_back(y);
+      }
+      zu_wavelet2D_t *w = zu_wavelet2D_new(lifting, c.levels);
+      // unprepared (that call only), then prepared and called twice: the
+      // second call starts from the coefficients again, not from the buffer
+      for (int call = 0; call < 3; ++call) {
+        if (call == 1) w->super.set_size(&w->super, c.W, c.H);
+        RowsSeen seen;
+        seen.width = c.W;
+        ASSERT_EQ(zu_wavelet2D_itransform_rows(w, m, RowsSeen::take, &seen), 0);
+        EXPECT_EQ(seen.order, all_rows) << "call " << call;
+        ASSERT_EQ(seen.values.size(), n);
+        EXPECT_TRUE(same_bits(seen.values.data(), expected.data(), n)) << "call " << call;
+        EXPECT_EQ(w->width, call == 0 ? 0 : c.W);
+      }
+      zu_wavelet2D_delete(w);
+      mat_delete(m);
+      mat_delete(inv);
+    }
+}
+
 TEST(WaveletInto, OneDimensionalFormsGiveTheSlotsBits) {
   for (const auto *lifting : {zu_wavelet_lifting_53, zu_wavelet_lifting_97})
     for (idx_t n : {1, 2, 5, 64, 101})
@@ -109,6 +156,17 @@ TEST(WaveletInto, OtherSizesThanThePreparedOneAreRefusedWithoutWriting) {
   EXPECT_EQ(count_warnings(err, "zu_wavelet2D_itransform_into: a -1 x 6 image has no size"), 1);
   EXPECT_EQ(out, std::vector<double>(64, 7.0));
   EXPECT_EQ(zu_wavelet2D_transform_into(w, in.data(), out.data(), 0, 5), 0);  // empty: nothing to do
+  // The row-by-row inverse refuses another size before handing over any row.
+  mat other = mat_new_zeros(8, 8), empty = mat_new(0, 8);
+  RowsSeen seen;
+  seen.width = 8;
+  const std::string err_rows =
+      captured_stderr([&] { EXPECT_EQ(zu_wavelet2D_itransform_rows(w, other, RowsSeen::take, &seen), -1); });
+  EXPECT_EQ(count_warnings(err_rows, "zu_wavelet2D_itransform_rows: a 8 x 8 matrix for a wavelet prepared for 8 x 6"), 1);
+  EXPECT_EQ(zu_wavelet2D_itransform_rows(w, empty, RowsSeen::take, &seen), 0);
+  EXPECT_TRUE(seen.order.empty());
+  mat_delete(other);
+  mat_delete(empty);
   zu_wavelet2D_delete(w);
 
   zu_wavelet_t *w1 = zu_wavelet_new(zu_wavelet_lifting_53, 1);
