@@ -173,6 +173,10 @@ int run(bersim::Team &team, int argc, char **argv) {
 
   const bersim::Code code(o.code);
   if (!code.get()) return 1;  // the library said why
+  if (const std::string e = code.ambiguity(); !e.empty()) {
+    if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
+    return 2;
+  }
   const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
   std::vector<bersim::Frame_worker *> workers;

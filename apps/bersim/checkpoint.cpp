@@ -98,6 +98,11 @@ Loaded load_checkpoint(const std::string &path, const std::string &arguments, st
       ended = true;
       break;
     }
+    // Counts are plain decimal digits: a stream would read "-1" as 2^64 - 1.
+    if (line.find_first_not_of("point 0123456789") != std::string::npos) {
+      why = "has a damaged line: " + line.substr(0, 80);
+      return Loaded::refused;
+    }
     std::istringstream ls(line);
     std::string word;
     std::size_t i;

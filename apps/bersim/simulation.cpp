@@ -136,6 +136,22 @@ Code::Code(const Code_spec &spec) {
     for (int s = 1; s < code_->nb_states; ++s) code_->end_metrics[s] = -HUGE_VAL;
 }
 
+std::string Code::ambiguity() const {
+  const int inputs = code_->nb_inputs;
+  std::vector<int> seen(std::size_t(code_->nb_outputs), -1);
+  for (int s = 0; s < code_->nb_states; ++s) {
+    for (int u = 0; u < inputs; ++u) {
+      const int l = code_->output[u][s];
+      if (seen[std::size_t(l)] >= 0 && seen[std::size_t(l)] / inputs == s)
+        return "inputs " + std::to_string(seen[std::size_t(l)] % inputs) + " and " + std::to_string(u) +
+               " leave state " + std::to_string(s) + " with the same label " + std::to_string(l) +
+               ": the decoder cannot tell them apart";
+      seen[std::size_t(l)] = s * inputs + u;
+    }
+  }
+  return "";
+}
+
 Code::~Code() { zu_convolutional_code_delete(code_); }
 
 Frame_worker::Frame_worker(const Code &code, int frame_bits)

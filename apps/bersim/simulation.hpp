@@ -70,6 +70,9 @@ class Code {
   Code &operator=(const Code &) = delete;
   zu_convolutional_code_t *get() const { return code_; }
   int tail_steps() const { return tail_; }  // steps that bring every register to 0
+  // Empty, or why the decoder cannot decode the code: two inputs that
+  // leave a state with the same label (the trellis keeps one of them).
+  std::string ambiguity() const;
 
  private:
   zu_convolutional_code_t *code_;
