@@ -89,28 +89,34 @@ void table_row(double ebn0, const Counts &c) {
 }
 
 // The live line of a point: on a terminal one line rewritten in place, a
-// few times a second; elsewhere (--progress) a line every few seconds.
+// few times a second and cleared at the end; elsewhere (--progress) a line
+// every few seconds and one when the point is finished.
 class Progress {
  public:
   Progress(bool on, bool tty) : on_(on), tty_(tty) {}
   void start() { start_ = last_ = Clock::now(), shown_ = false; }
-  void show(double ebn0, const Counts &c, std::uint64_t bits_this_run, const bersim::Stop_rule &rule) {
-    if (!on_ || seconds_since(last_) < (tty_ ? 0.25 : 5.0)) return;
+  void show(double ebn0, const Counts &c, std::uint64_t bits_this_run, const bersim::Stop_rule &rule,
+            bool final = false) {
+    if (!on_ || (!final && seconds_since(last_) < (tty_ ? 0.25 : 5.0))) return;
+    if (final && tty_) {
+      if (shown_) std::fprintf(stderr, "\r\033[K");
+      return;
+    }
     last_ = Clock::now();
     const double t = seconds_since(start_);
+    // The share of the point done, by whichever limit is nearest, and the
+    // part of it done in this run (a resumed point started with counts).
     double done = std::max(ratio(c.bits, rule.max_bits), ratio(c.bit_errors, rule.max_bit_errors));
     if (rule.max_frame_errors) done = std::max(done, ratio(c.frame_errors, rule.max_frame_errors));
-    const double fraction_this_run = ratio(bits_this_run, c.bits) * done;
+    const double done_this_run = ratio(bits_this_run, c.bits) * done;
     char left[32] = "?";
-    if (fraction_this_run > 0 && done < 1) std::snprintf(left, sizeof left, "%.0f s", t * (1 - done) / fraction_this_run);
+    if (final) std::snprintf(left, sizeof left, "0 s");
+    else if (done_this_run > 0 && done < 1) std::snprintf(left, sizeof left, "%.0f s", t * (1 - done) / done_this_run);
     std::fprintf(stderr, "%sEb/N0 %.2f dB: %llu bits, %llu errors, BER %.2e, %.2f Mbit/s, %s left%s",
                  tty_ ? "\r" : "", ebn0, (unsigned long long)c.bits, (unsigned long long)c.bit_errors,
                  ratio(c.bit_errors, c.bits), t > 0 ? double(bits_this_run) / t / 1e6 : 0.0, left,
                  tty_ ? "\033[K" : "\n");
     shown_ = true;
-  }
-  void end() {
-    if (on_ && tty_ && shown_) std::fprintf(stderr, "\r\033[K");
   }
 
  private:
@@ -151,6 +157,12 @@ int run(bersim::Team &team, int argc, char **argv) {
     return 2;
   }
 
+  const bersim::Code code(o.code);
+  if (!code.get()) return 1;  // the library said why
+  if (const std::string e = code.ambiguity(); !e.empty()) {
+    if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
+    return 2;
+  }
   const std::vector<double> ebn0 = bersim::points_of(o);
   const std::string arguments = bersim::result_arguments(o);
   std::vector<Point_state> points(ebn0.size());
@@ -171,12 +183,6 @@ int run(bersim::Team &team, int argc, char **argv) {
     points[i].done = s[4] != 0;
   }
 
-  const bersim::Code code(o.code);
-  if (!code.get()) return 1;  // the library said why
-  if (const std::string e = code.ambiguity(); !e.empty()) {
-    if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
-    return 2;
-  }
   const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
   std::vector<bersim::Frame_worker *> workers;
@@ -232,7 +238,7 @@ int run(bersim::Team &team, int argc, char **argv) {
       else if (took > 1.0 && batch > workers_total) batch /= 2;
     }
     point.done = true;
-    progress.end();
+    progress.show(ebn0[p], point.counts, bits_this_run, o.rule, true);
     if (leader) {
       table_row(ebn0[p], point.counts);
       if (csv) csv_row(csv, ebn0[p], point.counts), std::fflush(csv);
