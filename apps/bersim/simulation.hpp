@@ -92,6 +92,12 @@ class Frame_worker {
   // decoding of the label metrics), its stream keyed by (seed, frame, point).
   std::uint32_t run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame);
 
+  // The last frame's data bits, and its received values (n per step, the
+  // tail's steps included), for a peer decoder to take the same frame.
+  const unsigned char *bits() const { return bits_.data(); }
+  const double *received() const { return received_; }
+  int steps() const { return steps_; }
+
  private:
   zu_convolutional_code_t *code_;
   int frame_bits_, steps_;
