@@ -6,9 +6,9 @@
 // 127.5 - amplitude x value, rounded and clipped to 0 .. 255 (0 a certain 0
 // bit, 255 a certain 1).
 //
-//   ber_compare [bits per point (10^7)] [amplitude (32)] [seed (1)]
+//   ber_compare [bits per point (10^7)] [amplitude (32)] [seed (1)] [from dB (1)] [to dB (6)]
 //
-// Prints, for Eb/N0 from 1 to 6 dB, the bits sent and both error counts;
+// Prints, for Eb/N0 from 1 to 6 dB (whole decibels), the bits sent and both error counts;
 // libzu's are those of
 //   bersim --ebn0 1:6:1 --frame 10000 --bits N --errors 1e18 --seed S
 // and the last columns say whether the two counts differ by more than
@@ -30,6 +30,7 @@ int main(int argc, char **argv) {
   const long long max_bits = argc > 1 ? atoll(argv[1]) : 10000000LL;
   const double amplitude = argc > 2 ? atof(argv[2]) : 32.0;
   const std::uint32_t seed = argc > 3 ? std::uint32_t(atoll(argv[3])) : 1u;
+  const int from = argc > 4 ? atoi(argv[4]) : 1, to = argc > 5 ? atoi(argv[5]) : 6;
   const int frame = 10000;
 
   bersim::Code_spec spec;
@@ -42,7 +43,7 @@ int main(int argc, char **argv) {
 
   std::printf("# %lld bits per point, soft symbols 127.5 - %g x value, seed %u\n", max_bits, amplitude, seed);
   std::printf("Eb/N0 (dB)        bits   libzu errors  libzu BER   libfec errors  libfec BER  difference/sd\n");
-  for (int db = 1; db <= 6; db++) {
+  for (int db = from; db <= to; db++) {
     const double sigma = zu_awgn_sigma(db, 0.5);
     long long sent = 0, ours = 0, theirs = 0;
     for (std::uint64_t f = 0; sent + frame <= max_bits; ++f) {

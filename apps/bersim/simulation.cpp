@@ -6,6 +6,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "zu/channel.h"
@@ -215,7 +217,11 @@ std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma
   }
 
   zu_bpsk_awgn_label_metrics(received_, n, sigma, metrics_);
-  zu_viterbi_decode_into(code_, metrics_, decoded_.data());
+  if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) {
+    // Only when memory runs out: no count can be trusted from here on.
+    std::fprintf(stderr, "bersim: out of memory decoding a frame\n");
+    std::exit(1);
+  }
   std::uint32_t errors = 0;
   for (int i = 0; i < frame_bits_; ++i) errors += decoded_[std::size_t(i)] != bits_[std::size_t(i)];
   return errors;
