@@ -183,7 +183,9 @@ int run(bersim::Team &team, int argc, char **argv) {
     points[i].done = s[4] != 0;
   }
 
-  const unsigned threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+  // By default the ranks of one machine share its cores.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = o.threads ? o.threads : std::max(1u, cores / unsigned(team.local_size()));
   std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
   std::vector<bersim::Frame_worker *> workers;
   for (unsigned i = 0; i < threads; ++i) {

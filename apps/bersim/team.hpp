@@ -20,6 +20,8 @@ class Team {
 
   int rank() const { return rank_; }
   int size() const { return size_; }
+  // Ranks on this machine (this one included): they share its cores.
+  int local_size() const { return local_size_; }
   // Adds the ranks' vectors element by element: each rank fills the frames
   // it computed and leaves zeros elsewhere.
   void sum(std::vector<std::uint32_t> &v) const;
@@ -31,7 +33,7 @@ class Team {
   bool all(bool ok) const;
 
  private:
-  int rank_ = 0, size_ = 1;
+  int rank_ = 0, size_ = 1, local_size_ = 1;
   bool mpi_ = false;
 };
 
