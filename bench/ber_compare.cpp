@@ -33,9 +33,9 @@ int main(int argc, char **argv) {
   const int from = argc > 4 ? atoi(argv[4]) : 1, to = argc > 5 ? atoi(argv[5]) : 6;
   const int frame = 10000;
 
-  bersim::Code_spec spec;
-  bersim::parse_code("133,171", spec);
-  const bersim::Code code(spec);
+  bersim::Code_polynomials polys;
+  bersim::parse_code("133,171", polys);
+  const bersim::Code code(polys);
   bersim::Frame_worker worker(code, frame);
   const std::size_t steps = std::size_t(worker.steps());
   std::vector<unsigned char> symbols(2 * steps), packed(frame / 8 + 1);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::check(!p.empty() && p.size() <= 10001);
   }
   // And the code's text alone.
-  bersim::Code_spec code;
+  bersim::Code_polynomials code;
   if (bersim::parse_code(text, code).empty() && bersim::check_code(code).empty())
     fuzz::check(!code.generators.empty() && code.generators.size() <= 8 && code.generators[0].size() <= 16);
   return 0;

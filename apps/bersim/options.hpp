@@ -10,7 +10,7 @@
 namespace bersim {
 
 struct Options {
-  Code_spec code;
+  Code_polynomials code;
   double ebn0_from = 1.0, ebn0_to = 6.0, ebn0_step = 1.0;
   Stop_rule rule;
   int frame = 10000;

@@ -44,7 +44,7 @@ std::string parse_octal(const std::string &text, int &value) {
   return "";
 }
 
-std::string parse_code(const std::string &text, Code_spec &code) {
+std::string parse_code(const std::string &text, Code_polynomials &code) {
   code.generators.clear();
   std::vector<int> line;
   std::string word;
@@ -69,7 +69,7 @@ std::string parse_code(const std::string &text, Code_spec &code) {
   return "";
 }
 
-std::string check_code(const Code_spec &code) {
+std::string check_code(const Code_polynomials &code) {
   const std::size_t k = code.generators.size(), n = k ? code.generators[0].size() : 0;
   if (k < 1 || n < 1) return "a code needs at least one generator";
   if (k > std::size_t(kMaxInputs)) return "more than " + std::to_string(kMaxInputs) + " input lines";
@@ -92,7 +92,7 @@ std::string check_code(const Code_spec &code) {
   return "";
 }
 
-std::string code_text(const Code_spec &code) {
+std::string code_text(const Code_polynomials &code) {
   std::string s;
   char buf[16];
   for (std::size_t i = 0; i < code.generators.size(); ++i) {
@@ -122,15 +122,15 @@ bool accumulate(Counts &c, const std::vector<std::uint32_t> &bit_errors, std::ui
   return finished(c, frame_bits, rule);
 }
 
-Code::Code(const Code_spec &spec) {
-  const int k = int(spec.generators.size()), n = int(spec.generators[0].size());
+Code::Code(const Code_polynomials &polys) {
+  const int k = int(polys.generators.size()), n = int(polys.generators[0].size());
   imat g = imat_new(k, n);
   tail_ = 0;
   for (int i = 0; i < k; ++i) {
-    for (int j = 0; j < n; ++j) g[i][j] = spec.generators[std::size_t(i)][std::size_t(j)];
-    tail_ = std::max(tail_, line_memory(spec.generators[std::size_t(i)], spec.feedback));
+    for (int j = 0; j < n; ++j) g[i][j] = polys.generators[std::size_t(i)][std::size_t(j)];
+    tail_ = std::max(tail_, line_memory(polys.generators[std::size_t(i)], polys.feedback));
   }
-  code_ = zu_convolutional_code_new(g, spec.feedback);
+  code_ = zu_convolutional_code_new(g, polys.feedback);
   imat_delete(g);
   // Every frame ends in state 0 (see Frame_worker::run): the decoder may
   // rule out the other end states.

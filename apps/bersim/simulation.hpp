@@ -21,21 +21,21 @@ namespace bersim {
 
 // A code as written on the command line: k lines of n octal generators and
 // a feedback polynomial (0 for a feedforward code).
-struct Code_spec {
+struct Code_polynomials {
   std::vector<std::vector<int>> generators;  // k x n
   int feedback = 0;
 };
 
 // Reads "133,171" (one input line) or "23,35,0;0,5,13" (lines separated by
 // ';' or '/'), octal. Returns an empty string, or what is wrong with the text.
-std::string parse_code(const std::string &text, Code_spec &code);
+std::string parse_code(const std::string &text, Code_polynomials &code);
 // Reads one octal polynomial for --feedback.
 std::string parse_octal(const std::string &text, int &value);
 // What is wrong with a code (a zero line or column, sizes beyond what is
 // worth simulating), or an empty string.
-std::string check_code(const Code_spec &code);
+std::string check_code(const Code_polynomials &code);
 // The code in the notation parse_code reads, lines separated by ';'.
-std::string code_text(const Code_spec &code);
+std::string code_text(const Code_polynomials &code);
 
 // The per-point stopping rule: stop after the first frame (in frame order)
 // that brings the bit errors to max_bit_errors or the frame errors to
@@ -64,7 +64,7 @@ bool finished(const Counts &c, std::uint64_t frame_bits, const Stop_rule &rule);
 // into a terminated trellis (every frame ends in state 0).
 class Code {
  public:
-  explicit Code(const Code_spec &spec);  // spec must pass check_code
+  explicit Code(const Code_polynomials &polys);  // polys must pass check_code
   ~Code();
   Code(const Code &) = delete;
   Code &operator=(const Code &) = delete;

@@ -16,15 +16,15 @@ namespace {
 
 using namespace bersim;
 
-Code_spec code_of(const char *text, int feedback = 0) {
-  Code_spec c;
+Code_polynomials code_of(const char *text, int feedback = 0) {
+  Code_polynomials c;
   EXPECT_EQ(parse_code(text, c), "") << text;
   c.feedback = feedback;
   return c;
 }
 
 TEST(BersimCode, ReadsOctalGeneratorsAndRefusesWhatIsNoCode) {
-  Code_spec c = code_of("133,171");
+  Code_polynomials c = code_of("133,171");
   EXPECT_EQ(c.generators, (std::vector<std::vector<int>>{{0133, 0171}}));
   c = code_of("23,35,0;0,5,13");
   EXPECT_EQ(c.generators, (std::vector<std::vector<int>>{{023, 035, 0}, {0, 05, 013}}));
@@ -48,13 +48,13 @@ TEST(BersimCode, ReadsOctalGeneratorsAndRefusesWhatIsNoCode) {
       {"10000000,3", "memory 21 is more than 20 (2^21 states)"},
   };
   for (const auto &r : refused) {
-    Code_spec s;
+    Code_polynomials s;
     std::string e = parse_code(r.text, s);
     if (e.empty()) e = check_code(s);
     EXPECT_NE(e, "") << r.text;
   }
   // The exact texts of a few, as the program prints them.
-  Code_spec s;
+  Code_polynomials s;
   EXPECT_EQ(parse_code("133,181", s), "generator \"181\" is not an octal number");
   parse_code("133,0", s);
   EXPECT_EQ(check_code(s), "generator 2 is zero: its output carries nothing");
@@ -154,9 +154,9 @@ TEST(BersimFrames, TailEndsEveryCodeInStateZero) {
     int feedback;
   } codes[] = {{"133,171", 0}, {"1,17", 013}, {"7,0,5;0,7,3", 07}, {"23,35,0;0,5,13", 0}, {"5,7,7", 0}};
   for (const auto &c : codes) {
-    Code_spec spec = code_of(c.text, c.feedback);
-    ASSERT_EQ(check_code(spec), "") << c.text;
-    Code code(spec);
+    Code_polynomials polys = code_of(c.text, c.feedback);
+    ASSERT_EQ(check_code(polys), "") << c.text;
+    Code code(polys);
     ASSERT_NE(code.get(), nullptr);
     ASSERT_EQ(code.ambiguity(), "") << c.text;
     Frame_worker w(code, 60);
