@@ -210,7 +210,7 @@ int run(bersim::Team &team, int argc, char **argv) {
   Progress progress(leader && (o.progress || isatty(2)), isatty(2));
   int status = 0;
   std::vector<std::uint32_t> errors;
-  double combining = 0, working = 0;  // this rank's seconds
+  double waiting = 0, combining = 0, working = 0;  // this rank's seconds
   long batches = 0;
   for (std::size_t p = 0; p < ebn0.size(); ++p) {
     Point_state &point = points[p];
@@ -226,10 +226,14 @@ int run(bersim::Team &team, int argc, char **argv) {
       bersim::run_frames(workers, o.seed, ebn0[p], sigma, point.counts.frames, count, unsigned(team.rank()),
                          unsigned(team.size()), errors);
       const double computed = seconds_since(t0);
+      // The wait for the slowest rank and the exchange itself, apart.
       const auto t1 = Clock::now();
+      team.wait_all();
+      const auto t2 = Clock::now();
       team.sum(errors);
       const double took = team.max(seconds_since(t0));
-      combining += seconds_since(t1), batches += 1, working += computed;
+      waiting += std::chrono::duration<double>(t2 - t1).count(), combining += seconds_since(t2);
+      batches += 1, working += computed;
       const std::uint64_t before = point.counts.bits;
       point.done = bersim::accumulate(point.counts, errors, frame_bits, o.rule);
       bits_this_run += point.counts.bits - before;
@@ -251,11 +255,11 @@ int run(bersim::Team &team, int argc, char **argv) {
       if (csv) csv_row(csv, ebn0[p], point.counts), std::fflush(csv);
     }
   }
-  // What the ranks cost: the time rank 0 waited in combining the counts
-  // (the transfer, and the wait for the slowest rank), per batch.
+  // What the ranks cost rank 0 per batch: waiting for the slowest rank
+  // (uneven shares of the machine) and exchanging the counts.
   if (leader && team.size() > 1 && batches)
-    std::printf("# %ld batches; combining the ranks' counts took %.3f ms per batch (%.2f %% of the time)\n", batches,
-                1e3 * combining / double(batches), 100 * combining / (combining + working));
+    std::printf("# %ld batches of %.3f s; per batch %.3f ms waiting for the slowest rank, %.3f ms exchanging counts\n",
+                batches, working / double(batches), 1e3 * waiting / double(batches), 1e3 * combining / double(batches));
   if (!leader) return 0;
   if (!o.checkpoint.empty()) {
     if (std::string e = bersim::save_checkpoint(o.checkpoint, arguments, points); !e.empty()) {

@@ -27,6 +27,8 @@ class Team {
   void sum(std::vector<std::uint32_t> &v) const;
   // The largest of the ranks' values.
   double max(double x) const;
+  // Returns when every rank has called it.
+  void wait_all() const;
   // Rank 0's vector on every rank (the same size everywhere).
   void share(std::vector<std::uint64_t> &v) const;
   // True when every rank says true.

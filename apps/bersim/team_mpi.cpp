@@ -43,6 +43,10 @@ void Team::sum(std::vector<std::uint32_t> &v) const {
   if (mpi_) MPI_Allreduce(MPI_IN_PLACE, v.data(), int(v.size()), MPI_UINT32_T, MPI_SUM, MPI_COMM_WORLD);
 }
 
+void Team::wait_all() const {
+  if (mpi_) MPI_Barrier(MPI_COMM_WORLD);
+}
+
 void Team::share(std::vector<std::uint64_t> &v) const {
   if (mpi_) MPI_Bcast(v.data(), int(v.size()), MPI_UINT64_T, 0, MPI_COMM_WORLD);
 }
