@@ -55,8 +55,8 @@ done <<'CASES'
 --csv /nonexistent/folder/r.csv|--csv /nonexistent/folder/r.csv cannot be written
 --plot /nonexistent/folder/r.png|--plot /nonexistent/folder/r.png cannot be written
 CASES
-"$bersim" --help | grep -q -- "--checkpoint FILE" || fail "--help does not list the options"
-"$bersim" --version | grep -q "^bersim" || fail "--version"
+"$bersim" --help | grep -- "--checkpoint FILE" > /dev/null || fail "--help does not list the options"
+"$bersim" --version | grep "^bersim" > /dev/null || fail "--version"
 
 # ---- the same counts whatever the workers ----
 sim=(--code 133,171 --ebn0 1:4:1 --errors 60 --bits 300000 --frame 1000 --seed 5)
@@ -72,7 +72,8 @@ grep -q "Mbit/s" progress.txt || fail "--progress printed no progress line"
 "$bersim" "${sim[@]}" --threads 2 --csv quiet.csv > /dev/null 2> quiet.txt
 [ ! -s quiet.txt ] || fail "progress on a stderr that is not a terminal: $(cat quiet.txt)"
 
-if ldd "$bersim" | grep -q libmpi && command -v mpirun > /dev/null; then
+# grep reads all of ldd's output: with -q it could stop early and fail the pipe.
+if ldd "$bersim" | grep libmpi > /dev/null && command -v mpirun > /dev/null; then
   # As root (CI's container) Open MPI asks for both the flag and the
   # variables. Open MPI's own allocations outlive MPI_Finalize and would be
   # reported as leaks by the sanitizer build: only leak detection is off.
