@@ -73,14 +73,15 @@ struct Frame {
   Frame(int g0, int g1, idx_t steps, bool in_order = false)
       : code(make_code(g0, g1)), metrics(mat_new(4, steps)), symbols(2 * std::size_t(steps)), sent(steps) {
     zu_seed(1);
-    const double sigma = ber_sigma(3.0, 0.5);
+    const double sigma = zu_awgn_sigma(3.0, 0.5);
     bvec bits = bvec_new_zeros(steps);
     ber_random_bits(bits, steps);
     bvec coded = code->encode(code, bits);
-    std::vector<double> received(2 * std::size_t(steps));
-    ber_bpsk_awgn(coded, sigma, received.data());
-    ber_label_metrics(received.data(), 2, sigma, metrics);
-    to_fec_symbols(received.data(), std::size_t(steps), 32.0, symbols.data());
+    vec received = vec_new(2 * steps);
+    ber_bpsk_awgn(coded, sigma, received);
+    zu_bpsk_awgn_label_metrics(received, 2, sigma, metrics);
+    to_fec_symbols(received, std::size_t(steps), 32.0, symbols.data());
+    vec_delete(received);
     if (in_order)
       for (idx_t t = 0; t < steps; t++) std::swap(symbols[2 * t], symbols[2 * t + 1]);
     std::copy(bits, bits + steps, sent.begin());

@@ -13,7 +13,7 @@ install(DIRECTORY include/zu DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 
 # The programs; hushmark's helper libraries are linked into it and stay in
 # the build tree.
-foreach(program wavedemo hushmark)
+foreach(program wavedemo hushmark bersim)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

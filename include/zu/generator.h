@@ -28,6 +28,12 @@ void zu_generator_delete(zu_generator_t *g);
 
 /* Restarts the stream from `seed`. */
 void zu_generator_seed(zu_generator_t *g, zu_uint32_t seed);
+/* Restarts the stream from key_length words of init_key, as
+ * mt19937_srand_by_array seeds the process-wide generator (key_length 0
+ * reads no word). Keys that differ in any word give unrelated streams: a
+ * simulation derives the stream of work item i from {seed, i, ...}, so
+ * every item draws the same numbers whichever thread runs it. */
+void zu_generator_seed_by_array(zu_generator_t *g, const zu_uint32_t *init_key, zu_uint32_t key_length);
 
 /* The next 32-bit output (mt19937_rand_int32's word). */
 zu_uint32_t zu_generator_int32(zu_generator_t *g);

@@ -27,6 +27,10 @@ void zu_generator_delete(zu_generator_t *g) { std::free(g); }
 
 void zu_generator_seed(zu_generator_t *g, zu_uint32_t seed) { zu::seed_with(g->g, seed); }
 
+void zu_generator_seed_by_array(zu_generator_t *g, const zu_uint32_t *init_key, zu_uint32_t key_length) {
+  zu::seed_by_array(g->g, init_key, key_length);
+}
+
 zu_uint32_t zu_generator_int32(zu_generator_t *g) { return zu::rand_int32(g->g); }
 
 void zu_generator_rand(zu_generator_t *g, double *out, size_t n) {

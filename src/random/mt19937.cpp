@@ -53,9 +53,9 @@ void next_state(Generator &g) {
   g.next = g.out;
 }
 
-void srand_by_array(const std::uint32_t *key, std::uint32_t key_length) {
-  seed_with(generator, 19650218u);
-  std::uint32_t *s = generator.state;
+void seed_by_array(Generator &g, const std::uint32_t *key, std::uint32_t key_length) {
+  seed_with(g, 19650218u);
+  std::uint32_t *s = g.state;
   int i = 1;
   std::uint32_t j = 0;
   std::uint32_t k = key_length > std::uint32_t(mt::N) ? key_length : std::uint32_t(mt::N);
@@ -80,8 +80,8 @@ void srand_by_array(const std::uint32_t *key, std::uint32_t key_length) {
     }
   }
   s[0] = 0x80000000u;
-  generator.left = 1;
-  generator.initf = 1;
+  g.left = 1;
+  g.initf = 1;
 }
 
 }  // namespace zu
@@ -91,7 +91,7 @@ extern "C" {
 void mt19937_srand(zu_uint32_t seed) { zu::seed_with(zu::generator, seed); }
 
 void mt19937_srand_by_array(const zu_uint32_t *init_key, zu_uint32_t key_length) {
-  zu::srand_by_array(init_key, key_length);
+  zu::seed_by_array(zu::generator, init_key, key_length);
 }
 
 unsigned int mt19937_rand_int32(void) { return zu::rand_int32(); }

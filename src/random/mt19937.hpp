@@ -39,6 +39,9 @@ inline void next_state() { next_state(generator); }
 
 // Seeds g from one number (the published init_genrand).
 void seed_with(Generator &g, std::uint32_t seed);
+// Seeds g from key_length words of key (the published init_by_array; an
+// empty key mixes in the one word 0).
+void seed_by_array(Generator &g, const std::uint32_t *key, std::uint32_t key_length);
 
 // One tempered 32-bit output of g's stream.
 inline std::uint32_t rand_int32(Generator &g) {

@@ -1,0 +1,311 @@
+// bersim: bit error rate of a convolutional code over BPSK and Gaussian
+// noise, on every core and, under mpirun, on every rank; resumable,
+// reproducible whatever the number of workers. The simulation itself is in
+// simulation.cpp; this file is the command line, the batches, the output
+// and the plot.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checkpoint.hpp"
+#include "options.hpp"
+#include "simulation.hpp"
+#include "team.hpp"
+#include "zu/channel.h"
+
+extern char **environ;
+
+namespace {
+
+using bersim::Counts;
+using bersim::Options;
+using bersim::Point_state;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double ratio(std::uint64_t a, std::uint64_t b) { return b ? double(a) / double(b) : 0.0; }
+
+// The plotting script: beside the program in the build tree, in
+// <prefix>/share/zu beside <prefix>/bin once installed.
+std::string plot_script() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  exe[n] = '\0';
+  std::string dir(exe);
+  dir.erase(dir.rfind('/'));
+  for (const std::string &p : {dir + "/bersim_plot.py", dir + "/../share/zu/bersim_plot.py"})
+    if (access(p.c_str(), R_OK) == 0) return p;
+  return "";
+}
+
+// Debian's interpreter sees Debian's matplotlib whatever python3 comes
+// first on PATH.
+const char *python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+// Runs the plotting script on the CSV file (no shell: the file names are
+// arguments, never command text); true when it succeeded.
+bool run_plot(const std::string &script, const std::string &csv, const std::string &png, const std::string &title) {
+  std::vector<std::string> args = {python(), script, csv, png, title};
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void csv_header(std::FILE *f) { std::fprintf(f, "ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer\n"); }
+
+void csv_row(std::FILE *f, double ebn0, const Counts &c) {
+  double low, high;
+  bersim::rate_interval(c.bit_errors, c.bits, low, high);
+  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e\n", ebn0, (unsigned long long)c.bits,
+               (unsigned long long)c.bit_errors, (unsigned long long)c.frames, (unsigned long long)c.frame_errors,
+               ratio(c.bit_errors, c.bits), low, high, ratio(c.frame_errors, c.frames));
+}
+
+void table_row(double ebn0, const Counts &c) {
+  std::printf("%9.2f %15llu %12llu %11.3e %11llu %12llu %11.3e\n", ebn0, (unsigned long long)c.bits,
+              (unsigned long long)c.bit_errors, ratio(c.bit_errors, c.bits), (unsigned long long)c.frames,
+              (unsigned long long)c.frame_errors, ratio(c.frame_errors, c.frames));
+  std::fflush(stdout);
+}
+
+// The live line of a point: on a terminal one line rewritten in place, a
+// few times a second and cleared at the end; elsewhere (--progress) a line
+// every few seconds and one when the point is finished.
+class Progress {
+ public:
+  Progress(bool on, bool tty) : on_(on), tty_(tty) {}
+  void start() { start_ = last_ = Clock::now(), shown_ = false; }
+  void show(double ebn0, const Counts &c, std::uint64_t bits_this_run, const bersim::Stop_rule &rule,
+            bool final = false) {
+    if (!on_ || (!final && seconds_since(last_) < (tty_ ? 0.25 : 5.0))) return;
+    if (final && tty_) {
+      if (shown_) std::fprintf(stderr, "\r\033[K");
+      return;
+    }
+    last_ = Clock::now();
+    const double t = seconds_since(start_);
+    // The share of the point done, by whichever limit is nearest, and the
+    // part of it done in this run (a resumed point started with counts).
+    double done = std::max(ratio(c.bits, rule.max_bits), ratio(c.bit_errors, rule.max_bit_errors));
+    if (rule.max_frame_errors) done = std::max(done, ratio(c.frame_errors, rule.max_frame_errors));
+    const double done_this_run = ratio(bits_this_run, c.bits) * done;
+    char left[32] = "?";
+    if (final) std::snprintf(left, sizeof left, "0 s");
+    else if (done_this_run > 0 && done < 1) std::snprintf(left, sizeof left, "%.0f s", t * (1 - done) / done_this_run);
+    std::fprintf(stderr, "%sEb/N0 %.2f dB: %llu bits, %llu errors, BER %.2e, %.2f Mbit/s, %s left%s",
+                 tty_ ? "\r" : "", ebn0, (unsigned long long)c.bits, (unsigned long long)c.bit_errors,
+                 ratio(c.bit_errors, c.bits), t > 0 ? double(bits_this_run) / t / 1e6 : 0.0, left,
+                 tty_ ? "\033[K" : "\n");
+    shown_ = true;
+  }
+
+ private:
+  bool on_, tty_, shown_ = false;
+  Clock::time_point start_, last_;
+};
+
+// The files of a run, checked (and the checkpoint read) by rank 0 before
+// any work; an empty string or the one line to report.
+std::string prepare_files(const Options &o, const std::string &arguments, std::vector<Point_state> &points,
+                          std::string &script, std::FILE *&csv) {
+  if (!o.checkpoint.empty()) {
+    std::string why;
+    if (bersim::load_checkpoint(o.checkpoint, arguments, points, why) == bersim::Loaded::refused)
+      return "checkpoint " + o.checkpoint + " " + why;
+    if (std::string e = bersim::check_writable(o.checkpoint); !e.empty())
+      return "checkpoint " + o.checkpoint + " cannot be written: " + e;
+  }
+  if (!o.plot.empty()) {
+    if ((script = plot_script()).empty()) return "--plot: the plotting script bersim_plot.py is not installed";
+    if (std::string e = bersim::check_writable(o.plot); !e.empty()) return "--plot " + o.plot + " cannot be written: " + e;
+  }
+  if (!o.csv.empty() && !(csv = std::fopen(o.csv.c_str(), "w")))
+    return "--csv " + o.csv + " cannot be written: " + std::strerror(errno);
+  return "";
+}
+
+int run(bersim::Team &team, int argc, char **argv) {
+  const bool leader = team.rank() == 0;
+  Options o;
+  const std::string error = bersim::parse_options(argc, argv, o);
+  if (o.help || o.version) {
+    if (leader) std::fputs(o.help ? bersim::kUsage : "bersim (libzu) " ZU_VERSION "\n", stdout);
+    return 0;
+  }
+  if (!error.empty()) {
+    if (leader) std::fprintf(stderr, "bersim: %s\n", error.c_str());
+    return 2;
+  }
+
+  const bersim::Code code(o.code);
+  if (!code.get()) return 1;  // the library said why
+  if (const std::string e = code.ambiguity(); !e.empty()) {
+    if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
+    return 2;
+  }
+  const std::vector<double> ebn0 = bersim::points_of(o);
+  const std::string arguments = bersim::result_arguments(o);
+  std::vector<Point_state> points(ebn0.size());
+  std::string script;
+  std::FILE *csv = nullptr;
+  const std::string problem = leader ? prepare_files(o, arguments, points, script, csv) : "";
+  if (!team.all(problem.empty())) {
+    if (leader) std::fprintf(stderr, "bersim: %s\n", problem.c_str());
+    return 2;
+  }
+  // Every rank starts from rank 0's counts.
+  std::vector<std::uint64_t> shared;
+  for (const auto &p : points) shared.insert(shared.end(), {p.counts.bits, p.counts.bit_errors, p.counts.frames, p.counts.frame_errors, p.done});
+  team.share(shared);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::uint64_t *s = &shared[5 * i];
+    points[i].counts = {s[0], s[1], s[2], s[3]};
+    points[i].done = s[4] != 0;
+  }
+
+  // By default the ranks of one machine share its cores.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = o.threads ? o.threads : std::max(1u, cores / unsigned(team.local_size()));
+  std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
+  std::vector<bersim::Frame_worker *> workers;
+  for (unsigned i = 0; i < threads; ++i) {
+    owned.push_back(std::make_unique<bersim::Frame_worker>(code, o.frame));
+    workers.push_back(owned.back().get());
+  }
+  const auto *c = code.get();
+  const double rate = double(c->k) / double(c->n);
+  const std::uint64_t frame_bits = std::uint64_t(o.frame);
+  const std::uint64_t workers_total = std::uint64_t(threads) * std::uint64_t(team.size());
+
+  if (leader) {
+    std::printf("# code %s, feedback %o, %d states, rate %d/%d; frames of %d bits and a tail of %d steps; seed %u; "
+                "%u thread(s) x %d rank(s)\n",
+                bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, o.frame,
+                code.tail_steps(), o.seed, threads, team.size());
+    std::printf("%9s %15s %12s %11s %11s %12s %11s\n", "Eb/N0(dB)", "bits", "bit_errors", "BER", "frames",
+                "frame_errors", "FER");
+    std::fflush(stdout);
+    if (csv) csv_header(csv);
+  }
+  Progress progress(leader && (o.progress || isatty(2)), isatty(2));
+  int status = 0;
+  std::vector<std::uint32_t> errors;
+  double waiting = 0, combining = 0, working = 0;  // this rank's seconds
+  long batches = 0;
+  for (std::size_t p = 0; p < ebn0.size(); ++p) {
+    Point_state &point = points[p];
+    const double sigma = zu_awgn_sigma(ebn0[p], rate);
+    std::uint64_t batch = 2 * workers_total, bits_this_run = 0;
+    progress.start();
+    while (!point.done && !bersim::finished(point.counts, frame_bits, o.rule)) {
+      // Never more frames than the bit limit lets in; as many as keep
+      // every worker busy for a fraction of a second between checkpoints.
+      const std::uint64_t count = std::min(batch, (o.rule.max_bits - point.counts.bits) / frame_bits);
+      errors.assign(std::size_t(count), 0);
+      const auto t0 = Clock::now();
+      bersim::run_frames(workers, o.seed, ebn0[p], sigma, point.counts.frames, count, unsigned(team.rank()),
+                         unsigned(team.size()), errors);
+      const double computed = seconds_since(t0);
+      // The wait for the slowest rank and the exchange itself, apart.
+      const auto t1 = Clock::now();
+      team.wait_all();
+      const auto t2 = Clock::now();
+      team.sum(errors);
+      const double took = team.max(seconds_since(t0));
+      waiting += std::chrono::duration<double>(t2 - t1).count(), combining += seconds_since(t2);
+      batches += 1, working += computed;
+      const std::uint64_t before = point.counts.bits;
+      point.done = bersim::accumulate(point.counts, errors, frame_bits, o.rule);
+      bits_this_run += point.counts.bits - before;
+      if (leader && !o.checkpoint.empty()) {
+        if (std::string e = bersim::save_checkpoint(o.checkpoint, arguments, points); !e.empty()) {
+          std::fprintf(stderr, "bersim: checkpoint %s cannot be written: %s\n", o.checkpoint.c_str(), e.c_str());
+          status = 1;
+        }
+      }
+      if (!team.all(status == 0)) return 1;
+      progress.show(ebn0[p], point.counts, bits_this_run, o.rule);
+      if (took < 0.25 && batch < (1u << 20)) batch *= 2;
+      else if (took > 1.0 && batch > workers_total) batch /= 2;
+    }
+    point.done = true;
+    progress.show(ebn0[p], point.counts, bits_this_run, o.rule, true);
+    if (leader) {
+      table_row(ebn0[p], point.counts);
+      if (csv) csv_row(csv, ebn0[p], point.counts), std::fflush(csv);
+    }
+  }
+  // What the ranks cost rank 0 per batch: waiting for the slowest rank
+  // (uneven shares of the machine) and exchanging the counts.
+  if (leader && team.size() > 1 && batches)
+    std::printf("# %ld batches of %.3f s; per batch %.3f ms waiting for the slowest rank, %.3f ms exchanging counts\n",
+                batches, working / double(batches), 1e3 * waiting / double(batches), 1e3 * combining / double(batches));
+  if (!leader) return 0;
+  if (!o.checkpoint.empty()) {
+    if (std::string e = bersim::save_checkpoint(o.checkpoint, arguments, points); !e.empty()) {
+      std::fprintf(stderr, "bersim: checkpoint %s cannot be written: %s\n", o.checkpoint.c_str(), e.c_str());
+      status = 1;
+    }
+  }
+  if (csv && (std::ferror(csv) | std::fclose(csv))) {
+    std::fprintf(stderr, "bersim: --csv %s could not be written completely\n", o.csv.c_str());
+    return 1;
+  }
+  if (!o.plot.empty()) {
+    // The plot reads the CSV file: the one asked for, or one of its own.
+    std::string data = o.csv;
+    char tmp[] = "/tmp/bersim-XXXXXX.csv";
+    if (data.empty()) {
+      const int fd = mkstemps(tmp, 4);
+      std::FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+      if (!f) {
+        std::fprintf(stderr, "bersim: no temporary file for the plot's data\n");
+        return 1;
+      }
+      csv_header(f);
+      for (std::size_t p = 0; p < ebn0.size(); ++p) csv_row(f, ebn0[p], points[p].counts);
+      std::fclose(f);
+      data = tmp;
+    }
+    char feedback[32] = "";
+    if (o.code.feedback) std::snprintf(feedback, sizeof feedback, ", feedback %o", unsigned(o.code.feedback));
+    const std::string title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
+                              " states), frames of " + std::to_string(o.frame) + " bits";
+    const bool ok = run_plot(script, data, o.plot, title);
+    if (o.csv.empty()) unlink(tmp);
+    if (!ok) {
+      std::fprintf(stderr, "bersim: the plot %s could not be made\n", o.plot.c_str());
+      return 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  bersim::Team team(&argc, &argv);
+  const int status = run(team, argc, argv);
+  std::fflush(stdout);
+  return status;
+}

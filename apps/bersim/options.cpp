@@ -1,0 +1,170 @@
+// Parsing and checking bersim's options.
+#include "options.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace bersim {
+
+const char *const kUsage =
+    "usage: bersim [options]\n"
+    "Bit error rate of a convolutional code with soft-decision Viterbi decoding,\n"
+    "BPSK over additive white Gaussian noise; every core, and every rank under mpirun.\n"
+    "\n"
+    "  --code G,G,...      generators in octal, one group of n per input line, lines\n"
+    "                      separated by ';' or '/' (default 133,171)\n"
+    "  --feedback F        feedback polynomial in octal (default 0: feedforward)\n"
+    "  --ebn0 FROM:TO:STEP Eb/N0 points in dB (default 1:6:1)\n"
+    "  --errors N          stop a point at N bit errors (default 200)\n"
+    "  --frame-errors N    stop a point at N frame errors (default: no limit)\n"
+    "  --bits N            send at most N data bits per point (default 1e7)\n"
+    "  --frame N           data bits per frame, a zero tail follows (default 10000)\n"
+    "  --seed S            seed of every frame's random stream, 0 .. 4294967295 (default 1)\n"
+    "  --threads N         worker threads per process (default: the cores, shared by\n"
+    "                      the ranks on one machine)\n"
+    "  --csv FILE          also write the results as CSV\n"
+    "  --plot FILE.png     draw BER against Eb/N0 with 95 % intervals\n"
+    "  --checkpoint FILE   save the counts after every batch; resume from FILE\n"
+    "  --progress          the live progress line even when stderr is not a terminal\n"
+    "  --help, --version\n";
+
+namespace {
+
+// A whole number in [lo, hi]: digits, or a number such as 1e9 that is whole.
+bool parse_count(const std::string &text, double lo, double hi, std::uint64_t &out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))
+    return false;
+  errno = 0;
+  char *end = nullptr;
+  if (text.find_first_not_of("0123456789") == std::string::npos) {
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (errno || *end || double(v) < lo || double(v) > hi) return false;
+    out = v;
+    return true;
+  }
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno || *end || !(v >= lo && v <= hi) || v != std::floor(v)) return false;
+  out = std::uint64_t(v);
+  return true;
+}
+
+bool parse_real(const std::string &text, double &out) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  char *end = nullptr;
+  errno = 0;
+  out = std::strtod(text.c_str(), &end);
+  return !errno && !*end && std::isfinite(out);
+}
+
+std::string parse_range(const std::string &text, Options &o) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == ':') parts.push_back(text.substr(start, i - start)), start = i + 1;
+  double v[3] = {0, 0, 1};
+  if (parts.size() > 3) return "--ebn0 takes FROM:TO:STEP, not \"" + text + "\"";
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (!parse_real(parts[i], v[i])) return "--ebn0 takes FROM:TO:STEP in dB, not \"" + text + "\"";
+  if (parts.size() == 1) v[1] = v[0];
+  if (!(v[2] > 0)) return "--ebn0 " + text + ": the step must be positive";
+  if (v[1] < v[0]) return "--ebn0 " + text + ": the range is empty";
+  if (std::fabs(v[0]) > 1000 || std::fabs(v[1]) > 1000) return "--ebn0 " + text + ": beyond +-1000 dB";
+  if ((v[1] - v[0]) / v[2] > 10000) return "--ebn0 " + text + ": more than 10000 points";
+  o.ebn0_from = v[0], o.ebn0_to = v[1], o.ebn0_step = v[2];
+  return "";
+}
+
+}  // namespace
+
+std::string parse_options(int argc, char **argv, Options &o) {
+  std::string code_text_given = "133,171", feedback_text = "0";
+  std::uint64_t frame = std::uint64_t(o.frame);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i], value;
+    bool has_value = false;
+    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos)
+      value = arg.substr(eq + 1), arg = arg.substr(0, eq), has_value = true;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      o.version = true;
+      continue;
+    }
+    if (arg == "--progress") {
+      o.progress = true;
+      continue;
+    }
+    static const char *const kValued[] = {"--code", "--feedback", "--ebn0", "--errors", "--frame-errors",
+                                          "--bits", "--frame", "--seed", "--threads", "--csv",
+                                          "--plot", "--checkpoint"};
+    bool known = false;
+    for (const char *k : kValued) known = known || arg == k;
+    if (!known) return "unknown option \"" + arg + "\" (bersim --help lists the options)";
+    if (!has_value) {
+      if (i + 1 >= argc) return arg + " needs a value";
+      value = argv[++i];
+    }
+    std::uint64_t n = 0;
+    const auto count = [&](double lo, double hi, std::string what) -> std::string {
+      if (parse_count(value, lo, hi, n)) return "";
+      char range[64];
+      std::snprintf(range, sizeof range, " from %.0f to %.0f", lo, hi);
+      return arg + " takes " + what + range + ", not \"" + value + "\"";
+    };
+    std::string e;
+    if (arg == "--code") code_text_given = value;
+    else if (arg == "--feedback") feedback_text = value;
+    else if (arg == "--ebn0") e = parse_range(value, o);
+    else if (arg == "--errors") { if ((e = count(1, 1e18, "a number of bit errors")).empty()) o.rule.max_bit_errors = n; }
+    else if (arg == "--frame-errors") { if ((e = count(1, 1e18, "a number of frame errors")).empty()) o.rule.max_frame_errors = n; }
+    else if (arg == "--bits") { if ((e = count(1, 1e18, "a number of bits")).empty()) o.rule.max_bits = n; }
+    else if (arg == "--frame") { if ((e = count(1, 1e7, "data bits per frame")).empty()) frame = n; }
+    else if (arg == "--seed") { if ((e = count(0, 4294967295.0, "a seed")).empty()) o.seed = std::uint32_t(n); }
+    else if (arg == "--threads") { if ((e = count(1, 1024, "a number of threads")).empty()) o.threads = unsigned(n); }
+    else if (value.empty()) e = arg + " needs a file name";
+    else if (arg == "--csv") o.csv = value;
+    else if (arg == "--plot") o.plot = value;
+    else o.checkpoint = value;
+    if (!e.empty()) return e;
+  }
+  if (o.help || o.version) return "";
+
+  std::string e = parse_code(code_text_given, o.code);
+  if (!e.empty()) return "--code " + code_text_given + ": " + e;
+  e = parse_octal(feedback_text, o.code.feedback);
+  if (!e.empty()) return "--feedback " + feedback_text + ": " + e;
+  e = check_code(o.code);
+  if (!e.empty()) return "--code " + code_text_given + ": " + e;
+  const std::size_t k = o.code.generators.size();
+  if (frame % k) return "--frame " + std::to_string(frame) + " is not a multiple of the " + std::to_string(k) +
+                        " input bits per step";
+  o.frame = int(frame);
+  if (o.rule.max_bits < frame)
+    return "--bits " + std::to_string(o.rule.max_bits) + " is less than one frame of " + std::to_string(frame) +
+           " bits";
+  return "";
+}
+
+std::vector<double> points_of(const Options &o) {
+  std::vector<double> p;
+  const long count = long(std::floor((o.ebn0_to - o.ebn0_from) / o.ebn0_step + 1e-9)) + 1;
+  for (long i = 0; i < count; ++i) p.push_back(o.ebn0_from + double(i) * o.ebn0_step);
+  return p;
+}
+
+std::string result_arguments(const Options &o) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, " --feedback %o --ebn0 %.17g:%.17g:%.17g --errors %llu --frame-errors %llu "
+                "--bits %llu --frame %d --seed %u",
+                unsigned(o.code.feedback), o.ebn0_from, o.ebn0_to, o.ebn0_step,
+                (unsigned long long)o.rule.max_bit_errors, (unsigned long long)o.rule.max_frame_errors,
+                (unsigned long long)o.rule.max_bits, o.frame, o.seed);
+  return "--code " + code_text(o.code) + buf;
+}
+
+}  // namespace bersim

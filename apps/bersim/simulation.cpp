@@ -1,0 +1,294 @@
+// bersim's simulation: codes from octal text, one frame from its key, the
+// stopping rule in frame order, and the error-count intervals.
+#include "simulation.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "zu/channel.h"
+#include "zu/mat_storage.h"
+#include "zu/vec_storage.h"
+
+namespace bersim {
+
+namespace {
+
+// Sizes beyond which a simulation would not finish (or a table not fit):
+// 2^20 states, 2^16 labels per step, 2^8 input symbols.
+constexpr int kMaxMemory = 20, kMaxOutputs = 16, kMaxInputs = 8;
+
+// Memory of one input line: the highest tap of its generators and the
+// feedback, minus one (the rule of zu/convcode.h).
+int line_memory(const std::vector<int> &line, int feedback) {
+  unsigned all = unsigned(feedback);
+  for (int g : line) all |= unsigned(g);
+  return std::bit_width(all) - 1;
+}
+
+}  // namespace
+
+std::string parse_octal(const std::string &text, int &value) {
+  if (text.empty()) return "an empty polynomial";
+  long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '7') return "\"" + text + "\" is not an octal number";
+    v = v * 8 + (c - '0');
+    if (v > (1LL << 30)) return "\"" + text + "\" has more than 30 taps";
+  }
+  value = int(v);
+  return "";
+}
+
+std::string parse_code(const std::string &text, Code_polynomials &code) {
+  code.generators.clear();
+  std::vector<int> line;
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ';';
+    if (c == ',' || c == ';' || c == '/') {
+      int g = 0;
+      std::string e = parse_octal(word, g);
+      if (!e.empty()) return "generator " + e;
+      line.push_back(g);
+      word.clear();
+      if (c != ',') {
+        if (!code.generators.empty() && line.size() != code.generators[0].size())
+          return "every input line needs the same number of generators";
+        code.generators.push_back(line);
+        line.clear();
+      }
+    } else {
+      word += c;
+    }
+  }
+  return "";
+}
+
+std::string check_code(const Code_polynomials &code) {
+  const std::size_t k = code.generators.size(), n = k ? code.generators[0].size() : 0;
+  if (k < 1 || n < 1) return "a code needs at least one generator";
+  if (k > std::size_t(kMaxInputs)) return "more than " + std::to_string(kMaxInputs) + " input lines";
+  if (n > std::size_t(kMaxOutputs)) return "more than " + std::to_string(kMaxOutputs) + " outputs per step";
+  if (n < k) return "fewer outputs than inputs per step";
+  int memory = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    if (std::all_of(code.generators[i].begin(), code.generators[i].end(), [](int g) { return g == 0; }))
+      return "the generators of input line " + std::to_string(i + 1) + " are all zero";
+    memory += line_memory(code.generators[i], code.feedback);
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    bool zero = true;
+    for (std::size_t i = 0; i < k; ++i) zero = zero && code.generators[i][j] == 0;
+    if (zero) return "generator " + std::to_string(j + 1) + " is zero: its output carries nothing";
+  }
+  if (memory > kMaxMemory)
+    return "memory " + std::to_string(memory) + " is more than " + std::to_string(kMaxMemory) + " (2^" +
+           std::to_string(memory) + " states)";
+  return "";
+}
+
+std::string code_text(const Code_polynomials &code) {
+  std::string s;
+  char buf[16];
+  for (std::size_t i = 0; i < code.generators.size(); ++i) {
+    if (i) s += ';';
+    for (std::size_t j = 0; j < code.generators[i].size(); ++j) {
+      std::snprintf(buf, sizeof buf, j ? ",%o" : "%o", unsigned(code.generators[i][j]));
+      s += buf;
+    }
+  }
+  return s;
+}
+
+bool finished(const Counts &c, std::uint64_t frame_bits, const Stop_rule &rule) {
+  return c.bits + frame_bits > rule.max_bits || c.bit_errors >= rule.max_bit_errors ||
+         (rule.max_frame_errors && c.frame_errors >= rule.max_frame_errors);
+}
+
+bool accumulate(Counts &c, const std::vector<std::uint32_t> &bit_errors, std::uint64_t frame_bits,
+                const Stop_rule &rule) {
+  for (std::uint32_t e : bit_errors) {
+    if (finished(c, frame_bits, rule)) return true;
+    c.bits += frame_bits;
+    c.bit_errors += e;
+    c.frames += 1;
+    c.frame_errors += e > 0;
+  }
+  return finished(c, frame_bits, rule);
+}
+
+Code::Code(const Code_polynomials &polys) {
+  const int k = int(polys.generators.size()), n = int(polys.generators[0].size());
+  imat g = imat_new(k, n);
+  tail_ = 0;
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < n; ++j) g[i][j] = polys.generators[std::size_t(i)][std::size_t(j)];
+    tail_ = std::max(tail_, line_memory(polys.generators[std::size_t(i)], polys.feedback));
+  }
+  code_ = zu_convolutional_code_new(g, polys.feedback);
+  imat_delete(g);
+  // Every frame ends in state 0 (see Frame_worker::run): the decoder may
+  // rule out the other end states.
+  if (code_)
+    for (int s = 1; s < code_->nb_states; ++s) code_->end_metrics[s] = -HUGE_VAL;
+}
+
+std::string Code::ambiguity() const {
+  const int inputs = code_->nb_inputs;
+  std::vector<int> seen(std::size_t(code_->nb_outputs), -1);
+  for (int s = 0; s < code_->nb_states; ++s) {
+    for (int u = 0; u < inputs; ++u) {
+      const int l = code_->output[u][s];
+      if (seen[std::size_t(l)] >= 0 && seen[std::size_t(l)] / inputs == s)
+        return "inputs " + std::to_string(seen[std::size_t(l)] % inputs) + " and " + std::to_string(u) +
+               " leave state " + std::to_string(s) + " with the same label " + std::to_string(l) +
+               ": the decoder cannot tell them apart";
+      seen[std::size_t(l)] = s * inputs + u;
+    }
+  }
+  return "";
+}
+
+Code::~Code() { zu_convolutional_code_delete(code_); }
+
+Frame_worker::Frame_worker(const Code &code, int frame_bits)
+    : code_(code.get()),
+      frame_bits_(frame_bits),
+      steps_(frame_bits / code.get()->k + code.tail_steps()),
+      rng_(zu_generator_new(0)),
+      bits_(std::size_t(steps_) * std::size_t(code.get()->k)),
+      decoded_(bits_.size()),
+      received_(vec_new(steps_ * code.get()->n)),
+      metrics_(mat_new(code.get()->nb_outputs, steps_)) {}
+
+Frame_worker::~Frame_worker() {
+  mat_delete(metrics_);
+  vec_delete(received_);
+  zu_generator_delete(rng_);
+}
+
+void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uint32_t key[4]) {
+  key[0] = seed;
+  key[1] = std::uint32_t(frame);
+  key[2] = std::uint32_t(frame >> 32);
+  key[3] = std::uint32_t(std::int32_t(std::llround(ebn0_db * 1000.0)));
+}
+
+std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame) {
+  std::uint32_t key[4];
+  frame_key(seed, ebn0_db, frame, key);
+  zu_generator_seed_by_array(rng_, key, 4);
+
+  // The data bits: each generator word gives 32, the most significant first.
+  std::uint32_t word = 0;
+  for (int i = 0; i < frame_bits_; ++i) {
+    if (i % 32 == 0) word = zu_generator_int32(rng_);
+    bits_[std::size_t(i)] = (word >> (31 - i % 32)) & 1u;
+  }
+
+  // The encoder over the code's own tables, straight into the amplitudes it
+  // sends (bit n-1-j of step t's label as value t*n + j, as the bit encoder
+  // orders them), the noise added after. The tail's inputs make each line's
+  // newest register bit 0 (plain zeros for a feedforward code, the feedback
+  // sum for a recursive one), which empties every register in tail_ steps.
+  const int k = code_->k, n = code_->n, data_steps = frame_bits_ / k;
+  zu_generator_randn(rng_, received_, std::size_t(steps_) * std::size_t(n));
+  int state = 0;
+  for (int t = 0; t < steps_; ++t) {
+    int u = 0;
+    if (t < data_steps) {
+      for (int j = 0; j < k; ++j) u = (u << 1) | bits_[std::size_t(t * k + j)];
+    } else {
+      int best = 64;
+      for (int v = 0; v < code_->nb_inputs; ++v) {
+        const int ones = std::popcount(unsigned(zu_convolutional_code_trellis_next(code_, state, v)));
+        if (ones < best) best = ones, u = v;
+      }
+    }
+    const int label = code_->output[u][state];
+    state = zu_convolutional_code_trellis_next(code_, state, u);
+    double *r = received_ + std::size_t(t) * std::size_t(n);
+    for (int j = 0; j < n; ++j) r[j] = (((label >> (n - 1 - j)) & 1) ? -1.0 : 1.0) + sigma * r[j];
+  }
+
+  zu_bpsk_awgn_label_metrics(received_, n, sigma, metrics_);
+  if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) {
+    // Only when memory runs out: no count can be trusted from here on.
+    std::fprintf(stderr, "bersim: out of memory decoding a frame\n");
+    std::exit(1);
+  }
+  std::uint32_t errors = 0;
+  for (int i = 0; i < frame_bits_; ++i) errors += decoded_[std::size_t(i)] != bits_[std::size_t(i)];
+  return errors;
+}
+
+void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double ebn0_db, double sigma,
+                std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
+                std::vector<std::uint32_t> &errors) {
+  errors.resize(std::size_t(count));
+  std::atomic<std::uint64_t> next{offset};
+  auto work = [&](Frame_worker *w) {
+    for (std::uint64_t j; (j = next.fetch_add(stride)) < count;) errors[j] = w->run(seed, ebn0_db, sigma, first + j);
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < workers.size(); ++i) threads.emplace_back(work, workers[i]);
+  work(workers[0]);
+  for (auto &t : threads) t.join();
+}
+
+namespace {
+
+// P(X <= e) for X Poisson of mean lambda, summed in log space.
+double poisson_cdf(std::uint64_t e, double lambda) {
+  double sum = 0.0;
+  for (std::uint64_t j = 0; j <= e; ++j)
+    sum += std::exp(-lambda + double(j) * std::log(lambda) - std::lgamma(double(j) + 1.0));
+  return sum;
+}
+
+// The lambda where P(X <= e) falls to p (it falls as lambda grows).
+double poisson_mean_at(std::uint64_t e, double p) {
+  double lo = 0.0, hi = double(e) + 20.0 + 10.0 * std::sqrt(double(e) + 1.0);
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (poisson_cdf(e, mid) > p ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// Wilson and Hilferty: the p quantile of chi-square with df degrees of
+// freedom, z the normal quantile of p.
+double chi2_quantile(double df, double z) {
+  const double a = 2.0 / (9.0 * df), c = 1.0 - a + z * std::sqrt(a);
+  return df * c * c * c;
+}
+
+}  // namespace
+
+void rate_interval(std::uint64_t errors, std::uint64_t bits, double &low, double &high) {
+  if (bits == 0) {
+    low = 0.0, high = 1.0;
+    return;
+  }
+  const double z = 1.959963984540054;
+  double l, h;
+  if (errors == 0) {
+    l = 0.0, h = -std::log(0.025);
+  } else if (errors <= 1000) {
+    // Exact (Garwood) bounds: P(X >= e) = 0.025 at l, P(X <= e) = 0.025 at h.
+    l = poisson_mean_at(errors - 1, 0.975);
+    h = poisson_mean_at(errors, 0.025);
+  } else {
+    l = chi2_quantile(2.0 * double(errors), -z) / 2.0;
+    h = chi2_quantile(2.0 * double(errors) + 2.0, z) / 2.0;
+  }
+  low = l / double(bits);
+  high = std::min(1.0, h / double(bits));
+}
+
+}  // namespace bersim

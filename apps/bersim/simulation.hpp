@@ -1,0 +1,129 @@
+// The bit-error-rate simulation of bersim, without options or processes:
+// codes from octal generators, the frame of a (seed, point, frame number),
+// and the stopping rule applied in frame order.
+//
+// Every frame is a work item of its own: its random stream is derived from
+// the seed, the point's Eb/N0 and the frame's number, so any thread, rank or
+// later run that computes frame i of a point gets the same error count.
+// Counts are then added in frame order up to the frame where the stopping
+// rule fires, which makes the counts of a point independent of how many
+// workers there are and of how the frames are batched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zu/convcode.h"
+#include "zu/generator.h"
+
+namespace bersim {
+
+// A code as written on the command line: k lines of n octal generators and
+// a feedback polynomial (0 for a feedforward code).
+struct Code_polynomials {
+  std::vector<std::vector<int>> generators;  // k x n
+  int feedback = 0;
+};
+
+// Reads "133,171" (one input line) or "23,35,0;0,5,13" (lines separated by
+// ';' or '/'), octal. Returns an empty string, or what is wrong with the text.
+std::string parse_code(const std::string &text, Code_polynomials &code);
+// Reads one octal polynomial for --feedback.
+std::string parse_octal(const std::string &text, int &value);
+// What is wrong with a code (a zero line or column, sizes beyond what is
+// worth simulating), or an empty string.
+std::string check_code(const Code_polynomials &code);
+// The code in the notation parse_code reads, lines separated by ';'.
+std::string code_text(const Code_polynomials &code);
+
+// The per-point stopping rule: stop after the first frame (in frame order)
+// that brings the bit errors to max_bit_errors or the frame errors to
+// max_frame_errors (0: no such limit), or before a frame that would take
+// the bits beyond max_bits.
+struct Stop_rule {
+  std::uint64_t max_bits = 10000000;
+  std::uint64_t max_bit_errors = 200;
+  std::uint64_t max_frame_errors = 0;
+};
+
+struct Counts {
+  std::uint64_t bits = 0, bit_errors = 0, frames = 0, frame_errors = 0;
+  bool operator==(const Counts &) const = default;
+};
+
+// Adds the frames' error counts (frame_errors[i] for the frame after
+// those counted) in order while the rule lets them in; returns true when the
+// point is finished. `frame_bits` data bits per frame.
+bool accumulate(Counts &c, const std::vector<std::uint32_t> &bit_errors, std::uint64_t frame_bits,
+                const Stop_rule &rule);
+// True when the rule takes no more frames of frame_bits bits after c.
+bool finished(const Counts &c, std::uint64_t frame_bits, const Stop_rule &rule);
+
+// The code built for simulation: the library's code object, decoding
+// into a terminated trellis (every frame ends in state 0).
+class Code {
+ public:
+  explicit Code(const Code_polynomials &polys);  // polys must pass check_code
+  ~Code();
+  Code(const Code &) = delete;
+  Code &operator=(const Code &) = delete;
+  zu_convolutional_code_t *get() const { return code_; }
+  int tail_steps() const { return tail_; }  // steps that bring every register to 0
+  // Empty, or why the decoder cannot decode the code: two inputs that
+  // leave a state with the same label (the trellis keeps one of them).
+  std::string ambiguity() const;
+
+ private:
+  zu_convolutional_code_t *code_;
+  int tail_;
+};
+
+// The storage one worker reuses for every frame it simulates.
+class Frame_worker {
+ public:
+  Frame_worker(const Code &code, int frame_bits);
+  ~Frame_worker();
+  Frame_worker(const Frame_worker &) = delete;
+  Frame_worker &operator=(const Frame_worker &) = delete;
+
+  // The bit errors of frame `frame` of the point at ebn0_db (random data
+  // bits, a terminating tail, BPSK over Gaussian noise of sigma, Viterbi
+  // decoding of the label metrics), its stream keyed by (seed, frame, point).
+  std::uint32_t run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame);
+
+  // The last frame's data bits, and its received values (n per step, the
+  // tail's steps included), for a peer decoder to take the same frame.
+  const unsigned char *bits() const { return bits_.data(); }
+  const double *received() const { return received_; }
+  int steps() const { return steps_; }
+
+ private:
+  zu_convolutional_code_t *code_;
+  int frame_bits_, steps_;
+  zu_generator_t *rng_;
+  std::vector<unsigned char> bits_, decoded_;
+  double *received_;  // vec
+  double **metrics_;  // mat
+};
+
+// The key of frame `frame` at ebn0_db: {seed, frame low word, frame high
+// word, Eb/N0 in thousandths of a dB}. Points are keyed by their value, not
+// their place in a range, so a point has the same counts in every range.
+void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uint32_t key[4]);
+
+// Simulates the frames first .. first + count - 1 of a point with `threads`
+// workers (one Frame_worker each, created by the caller), frame i's count
+// in errors[i - first]; only frames with (i - first) % stride == offset
+// are computed (the others are left as they are), so that ranks share a
+// batch.
+void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double ebn0_db, double sigma,
+                std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
+                std::vector<std::uint32_t> &errors);
+
+// The 95 % interval of a rate from an error count over `bits` trials, the
+// errors taken as a Poisson count (chi-square quantiles by Wilson and
+// Hilferty's cube-root approximation; exact for 0 errors).
+void rate_interval(std::uint64_t errors, std::uint64_t bits, double &low, double &high);
+
+}  // namespace bersim

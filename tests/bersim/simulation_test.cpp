@@ -1,0 +1,247 @@
+// bersim's simulation unit: codes from octal text, frames that depend only
+// on their key, the stopping rule in frame order (so counts do not depend
+// on workers or batches), the error-count intervals and the checkpoint.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+
+#include "bersim/checkpoint.hpp"
+#include "bersim/simulation.hpp"
+#include "zu/channel.h"
+
+namespace {
+
+using namespace bersim;
+
+Code_polynomials code_of(const char *text, int feedback = 0) {
+  Code_polynomials c;
+  EXPECT_EQ(parse_code(text, c), "") << text;
+  c.feedback = feedback;
+  return c;
+}
+
+TEST(BersimCode, ReadsOctalGeneratorsAndRefusesWhatIsNoCode) {
+  Code_polynomials c = code_of("133,171");
+  EXPECT_EQ(c.generators, (std::vector<std::vector<int>>{{0133, 0171}}));
+  c = code_of("23,35,0;0,5,13");
+  EXPECT_EQ(c.generators, (std::vector<std::vector<int>>{{023, 035, 0}, {0, 05, 013}}));
+  EXPECT_EQ(code_text(c), "23,35,0;0,5,13");
+  EXPECT_EQ(code_of("23,35,0/0,5,13").generators, c.generators);
+  EXPECT_EQ(check_code(c), "");
+
+  const struct {
+    const char *text;
+    const char *error;  // from parse_code, or else from check_code
+  } refused[] = {
+      {"", "generator an empty polynomial"},
+      {"133,,171", "generator an empty polynomial"},
+      {"133,181", "generator \"181\" is not an octal number"},
+      {"1 33,171", "generator \"1 33\" is not an octal number"},
+      {"23,35;5", "every input line needs the same number of generators"},
+      {"77777777777", "generator \"77777777777\" has more than 30 taps"},
+      {"133,0", "generator 2 is zero: its output carries nothing"},
+      {"0,0", "the generators of input line 1 are all zero"},
+      {"23,35,0;0,0,0", "the generators of input line 2 are all zero"},
+      {"10000000,3", "memory 21 is more than 20 (2^21 states)"},
+  };
+  for (const auto &r : refused) {
+    Code_polynomials s;
+    std::string e = parse_code(r.text, s);
+    if (e.empty()) e = check_code(s);
+    EXPECT_NE(e, "") << r.text;
+  }
+  // The exact texts of a few, as the program prints them.
+  Code_polynomials s;
+  EXPECT_EQ(parse_code("133,181", s), "generator \"181\" is not an octal number");
+  parse_code("133,0", s);
+  EXPECT_EQ(check_code(s), "generator 2 is zero: its output carries nothing");
+  parse_code("10000000,3", s);
+  EXPECT_EQ(check_code(s), "memory 21 is more than 20 (2^21 states)");
+}
+
+// Frame counts of several points with one worker, computed once.
+struct Reference {
+  static constexpr int kFrameBits = 200;
+  Code code{code_of("133,171")};
+  std::vector<std::uint32_t> one_worker(double ebn0, std::uint64_t first, std::uint64_t count,
+                                        std::uint32_t seed = 7) {
+    Frame_worker w(code, kFrameBits);
+    std::vector<Frame_worker *> ws{&w};
+    std::vector<std::uint32_t> e;
+    run_frames(ws, seed, ebn0, zu_awgn_sigma(ebn0, 0.5), first, count, 0, 1, e);
+    return e;
+  }
+};
+
+TEST(BersimFrames, DependOnlyOnTheirKeyWhateverWorkersAndRanksComputeThem) {
+  Reference ref;
+  const double ebn0 = 2.0, sigma = zu_awgn_sigma(ebn0, 0.5);
+  const std::vector<std::uint32_t> expected = ref.one_worker(ebn0, 100, 60);
+  ASSERT_GT(std::accumulate(expected.begin(), expected.end(), 0u), 0u);
+  ASSERT_GT(std::count(expected.begin(), expected.end(), 0u), 0);  // some frames without error too
+
+  // Three workers, then three "ranks" of two workers each splitting the
+  // batch by stride and summing what they found.
+  std::vector<std::unique_ptr<Frame_worker>> own;
+  std::vector<Frame_worker *> ws;
+  for (int i = 0; i < 3; ++i) own.push_back(std::make_unique<Frame_worker>(ref.code, Reference::kFrameBits)), ws.push_back(own.back().get());
+  std::vector<std::uint32_t> got;
+  run_frames(ws, 7, ebn0, sigma, 100, 60, 0, 1, got);
+  EXPECT_EQ(got, expected);
+  std::vector<std::uint32_t> sum(60, 0);
+  for (unsigned rank = 0; rank < 3; ++rank) {
+    std::vector<Frame_worker *> two{ws[rank], ws[(rank + 1) % 3]};
+    std::vector<std::uint32_t> part(60, 0);
+    run_frames(two, 7, ebn0, sigma, 100, 60, rank, 3, part);
+    for (std::size_t i = 0; i < 60; ++i) sum[i] += part[i];
+  }
+  EXPECT_EQ(sum, expected);
+  // A frame alone, on a worker that has run other frames, other points.
+  EXPECT_EQ(ws[1]->run(7, ebn0, sigma, 117), expected[17]);
+  // A batch that starts one frame later holds the same frames.
+  EXPECT_EQ(ref.one_worker(ebn0, 101, 59), std::vector<std::uint32_t>(expected.begin() + 1, expected.end()));
+  // Another seed, point or frame number is another stream.
+  EXPECT_NE(ref.one_worker(ebn0, 100, 60, 8), expected);
+  std::uint32_t a[4], b[4];
+  frame_key(7, 2.0, 1ull << 32, a);
+  frame_key(7, 2.0, 0, b);
+  EXPECT_NE(std::vector<std::uint32_t>(a, a + 4), std::vector<std::uint32_t>(b, b + 4));
+  frame_key(7, 2.001, 0, a);
+  EXPECT_NE(std::vector<std::uint32_t>(a, a + 4), std::vector<std::uint32_t>(b, b + 4));
+}
+
+// The counts after the rule fires are those of the frames before it in
+// frame order, however the frames were cut into batches.
+TEST(BersimStopRule, CountsFramesInOrderUpToTheFrameWhereTheRuleFires) {
+  const std::vector<std::uint32_t> errors = {0, 3, 0, 0, 5, 1, 0, 2, 0, 0, 4, 0};
+  const struct {
+    Stop_rule rule;
+    Counts expected;
+  } cases[] = {
+      {{1000, 8, 0}, {500, 8, 5, 2}},    // bit errors reach 8 at frame 4
+      {{1000, 9, 0}, {600, 9, 6, 3}},    // 9 at frame 5
+      {{1000, 100, 3}, {600, 9, 6, 3}},  // third frame error at frame 5
+      {{1000, 100, 1}, {200, 3, 2, 1}},
+      {{450, 100, 0}, {400, 3, 4, 1}},   // at most 450 bits: 4 frames of 100
+      {{1200, 100, 0}, {1200, 15, 12, 5}},
+      {{5000, 100, 0}, {1200, 15, 12, 5}},  // not finished: every frame counted
+  };
+  for (const auto &c : cases) {
+    for (std::size_t batch : {std::size_t(1), std::size_t(5), errors.size()}) {
+      Counts got;
+      bool done = false;
+      for (std::size_t i = 0; i < errors.size() && !done; i += batch) {
+        std::vector<std::uint32_t> part(errors.begin() + i, errors.begin() + std::min(errors.size(), i + batch));
+        done = accumulate(got, part, 100, c.rule);
+      }
+      EXPECT_EQ(got, c.expected) << c.rule.max_bits << " " << c.rule.max_bit_errors << " "
+                                 << c.rule.max_frame_errors << " batch " << batch;
+      EXPECT_EQ(done, c.rule.max_bits != 5000);
+    }
+  }
+}
+
+// Codes whose frames end in state 0 only by the tail's own inputs: with
+// hardly any noise every frame decodes without error, which fails if a
+// tail leaves a register non-zero (the decoder only accepts state 0 at the
+// end).
+TEST(BersimFrames, TailEndsEveryCodeInStateZero) {
+  const struct {
+    const char *text;
+    int feedback;
+  } codes[] = {{"133,171", 0}, {"1,17", 013}, {"7,0,5;0,7,3", 07}, {"23,35,0;0,5,13", 0}, {"5,7,7", 0}};
+  for (const auto &c : codes) {
+    Code_polynomials polys = code_of(c.text, c.feedback);
+    ASSERT_EQ(check_code(polys), "") << c.text;
+    Code code(polys);
+    ASSERT_NE(code.get(), nullptr);
+    ASSERT_EQ(code.ambiguity(), "") << c.text;
+    Frame_worker w(code, 60);
+    const double sigma = zu_awgn_sigma(40.0, double(code.get()->k) / code.get()->n);
+    for (std::uint64_t f = 0; f < 20; ++f) EXPECT_EQ(w.run(3, 40.0, sigma, f), 0u) << c.text << " frame " << f;
+  }
+}
+
+// A recursive code whose generators miss the tap on the current bit has
+// two branches with one label from a state: the decoder's trellis, indexed
+// by label, keeps one of them, so such a code is refused (decoding it gave
+// "every path through the trellis has likelihood 0" and frames of errors).
+TEST(BersimCode, RefusesCodesWhoseBranchesShareALabel) {
+  Code k2(code_of("1,0,5;0,1,7", 07));
+  EXPECT_EQ(k2.ambiguity(),
+            "inputs 1 and 2 leave state 0 with the same label 4: the decoder cannot tell them apart");
+  Code k1(code_of("1,3", 07));
+  EXPECT_NE(k1.ambiguity(), "");
+  Code fine(code_of("7,0,5;0,7,3", 07));
+  EXPECT_EQ(fine.ambiguity(), "");
+}
+
+// Garwood's exact 95 % limits for a Poisson count (from the chi-square
+// quantiles: chi2(0.025; 2e) / 2 and chi2(0.975; 2e + 2) / 2), and the
+// approximation beyond 1000 errors joining them smoothly.
+TEST(BersimInterval, IsThe95PercentIntervalOfThePoissonErrorCount) {
+  const struct {
+    std::uint64_t errors;
+    double low, high;
+  } cases[] = {{0, 0.0, 3.688879}, {1, 0.0253178, 5.571643}, {10, 4.795389, 18.390356}, {100, 81.36430, 121.6338}};
+  for (const auto &c : cases) {
+    double low, high;
+    rate_interval(c.errors, 1000000, low, high);
+    EXPECT_NEAR(low * 1e6, c.low, 1e-4 * (c.low + 1)) << c.errors;
+    EXPECT_NEAR(high * 1e6, c.high, 1e-4 * c.high) << c.errors;
+  }
+  double l0, h0, l1, h1;
+  rate_interval(1000, 1000000000, l0, h0);
+  rate_interval(1001, 1000000000, l1, h1);
+  EXPECT_GT(l1, l0);
+  EXPECT_LT(l1 - l0, 1.2e-9);
+  EXPECT_GT(h1, h0);
+  EXPECT_LT(h1 - h0, 1.2e-9);
+}
+
+struct CheckpointFile : ::testing::Test {
+  std::string path = "bersim_checkpoint_test." + std::to_string(getpid());
+  ~CheckpointFile() override { std::remove(path.c_str()); }
+  void write(const std::string &text) { std::ofstream(path) << text; }
+};
+
+TEST_F(CheckpointFile, RoundTripsAndRefusesOtherArgumentsAndDamage) {
+  std::vector<Point_state> saved(3);
+  saved[0] = {{4000000000000ull, 123, 400000000, 99}, true};
+  saved[1] = {{10000, 3, 1, 1}, false};
+  ASSERT_EQ(save_checkpoint(path, "--code 133,171 --seed 1", saved), "");
+  std::vector<Point_state> loaded(3);
+  std::string why;
+  ASSERT_EQ(load_checkpoint(path, "--code 133,171 --seed 1", loaded, why), Loaded::resumed) << why;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(loaded[i].counts, saved[i].counts);
+    EXPECT_EQ(loaded[i].done, saved[i].done);
+  }
+  EXPECT_EQ(load_checkpoint(path, "--code 133,171 --seed 2", loaded, why), Loaded::refused);
+  EXPECT_EQ(why, "belongs to other arguments (--code 133,171 --seed 1)");
+
+  const struct {
+    const char *text, *why;
+  } damaged[] = {
+      {"", "is not a bersim checkpoint"},
+      {"ebn0_db,bits\n", "is not a bersim checkpoint"},
+      {"bersim checkpoint 1\narguments A\npoint 0 1 1 1 1 0\n", "is not a complete bersim checkpoint"},
+      {"bersim checkpoint 1\narguments A\npoint 3 1 1 1 1 0\nend\n", "has a damaged line: point 3 1 1 1 1 0"},
+      {"bersim checkpoint 1\narguments A\npoint 0 1 1 1 1 0\npoint 0 1 1 1 1 0\nend\n",
+       "has a damaged line: point 0 1 1 1 1 0"},
+      {"bersim checkpoint 1\narguments A\npoint 0 1 -1 1 1 0\nend\n", "has a damaged line: point 0 1 -1 1 1 0"},
+  };
+  for (const auto &d : damaged) {
+    write(d.text);
+    std::vector<Point_state> p(3);
+    EXPECT_EQ(load_checkpoint(path, "A", p, why), Loaded::refused) << d.text;
+    EXPECT_EQ(why, d.why) << d.text;
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(load_checkpoint(path, "A", loaded, why), Loaded::none);
+}
+
+}  // namespace

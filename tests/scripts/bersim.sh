@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# bersim as a script calls it: refused arguments (exit 2, one line, before
+# any work), the same counts with 1 thread, 3 threads and 3 MPI ranks, a run
+# killed with SIGKILL and restarted from its checkpoint ending with the
+# counts of an uninterrupted run, and the plot.
+#   bersim.sh <source dir> <build dir>
+set -euo pipefail
+build=$(cd "$2" && pwd)
+bersim=$build/apps/bersim/bersim
+if [ ! -x "$bersim" ]; then
+  echo "bersim is not built (ZU_APPS=OFF): nothing to test"
+  exit 0
+fi
+tmp=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
+cd "$tmp"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# ---- refused arguments: exit status 2, one line on stderr, nothing else ----
+"$bersim" --seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint other.cp > /dev/null
+while IFS='|' read -r args message; do
+  [ -n "$args" ] || continue
+  set +e
+  # shellcheck disable=SC2086
+  "$bersim" --csv refused.csv $args > out.txt 2> err.txt
+  status=$?
+  set -e
+  [ "$status" = 2 ] || fail "bersim $args: exit status $status, not 2"
+  [ ! -s out.txt ] || fail "bersim $args: wrote to stdout: $(head -c 200 out.txt)"
+  [ "$(wc -l < err.txt)" = 1 ] || fail "bersim $args: not one line on stderr: $(cat err.txt)"
+  grep -qF -- "bersim: $message" err.txt || fail "bersim $args: stderr '$(cat err.txt)' lacks '$message'"
+  [ ! -e refused.csv ] || fail "bersim $args: wrote the CSV file"
+done <<'CASES'
+--bogus|unknown option "--bogus" (bersim --help lists the options)
+--code 133,0|--code 133,0: generator 2 is zero: its output carries nothing
+--code 0,0|--code 0,0: the generators of input line 1 are all zero
+--code 133,19|--code 133,19: generator "19" is not an octal number
+--code 1,3 --feedback 7|--code 1,3: inputs 0 and 1 leave state 0 with the same label
+--feedback 9|--feedback 9: "9" is not an octal number
+--ebn0 5:1:1|--ebn0 5:1:1: the range is empty
+--ebn0 1:5:0|--ebn0 1:5:0: the step must be positive
+--ebn0 1:x|--ebn0 takes FROM:TO:STEP in dB, not "1:x"
+--errors 0|--errors takes a number of bit errors from 1 to
+--bits 2.5|--bits takes a number of bits from 1 to
+--frame 0|--frame takes data bits per frame from 1 to 10000000, not "0"
+--seed -1|--seed takes a seed from 0 to 4294967295, not "-1"
+--seed 4294967296|--seed takes a seed from 0 to 4294967295
+--threads 0|--threads takes a number of threads from 1 to 1024
+--bits 100 --frame 1000|--bits 100 is less than one frame of 1000 bits
+--code 7,5,3;1,1,1 --frame 1001|--frame 1001 is not a multiple of the 2 input bits per step
+--errors|--errors needs a value
+--checkpoint /nonexistent/folder/run.cp|checkpoint /nonexistent/folder/run.cp cannot be written
+--checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1
+--csv /nonexistent/folder/r.csv|--csv /nonexistent/folder/r.csv cannot be written
+--plot /nonexistent/folder/r.png|--plot /nonexistent/folder/r.png cannot be written
+CASES
+"$bersim" --help | grep -- "--checkpoint FILE" > /dev/null || fail "--help does not list the options"
+"$bersim" --version | grep "^bersim" > /dev/null || fail "--version"
+
+# ---- the same counts whatever the workers ----
+sim=(--code 133,171 --ebn0 1:4:1 --errors 60 --bits 300000 --frame 1000 --seed 5)
+"$bersim" "${sim[@]}" --threads 1 --csv one.csv > one.txt
+head -1 one.csv | grep -q '^ebn0_db,bits,bit_errors,frames,frame_errors' || fail "CSV header: $(head -1 one.csv)"
+[ "$(wc -l < one.csv)" = 5 ] || fail "CSV rows: $(cat one.csv)"
+# Every point stopped by its rule: 60 errors, or the 300000 bits.
+awk -F, 'NR > 1 && !($3 >= 60 || $2 == 300000) { exit 1 }' one.csv || fail "a point stopped early: $(cat one.csv)"
+awk -F, 'NR > 1 && $3 > 0 { n++ } END { exit n >= 2 ? 0 : 1 }' one.csv || fail "too few errors to compare: $(cat one.csv)"
+"$bersim" "${sim[@]}" --threads 3 --csv three.csv --progress > three.txt 2> progress.txt
+cmp one.csv three.csv || fail "3 threads: $(diff one.csv three.csv)"
+grep -q "Mbit/s" progress.txt || fail "--progress printed no progress line"
+"$bersim" "${sim[@]}" --threads 2 --csv quiet.csv > /dev/null 2> quiet.txt
+[ ! -s quiet.txt ] || fail "progress on a stderr that is not a terminal: $(cat quiet.txt)"
+
+# grep reads all of ldd's output: with -q it could stop early and fail the pipe.
+if ldd "$bersim" | grep libmpi > /dev/null && command -v mpirun > /dev/null; then
+  # As root (CI's container) Open MPI asks for both the flag and the
+  # variables. Open MPI's own allocations outlive MPI_Finalize and would be
+  # reported as leaks by the sanitizer build: only leak detection is off.
+  OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=detect_leaks=0 \
+    mpirun --oversubscribe --allow-run-as-root -n 3 --mca btl self,vader \
+    "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv > mpi.txt 2> mpi_err.txt ||
+    fail "mpirun: $(cat mpi_err.txt)"
+  cmp one.csv mpi.csv || fail "3 ranks: $(diff one.csv mpi.csv)"
+  grep -q "2 thread(s) x 3 rank(s)" mpi.txt || fail "mpirun: not 3 ranks: $(head -1 mpi.txt)"
+  [ "$(grep -c '^ *[0-9]' mpi.txt)" = 4 ] || fail "mpirun: the table is not printed once: $(cat mpi.txt)"
+else
+  echo "bersim built without MPI or no mpirun: the 3-rank case is not run"
+fi
+
+# ---- SIGKILL in the middle, then the same command again ----
+long=(--code 133,171 --ebn0 2:3:0.5 --errors 1000000 --bits 3000000 --frame 2000 --seed 9 --threads 1)
+"$bersim" "${long[@]}" --csv whole.csv > /dev/null
+"$bersim" "${long[@]}" --checkpoint run.cp --csv resumed.csv > /dev/null &
+pid=$!
+pids+=("$pid")
+# Kill it once the checkpoint shows frames of the first point but not the
+# end of the run.
+for _ in $(seq 1 3000); do
+  if [ -f run.cp ] && awk '$1 == "point" && $2 == 0 && $5 > 0 { found = 1 } END { exit !found }' run.cp; then break; fi
+  sleep 0.01
+done
+kill -9 "$pid" 2> /dev/null || fail "the run ended before it could be killed"
+wait "$pid" 2> /dev/null || true
+grep -q '^point 2 .* 0$' run.cp || fail "the run was killed after its last point: $(cat run.cp)"
+"$bersim" "${long[@]}" --checkpoint run.cp --csv resumed.csv > /dev/null
+cmp whole.csv resumed.csv || fail "resumed run: $(diff whole.csv resumed.csv)"
+# A finished checkpoint gives its counts again without work.
+"$bersim" "${long[@]}" --checkpoint run.cp --csv again.csv > /dev/null
+cmp whole.csv again.csv || fail "finished checkpoint: $(diff whole.csv again.csv)"
+
+# ---- the plot ----
+if /usr/bin/python3 -c "import matplotlib" 2> /dev/null; then
+  "$bersim" "${sim[@]}" --plot curve.png > /dev/null
+  [ "$(head -c 8 curve.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "--plot wrote no PNG"
+else
+  echo "matplotlib not found: the plot is not drawn"
+fi
+echo "bersim: all cases pass"
