@@ -2,15 +2,13 @@
 // bound, zu_release_cached_memory, blocks that change threads, and what the
 // address sanitizer still sees.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 
+#include "support/address_space.hpp"
 #include "zu/mat_storage.h"
 #include "zu/memory.h"
 #include "zu/vec_storage.h"
@@ -186,13 +184,6 @@ TEST_F(BlockCache, MatricesMadeInALoopReuseTheirRows) {
   }
 }
 
-rlim_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
-  return 0;
-}
-
 // What the cache holds may be just what a request lacks: a refused request
 // is tried again after the cache has gone back.
 void request_beyond_the_cap_with_a_full_cache() {
@@ -200,9 +191,7 @@ void request_beyond_the_cap_with_a_full_cache() {
   vec_delete(a);
   vec_delete(b);
   if (zu_cached_memory() < 48 * kMiB) std::_Exit(3);
-  const rlim_t cap = address_space_in_use() + 40 * kMiB;
-  const struct rlimit limit = {cap, cap};
-  setrlimit(RLIMIT_AS, &limit);
+  zu_test::cap_address_space(zu_test::address_space_in_use() + 40 * kMiB);
   vec c = vec_new(idx_t(10 * kMiB));  // 80 MiB: fits only without the cache
   std::_Exit(c && zu_cached_memory() == 0 ? 0 : 2);
 }
