@@ -71,6 +71,22 @@ void *fresh(std::size_t size, std::size_t huge_from) {
   return std::malloc(size);  // a huge block refused may still be had as a plain one
 }
 
+// Frees a block that leaves the cache. Its pages go back to the system
+// first: a block inside the heap would otherwise stay resident after free()
+// (the C allocator gives back only the top of its heap), and blocks kept in
+// the cache above it hold the top up. The first and last 64 bytes stay
+// mapped for the allocator's own bookkeeping of the free chunk.
+void give_back(void *block, std::size_t size) {
+  unpoison(block, size);
+#ifndef ZU_ADDRESS_SANITIZER
+  constexpr std::uintptr_t kPage = 4096, kEdge = 64;
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kEdge + kPage - 1) & ~(kPage - 1);
+  const auto stop = (reinterpret_cast<std::uintptr_t>(block) + size - kEdge) & ~(kPage - 1);
+  if (stop > start) madvise(reinterpret_cast<void *>(start), stop - start, MADV_DONTNEED);
+#endif
+  std::free(block);
+}
+
 // Released blocks, oldest first, each kept with the size it was made with.
 template <int N> struct Tier {
   struct Entry {
@@ -88,8 +104,7 @@ template <int N> struct Tier {
   void drop_oldest() {
     const Entry e = entries[0];
     remove(0);
-    unpoison(e.block, e.size);
-    std::free(e.block);
+    give_back(e.block, e.size);
   }
   void clear() {
     while (count > 0) drop_oldest();
