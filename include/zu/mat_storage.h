@@ -22,12 +22,14 @@
  * handed to __mat_ins_row/__mat_push_row becomes a row of the matrix and is
  * released with it.
  *
- * A new matrix whose rows take 8 MiB or more together gets them in one
- * huge-page block, because on machines where a fresh page costs more to touch
- * than the work done on it, that block is an order of magnitude cheaper to
- * fill the first time. Each row is still a vector of its own: it can be
- * deleted, grown (it then moves to a block of its own) or kept as a spare,
- * and the shared block is released with the last of its rows.
+ * A new matrix whose rows take 32 KiB or more together gets them in one
+ * block: released, it is kept for the next matrix of the same shape
+ * (zu/memory.h), and from 2 MiB it is a huge-page block, because on machines
+ * where a fresh page costs more to touch than the work done on it, that block
+ * is an order of magnitude cheaper to fill the first time. Each row is still
+ * a vector of its own: it can be deleted, grown (it then moves to a block of
+ * its own) or kept as a spare, and the shared block is released with the last
+ * of its rows.
  *
  * Where an operation accepts `end`, a row index `end` means height - 1 and a
  * column index `end` means width - 1. Nothing checks indices or sizes except

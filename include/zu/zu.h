@@ -10,6 +10,7 @@
 #include "zu/mat.h"
 #include "zu/poly.h"
 #include "zu/io.h"
+#include "zu/memory.h"
 #include "zu/random.h"
 #include "zu/generator.h"
 #include "zu/transform.h"

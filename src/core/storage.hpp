@@ -81,6 +81,14 @@ template <class E> inline bool equal(const E &a, const E &b) {
 void *vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max);
 void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max);
 void vec_free(void *v);
+// The blocks under vectors (blocks.cpp). block_alloc gives a block of at
+// least `bytes` from the C allocator, or from this thread's cache of
+// released blocks of the same size class (zu/memory.h); blocks from 2 MiB
+// up are 2 MiB-aligned and advised for huge pages. block_free takes the
+// block back with the `bytes` it was asked for. Null when memory runs out.
+std::size_t block_size(std::size_t bytes);
+void *block_alloc(std::size_t bytes);
+void block_free(void *block, std::size_t bytes);
 // A plain work block of `bytes` from the C allocator (release it with
 // free()); blocks of `huge_from` bytes or more come 2 MiB-aligned and advised
 // for huge pages, like large vectors, because touching them the first time is

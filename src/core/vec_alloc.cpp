@@ -1,8 +1,6 @@
-// Heap blocks of vectors: the marker word and hidden header in front of the
+// Heap blocks of vectors: the front words and hidden header in front of the
 // 16-byte aligned element area, the shared blocks of many vectors made at once,
 // and the null vectors.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -11,24 +9,39 @@
 
 #include "storage.hpp"
 #include "zu/diagnostics.h"
+#include "zu/memory.h"
 
 namespace {
 
 constexpr std::size_t kAlign = 16;
-// In front of the element area: a one-word marker at the block start, then
-// the header. The marker says whether the block is the vector's own.
-constexpr std::size_t kMarked = sizeof(void *) + sizeof(Vec_header_t);
-// Room for marker and header plus the worst-case alignment slack.
+
+// The first words of every block: the shared slab a vector lives in (null
+// for a block of its own, see vec_alloc_many) and the bytes the block was
+// asked for, which its release hands back to the block cache. They are kept
+// here rather than read from the header, which callers can reach.
+// Many vectors made at once (the rows of a matrix) share one block, so that
+// it is kept for reuse, or its first touch is as cheap as a large vector's.
+// Each keeps its own header and is released on its own; the block goes back
+// with the last of them.
+struct Slab {
+  std::atomic<std::size_t> live;
+  std::size_t bytes;
+};
+
+struct Front {
+  Slab *slab;
+  std::size_t bytes;
+};
+// In front of the element area: the Front, then the header.
+constexpr std::size_t kMarked = sizeof(Front) + sizeof(Vec_header_t);
+// Room for Front and header plus the worst-case alignment slack.
 constexpr std::size_t kFront = (kMarked + kAlign - 1) / kAlign * kAlign + kAlign;
 
-// Large blocks are fresh mappings every time; first touching them page by
-// page costs more than most arithmetic on them. A 2 MiB-aligned block advised
-// for transparent huge pages is touched an order of magnitude faster, and it
-// still comes from the C allocator, so free() stays valid for it.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-constexpr std::size_t kHugeThreshold = std::size_t(8) << 20;
-
-void *allocate_block(std::size_t bytes) { return zu::work_alloc(bytes, kHugeThreshold); }
+// The rows of a matrix share one block from this size on: one block for the
+// block cache to keep (zu/memory.h) instead of hundreds of small heap
+// chunks, which the C allocator hands back to the system in between, and
+// from 2 MiB one huge-page block, cheap to touch the first time.
+constexpr std::size_t kShareRowsFrom = ZU_CACHED_BLOCK_MIN;
 
 // Static headers of the null vectors, each followed by its (empty) element
 // area. alignas keeps the element area on a 16-byte boundary.
@@ -60,15 +73,13 @@ namespace zu {
 
 namespace {
 
-// The word at the start of every block: null for a block of its own, the
-// shared slab for a vector that lives in one (see vec_alloc_many).
-struct Slab;
-Slab *&owner(void *block) { return *static_cast<Slab **>(block); }
+Front &front(void *block) { return *static_cast<Front *>(block); }
 
-// Places the marker and the header at the front of `block` and returns the
+// Places the Front and the header at the start of `block` and returns the
 // element area that follows them.
-void *place(unsigned char *block, Slab *slab, std::size_t elem_size, idx_t length, idx_t length_max) {
-  owner(block) = slab;
+void *place(unsigned char *block, Slab *slab, std::size_t bytes, std::size_t elem_size, idx_t length,
+            idx_t length_max) {
+  front(block) = Front{slab, bytes};
   auto start = reinterpret_cast<std::uintptr_t>(block) + kMarked + kAlign - 1;
   void *v = reinterpret_cast<void *>(start & ~std::uintptr_t(kAlign - 1));
   header(v) = Vec_header_t{length, length_max, block, elem_size};
@@ -85,20 +96,14 @@ std::size_t block_bytes(std::size_t elem_size, idx_t length_max, std::size_t ext
   return n;
 }
 
-// Many vectors made at once (the rows of a large matrix) share one
-// huge-page block, so that their first touch is as cheap as a large
-// vector's. Each keeps its own header and is released on its own; the block
-// goes back to the allocator with the last of them.
-struct Slab {
-  std::atomic<std::size_t> live;
-};
 constexpr std::size_t kSlabHead = 64;  // keeps the first vector on a cache line
 static_assert(sizeof(Slab) <= kSlabHead);
 
 void release(Slab *slab) {
   if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const std::size_t bytes = slab->bytes;
     slab->~Slab();
-    std::free(slab);
+    block_free(slab, bytes);
   }
 }
 
@@ -111,9 +116,10 @@ bool valid_shape(idx_t length, idx_t length_max) { return length >= 0 && length 
 // hand a refusal back say what they refused.
 void *try_vec_alloc(std::size_t elem_size, idx_t length, idx_t length_max) {
   if (!valid_shape(length, length_max)) return nullptr;
-  unsigned char *block = static_cast<unsigned char *>(allocate_block(block_bytes(elem_size, length_max, kFront)));
+  const std::size_t bytes = block_bytes(elem_size, length_max, kFront);
+  unsigned char *block = static_cast<unsigned char *>(block_alloc(bytes));
   if (!block) return nullptr;
-  return place(block, nullptr, elem_size, length, length_max);
+  return place(block, nullptr, bytes, elem_size, length, length_max);
 }
 
 }  // namespace
@@ -136,7 +142,7 @@ bool try_vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t le
   std::size_t total = 0;
   if (__builtin_mul_overflow(stride, std::size_t(count), &total) || __builtin_add_overflow(total, kSlabHead, &total))
     return false;
-  if (total < kHugeThreshold) {
+  if (total < kShareRowsFrom) {
     for (idx_t i = 0; i < count; i++) {
       out[i] = try_vec_alloc(elem_size, length, length_max);
       if (!out[i]) {
@@ -146,11 +152,11 @@ bool try_vec_alloc_many(void **out, idx_t count, std::size_t elem_size, idx_t le
     }
     return true;
   }
-  auto *base = static_cast<unsigned char *>(allocate_block(total));
+  auto *base = static_cast<unsigned char *>(block_alloc(total));
   if (!base) return false;
-  Slab *slab = new (base) Slab{std::size_t(count)};
+  Slab *slab = new (base) Slab{std::size_t(count), total};
   for (idx_t i = 0; i < count; i++)
-    out[i] = place(base + kSlabHead + stride * std::size_t(i), slab, elem_size, length, length_max);
+    out[i] = place(base + kSlabHead + stride * std::size_t(i), slab, 0, elem_size, length, length_max);
   return true;
 }
 
@@ -186,28 +192,15 @@ void *vec_realloc(void *v, std::size_t elem_size, idx_t length, idx_t length_max
   return w;
 }
 
-void *work_alloc(std::size_t bytes, std::size_t huge_from) {
-  if (bytes >= huge_from && bytes <= SIZE_MAX - kHugePage) {
-    void *p = nullptr;
-    std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    if (posix_memalign(&p, kHugePage, rounded) == 0) {
-#ifdef MADV_HUGEPAGE
-      madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-      return p;
-    }
-  }
-  return std::malloc(bytes);
-}
-
 void vec_free(void *v) {
   if (!v) return;
   void *block = header(v).ptr;
   if (!block) return;  // a null vector: nothing was allocated
-  if (Slab *slab = owner(block))
-    release(slab);
+  const Front f = front(block);
+  if (f.slab)
+    release(f.slab);
   else
-    std::free(block);
+    block_free(block, f.bytes);
 }
 
 }  // namespace zu

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "support/address_space.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "zu/zu.h"
 
@@ -69,10 +70,8 @@ TEST(HostileSizes, SubvectorWhoseIndicesCrossIsRefused) {
 
 // ---- the address space capped in a child process ----
 
-void cap_address_space(rlim_t bytes) {
-  const struct rlimit limit = {bytes, bytes};
-  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
-}
+using zu_test::address_space_in_use;
+using zu_test::cap_address_space;
 
 // Every fill constructor and copy asked for more than the cap allows: each
 // must answer NULL (a crash on the null block fails the test) and warn.
@@ -95,14 +94,6 @@ TEST(HostileSizesDeathTest, FillConstructorsAndCopiesBeyondMemoryReturnNull) {
   EXPECT_EXIT(fill_and_copy_beyond_a_one_gib_cap(), ::testing::ExitedWithCode(0),
               zu_test::warning_line("out of memory: a vector of 268435456 8-byte elements cannot be made"));
 #endif
-}
-
-// The address space this process already has, in bytes.
-rlim_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
-  return 0;
 }
 
 // Operations of every family asked for a new result of 512 MiB or more

@@ -415,10 +415,10 @@ TEST(MatStorage, RunningOutOfMemoryReturnsNullAndKeepsTheMatrix) {
   __Mat_delete(m);
 }
 
-// The rows of a large matrix share one block so that they are cheap to touch
-// for the first time; each must still behave as a vector of its own.
-TEST(MatStorage, RowsOfALargeMatrixStayIndependentVectors) {
-  const idx_t h = 1200, w = 1000;  // about 9.6 MB of rows
+// The rows of a matrix share one block (from 32 KiB of rows), which is cheap
+// to touch for the first time (huge pages from 2 MiB) and kept for reuse;
+// each row must still behave as a vector of its own.
+void rows_stay_independent_vectors(idx_t h, idx_t w) {
   mat m = mat_new_alloc(h, w, h + 2, w);
   ASSERT_NE(m, nullptr);
   std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
@@ -456,6 +456,11 @@ TEST(MatStorage, RowsOfALargeMatrixStayIndependentVectors) {
   // Releasing the matrix releases every row exactly once (the sanitizer run
   // reports a leak or a double release).
   mat_delete(m);
+}
+
+TEST(MatStorage, RowsOfASharedBlockStayIndependentVectors) {
+  rows_stay_independent_vectors(1200, 1000);  // about 9.6 MB of rows
+  rows_stay_independent_vectors(40, 200);     // about 66 KB
 }
 
 }  // namespace
