@@ -231,8 +231,10 @@ void save_marked(SDL_Surface *image, const std::string &path) {
     std::fprintf(stderr, "hushmark: cannot write %s: %s\n", path.c_str(), SDL_GetError());
 }
 
-// Fades the picture's area to the background: six fills with grey of
-// decreasing alpha (205 down to -45, in 8 bits), each shown at once.
+// Clears the picture's area to the background: six fills with grey, each
+// shown at once. The fills pass decreasing alphas (205 down to -45, in 8
+// bits), but the picture's surface has no alpha channel, so SDL drops them:
+// all six are the same opaque grey, and the area is grey after the first.
 void blank(Window &display, SDL_Surface *image, SDL_Rect where) {
   SDL_SetAlpha(image, SDL_SRCALPHA, 255);
   int alpha = 255;

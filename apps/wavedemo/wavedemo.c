@@ -39,7 +39,7 @@ enum { MIN_SOUND = 2 * 8 - 7, MIN_IMAGE = 4 * 16 - 15 };
 
 /* Coefficients shown as pixels: shifted to mid-grey and clamped to the
  * pixel range; a not-a-number value passes through. */
-static double __rescale_image(double x, zu_args_t args) {
+static double rescale_image_element(double x, zu_args_t args) {
   (void)args;
   x += 128;
   if (x < 0) x = 0;
@@ -48,13 +48,13 @@ static double __rescale_image(double x, zu_args_t args) {
 }
 
 /* Coefficients made audible: divided by 32. */
-static double __rescale_sound(double x, zu_args_t args) {
+static double rescale_sound_element(double x, zu_args_t args) {
   (void)args;
   return x * 0.03125;
 }
 
-zu_function_t rescale_image = __rescale_image;
-zu_function_t rescale_sound = __rescale_sound;
+zu_function_t rescale_image = rescale_image_element;
+zu_function_t rescale_sound = rescale_sound_element;
 
 static const char usage[] =
     "usage: wavedemo [--help | --version]\n"
