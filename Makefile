@@ -9,15 +9,17 @@ FUZZ_SMOKE_SECONDS ?= 5
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build install test test-release test-sanitize test-fuzz fuzz-build fuzz demo experiment bench clean
+.PHONY: all deps configure build install test test-release test-sanitize test-fuzz fuzz-build fuzz demo experiment bench clean
 
 all: build
 
 deps:
 	bash scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build build -j $(JOBS)
 
 # Headers, libzu.a, the programs, the CMake package and zu.pc under $(PREFIX).
@@ -50,8 +52,10 @@ test: test-release test-sanitize test-fuzz
 
 # wavedemo reads test.wav and test.pgm in its working directory and writes
 # its six files next to them: a fresh out/demo/ with copies of the samples.
+# Only the library and wavedemo are built for it.
 DEMO_DIR = out/demo
-demo: build
+demo: configure
+	cmake --build build --target wavedemo -j $(JOBS)
 	rm -rf $(DEMO_DIR) && mkdir -p $(DEMO_DIR)
 	cp data/test.wav data/test.pgm $(DEMO_DIR)/
 	cd $(DEMO_DIR) && ../../build/apps/wavedemo/wavedemo
@@ -68,8 +72,9 @@ demo: build
 # and writes its results next to them: a fresh out/experiment/ with copies of
 # data/hushmark/. It needs a display (DISPLAY set).
 EXPERIMENT_DIR = out/experiment
-experiment: build
+experiment: configure
 	@test -n "$$DISPLAY" || { echo "make experiment opens a full-screen window: DISPLAY is not set"; exit 1; }
+	cmake --build build --target hushmark -j $(JOBS)
 	rm -rf $(EXPERIMENT_DIR) && mkdir -p $(EXPERIMENT_DIR)
 	cp data/hushmark/* $(EXPERIMENT_DIR)/
 	cd $(EXPERIMENT_DIR) && ../../build/apps/hushmark/hushmark playlist.txt

@@ -1,3 +1,6 @@
 # bench_hushmark drives the experiment's screen model and its parts, which
-# live in the display-free library of apps/hushmark/.
-target_link_libraries(bench_${name} PRIVATE hushmark_logic)
+# live in the display-free library of apps/hushmark/ (built with the
+# programs: ZU_APPS=ON).
+function(zu_bench_hushmark target)
+  zu_bench_needs(${target} hushmark_logic)
+endfunction()

@@ -1,3 +1,5 @@
 # bench_hushmark_report reads logs and writes tables with hushmark-report's
-# library.
-target_link_libraries(bench_${name} PRIVATE hushmark_report_logic)
+# library (built with the programs: ZU_APPS=ON).
+function(zu_bench_hushmark_report target)
+  zu_bench_needs(${target} hushmark_report_logic)
+endfunction()

@@ -19,6 +19,14 @@ foreach(program wavedemo hushmark bersim)
   endif()
 endforeach()
 
+# The guides (docs/, the cookbook's recipes among them), the README, the
+# examples and the two sample files the examples and wavedemo read, under
+# share/doc/libzu.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES data/test.wav data/test.pgm DESTINATION ${CMAKE_INSTALL_DOCDIR}/data)
+
 install(EXPORT zuTargets NAMESPACE zu:: DESTINATION ${ZU_CMAKE_DIR})
 configure_package_config_file(cmake/zuConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/zuConfig.cmake

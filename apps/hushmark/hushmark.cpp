@@ -3,6 +3,7 @@
  * before it becomes visible?
  *
  *   hushmark [playlist]        (default "playlist2.txt")
+ *   hushmark --help | --version
  *
  * Shows "intro.bmp", then every picture of the playlist, then "thanks.bmp",
  * full screen on grey. On a picture the observer tunes the noise added to
@@ -19,8 +20,10 @@
  * _marked/marked_sb.<level>.<orientation>_<image>, and the analysis dumps
  * dwt_<image>.tim and _sb/sb_<image>_<level>_4.tim.
  *
- * Exit status 0 after the closing screen or on Escape; 1 when the playlist
- * cannot be read or is invalid, the log cannot be created, SDL cannot start
+ * Exit status 0 after the closing screen or on Escape; 1 when there is no
+ * display (neither DISPLAY nor SDL_VIDEODRIVER set: refused before SDL
+ * starts, since SDL would fall back to a text-mode driver that garbles the
+ * terminal), the playlist cannot be read or is invalid, the log cannot be created, SDL cannot start
  * or a picture cannot be loaded (pictures and playlists must be regular
  * files; a picture above 64 megapixels is refused).
  */
@@ -47,6 +50,49 @@ using namespace hushmark;
 namespace {
 
 const char *const kDefaultPlaylist = "playlist2.txt";
+
+const char kUsage[] =
+    "usage: hushmark [playlist]        (default: playlist2.txt)\n"
+    "       hushmark --help | --version\n"
+    "\n"
+    "How much noise in one wavelet subband of a picture can an observer not see?\n"
+    "Full screen (needs a display: DISPLAY set), in the working folder, which holds\n"
+    "the playlist, intro.bmp, thanks.bmp and the pictures. Keys on a picture:\n"
+    "  Up / Down      more / less noise on strong detail (times / divided by the factor)\n"
+    "  1 .. 9         the factor of one step (2 at the start)\n"
+    "  Space          unlocks Right / Left (more / less noise everywhere) and Enter\n"
+    "  o              back to almost no noise (move both again to accept)\n"
+    "  Enter          accept: the strongest noise you cannot see\n"
+    "  Escape         stop (what you accepted is kept)\n"
+    "Results: _output/output_<date>_<time>.log, _marked/, dwt_<picture>.tim, _sb/.\n"
+    "`make experiment` in the project runs it on the samples of data/hushmark/.\n";
+
+// --help and --version answer and end the process; anything else is the
+// playlist's path.
+void answer_options(int argc, char *argv[]) {
+  if (argc < 2) return;
+  const std::string option = argv[1];
+  if (option == "--help" || option == "-h") {
+    std::fputs(kUsage, stdout);
+    std::exit(0);
+  }
+  if (option == "--version") {
+    std::printf("hushmark (libzu) %s\n", ZU_VERSION);
+    std::exit(0);
+  }
+}
+
+// Without DISPLAY, SDL 1.2 falls back to a text-mode driver that garbles the
+// terminal before failing; an explicit SDL_VIDEODRIVER is the caller's
+// choice and is left to SDL.
+void require_display() {
+  const char *display = std::getenv("DISPLAY"), *driver = std::getenv("SDL_VIDEODRIVER");
+  if ((display && *display) || (driver && *driver)) return;
+  std::fprintf(stderr,
+               "hushmark: no display: DISPLAY is not set (hushmark opens a full-screen window; "
+               "SDL_VIDEODRIVER chooses another video driver)\n");
+  std::exit(1);
+}
 const char *const kIntroduction = "intro.bmp";
 const char *const kClosing = "thanks.bmp";
 constexpr Uint8 kGrey = 128;
@@ -188,8 +234,10 @@ void save_marked(SDL_Surface *image, const std::string &path) {
     std::fprintf(stderr, "hushmark: cannot write %s: %s\n", path.c_str(), SDL_GetError());
 }
 
-// Fades the picture's area to the background: six fills with grey of
-// decreasing alpha (205 down to -45, in 8 bits), each shown at once.
+// Clears the picture's area to the background: six fills with grey, each
+// shown at once. The fills pass decreasing alphas (205 down to -45, in 8
+// bits), but the picture's surface has no alpha channel, so SDL drops them:
+// all six are the same opaque grey, and the area is grey after the first.
 void blank(Window &display, SDL_Surface *image, SDL_Rect where) {
   SDL_SetAlpha(image, SDL_SRCALPHA, 255);
   int alpha = 255;
@@ -288,6 +336,8 @@ void run_screen(Window &display, std::FILE *log, const Playlist &playlist, std::
 int main(int argc, char *argv[]) {
   // The console is watched while the experiment runs and may be a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  answer_options(argc, argv);
+  require_display();
   const Playlist playlist = load_playlist(argc, argv);
   std::FILE *log = open_log(playlist.curve);
 

@@ -14,6 +14,9 @@
  * Every object is used through the guarded conversion, which aborts with a
  * message naming this file if an object is not of the expected class.
  *
+ * It takes no arguments besides --help and --version (which print and exit
+ * with status 0); any other argument is refused with the usage and status 2.
+ *
  * Inputs the transforms cannot take stop the program with a message on the
  * standard error stream and the exit status 1, after releasing what it made:
  * a missing "test.wav" or "test.pgm", an invalid header in either, a sound
@@ -22,6 +25,7 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "zu/zu.h"
 
@@ -35,7 +39,7 @@ enum { MIN_SOUND = 2 * 8 - 7, MIN_IMAGE = 4 * 16 - 15 };
 
 /* Coefficients shown as pixels: shifted to mid-grey and clamped to the
  * pixel range; a not-a-number value passes through. */
-static double __rescale_image(double x, zu_args_t args) {
+static double rescale_image_element(double x, zu_args_t args) {
   (void)args;
   x += 128;
   if (x < 0) x = 0;
@@ -44,19 +48,44 @@ static double __rescale_image(double x, zu_args_t args) {
 }
 
 /* Coefficients made audible: divided by 32. */
-static double __rescale_sound(double x, zu_args_t args) {
+static double rescale_sound_element(double x, zu_args_t args) {
   (void)args;
   return x * 0.03125;
 }
 
-zu_function_t rescale_image = __rescale_image;
-zu_function_t rescale_sound = __rescale_sound;
+zu_function_t rescale_image = rescale_image_element;
+zu_function_t rescale_sound = rescale_sound_element;
+
+static const char usage[] =
+    "usage: wavedemo [--help | --version]\n"
+    "\n"
+    "Wavelet round trips over a sound and a picture, in the working folder.\n"
+    "Reads test.wav (PCM WAV) and test.pgm (binary 8-bit PGM), and writes next to them:\n"
+    "  wavelet.wav            channel 0 as its 4-level 5/3 wavelet coefficients / 32\n"
+    "  out.wav                the sound rebuilt by the inverse transform\n"
+    "  wavelet_separable.pgm  separable one-level 9/7 coefficients + 128\n"
+    "  separable.pgm          the picture rebuilt by the separable inverse\n"
+    "  wavelet.pgm            5-level 9/7 wavelet pyramid + 128\n"
+    "  out.pgm                the picture rebuilt by the 2D inverse\n"
+    "\n"
+    "The project's data/ folder holds a sample of each input; `make demo` in the\n"
+    "project copies them to out/demo/ and runs wavedemo there.\n";
+
+/* Said after an input file could not be opened: what the program needs and
+ * where samples are, since a newcomer runs it from the wrong folder first. */
+static void explain_inputs(void) {
+  fprintf(stderr,
+          "wavedemo reads %s and %s in the working folder; the project's data/ folder holds a sample of "
+          "each (`make demo` runs wavedemo on them in out/demo/)\n",
+          sound_file, image_file);
+}
 
 /* Reads the image; on failure says why and returns NULL. */
 static mat read_image(void) {
   mat m = mat_pgm_read(image_file);
   if (!m) {
     fprintf(stderr, "unable to open file %s\n", image_file);
+    explain_inputs();
     return NULL;
   }
   if (mat_height(m) == 0) {
@@ -71,12 +100,26 @@ static mat read_image(void) {
   return NULL;
 }
 
-int main(void) {
+int main(int argc, char *argv[]) {
   int channels, srate, depth, length;
+
+  if (argc > 1) {
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+      fputs(usage, stdout);
+      return 0;
+    }
+    if (strcmp(argv[1], "--version") == 0) {
+      printf("wavedemo (libzu) %s\n", ZU_VERSION);
+      return 0;
+    }
+    fprintf(stderr, "wavedemo: unexpected argument %s\n%s", argv[1], usage);
+    return 2;
+  }
 
   /* The sound's header. */
   if (!wav_info(sound_file, &channels, &srate, &depth, &length)) {
     fprintf(stderr, "unable to open file %s\n", sound_file);
+    explain_inputs();
     return 1;
   }
   if (channels == 0) {

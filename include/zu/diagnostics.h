@@ -35,7 +35,14 @@ extern "C" {
 
 /* Writes "## ZU Error : <file>:<line> ##  ", the message and a line feed, then
  * ends the process with exit status 1. The location is that of the
- * diagnostics unit itself, the same for every error. */
+ * diagnostics unit itself, the same for every error; what names the failed
+ * call is the message. Errors and warnings reported while the program is
+ * inside a library function that names itself (the text and file readers
+ * and writers, the histograms, the medians, the Markov sources) carry that
+ * function's name before the message ("vec_new_string: Unable to read a
+ * vector of double in string [1, 2, 3"): the function the program called,
+ * not the ones the library calls inside it. The name is kept per thread, and
+ * a handler (below) receives it as part of the message. */
 ZU_NORETURN void zu_error(const char *fmt, ...);
 
 /* Writes "## ZU Warning : <file>:<line> ##  ", the message and a line feed,

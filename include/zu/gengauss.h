@@ -35,8 +35,12 @@ vec source_pdf_GG(vec x, double scale, double shape);
  * repeat at least once:
  *   gs = (D(scale + e, shape) - D) / e,  gt = (D(scale, shape + e) - D) / e,
  *   scale -= gs·ds,  shape -= gt·dt,  P = D,  D = D(scale, shape),
- * while P > D + 1e-7 (the last step lowered D by more than the threshold);
- * after each pass ds and dt are halved. There is no step back: the last
+ * while P > D + t (the last step lowered D by more than the threshold t);
+ * after each pass ds and dt are halved. The threshold t is not the double
+ * nearest to 1e-7 but the next one up (bits 0x3E7AD7F29ABCAF49,
+ * 1.0000000000000001e-07 when printed with 17 digits): the fit's results are
+ * defined with that value, and a step that lowers D by exactly the nearer
+ * double would end a pass with one and not with the other. There is no step back: the last
  * computed parameters are returned even when the last step raised D.
  * Every step evaluates D three times.
  *

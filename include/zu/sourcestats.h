@@ -53,7 +53,12 @@ double source_variance(vec pdf, vec values);
  * Histograms
  *
  * Symbols outside 0 .. n-1, negative ones included, are skipped: they are
- * never counted and never touch memory outside the result. A negative n
+ * never counted and never touch memory outside the result. A call that
+ * skipped any says so once, with a warning that counts them ("histogram: 2
+ * of 8 symbols are outside the 4 bins and were skipped"; for histogram_cond,
+ * the transitions skipped). Signed data such as wavelet coefficients is
+ * shifted by its minimum first (ivec_min, then ivec_incr by its opposite), so
+ * that the entropy of its histogram counts every value. A negative n
  * counts as 0 (an empty result). A result that cannot be made (histogram of
  * INT_MAX bins where memory runs out) is NULL, after the allocator's warning
  * "out of memory: ..." (zu/vec_storage.h).

@@ -95,7 +95,28 @@ ivec logviterbi(mat metrics, imat trellis, mat weights, vec initial, vec final);
  * the lowest state with the largest metric. */
 ivec viterbi_side(mat metrics, imat trellis, mat weights, vec initial, ivec positions, mat side);
 
-/* A-posteriori label probabilities, L x T. */
+/* A-posteriori label probabilities, L x T.
+ *
+ * A trap: bcjr works on probabilities, while a convolutional code's tables
+ * (zu/convcode.h) are in the log domain, made for logviterbi: start_metrics
+ * holds 0 and -infinity, end_metrics and branch_weights zeros, and the label
+ * metrics of zu_bpsk_awgn_label_metrics (zu/channel.h) are log-likelihoods.
+ * Passed as they are, they give columns of NaN, without a warning. Take the
+ * exponential of copies first; each step's metrics are shifted by their
+ * largest one so that no column underflows to all zeros (a common factor of
+ * one step's labels does not change the probabilities):
+ *
+ *   vec initial = vec_clone(code->start_metrics);  vec_exp(initial);
+ *   vec final = vec_clone(code->end_metrics);      vec_exp(final);
+ *   mat weights = mat_clone(code->branch_weights); mat_elem_exp(weights);
+ *   mat likelihoods = mat_clone(metrics);
+ *   for (idx_t t = 0; t < mat_width(metrics); t++) {
+ *     double top = -INFINITY;
+ *     for (idx_t l = 0; l < mat_height(metrics); l++) top = fmax(top, metrics[l][t]);
+ *     for (idx_t l = 0; l < mat_height(metrics); l++) likelihoods[l][t] = exp(metrics[l][t] - top);
+ *   }
+ *   mat app = bcjr(likelihoods, code->next_state, weights, initial, final);
+ */
 mat bcjr(mat metrics, imat trellis, mat weights, vec initial, vec final);
 
 /* `bcjr` with side information in place of final weights: the backward pass

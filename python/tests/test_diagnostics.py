@@ -23,7 +23,7 @@ def test_an_error_that_would_end_a_c_program_is_an_exception_and_the_interpreter
     )
     r = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=os.environ)
     assert r.returncode == 0
-    assert r.stdout.splitlines() == ["caught Unable to read a double in string 1x]"] * 3 + ["alive"]
+    assert r.stdout.splitlines() == ["caught zu_read_vec: Unable to read a double in string 1x]"] * 3 + ["alive"]
     assert r.stderr == ""  # nothing printed by the C side
 
 
@@ -95,4 +95,4 @@ def test_errors_in_released_threads_do_not_end_the_process():
         t.start()
     for t in threads:
         t.join()
-    assert len(errors) == 300 and set(errors) == {"Unable to read a double in string 3x]"}
+    assert len(errors) == 300 and set(errors) == {"zu_read_mat: Unable to read a double in string 3x]"}

@@ -38,7 +38,7 @@ def test_parse_reads_what_format_writes(values):
 
 
 def test_unreadable_text_raises_the_librarys_message_and_the_process_goes_on():
-    with pytest.raises(ValueError, match=r"^Unable to read a double in string 1x 2\]$"):
+    with pytest.raises(ValueError, match=r"^zu_read_vec: Unable to read a double in string 1x 2\]$"):
         zu.parse_vec("[1x 2]")
     with pytest.raises(ValueError, match="Unable to read a vector of double in string \\[1 2"):
         zu.parse_vec("[1 2")

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/storage.hpp"
+#include "core/work_block.hpp"
 #include "mat/mat_storage.hpp"
 #include "zu/trellis.h"
 
@@ -53,17 +54,6 @@ ivec no_path(idx_t T);
 // An L x T matrix of NaN: what a refused BCJR decode returns.
 mat no_probabilities(const Shape &sh);
 
-// A work block of n elements, released with free() when it goes out of
-// scope; null when memory runs out (a size that overflows included). Large
-// blocks get huge pages (zu::work_alloc).
-struct Free {
-  void operator()(void *p) const { std::free(p); }
-};
-template <class E> using Block = std::unique_ptr<E[], Free>;
-template <class E> Block<E> block(std::size_t n) {
-  std::size_t bytes = 0;
-  if (__builtin_mul_overflow(n, sizeof(E), &bytes)) return nullptr;
-  return Block<E>(static_cast<E *>(work_alloc(bytes + (bytes == 0))));
-}
+// Work blocks: zu::Block and zu::block (core/work_block.hpp).
 
 }  // namespace zu::trellis

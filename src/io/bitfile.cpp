@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "io/diagnostics.hpp"
 #include "core/storage.hpp"
 #include "input.hpp"
 #include "zu/binio.h"
@@ -12,6 +13,7 @@
 extern "C" {
 
 bvec bvec_file_read_bits(const char *filename, int nb_max) {
+  const zu::Entry entered(__func__);
   std::FILE *f = zu::open_for_reading(filename);
   if (!f) zu_error("Unable to open file %s\n", filename);
   // The size tells whether the file can hold the bits before any room is
@@ -54,6 +56,7 @@ bvec bvec_file_read_bits(const char *filename, int nb_max) {
 }
 
 void bvec_file_write_bits(const char *filename, bvec v) {
+  const zu::Entry entered(__func__);
   idx_t n = zu::length(v);
   std::size_t nbytes = (std::size_t(n) + 7) / 8;
   auto *buf = static_cast<unsigned char *>(std::calloc(nbytes ? nbytes : 1, 1));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "io/diagnostics.hpp"
 #include "zu/print.h"
 
 namespace {
@@ -28,12 +29,19 @@ Handler current_handler() {
   return installed;
 }
 
+// "<function>: " before the message when the caller entered the library
+// through a function that names itself (io/diagnostics.hpp).
+void print_entered(std::FILE *f) {
+  if (zu::entered_function) std::fprintf(f, "%s: ", zu::entered_function);
+}
+
 // The message as the default would print it, for a handler.
 std::string format_message(const char *fmt, va_list ap) {
   char *text = nullptr;
   std::size_t size = 0;
   std::FILE *f = open_memstream(&text, &size);
   if (!f) return fmt;  // no memory for the text: the format itself says most
+  print_entered(f);
   zu_vfprintf(f, fmt, ap);
   std::fclose(f);
   std::string message(text, size);
@@ -67,6 +75,7 @@ void zu_error(const char *fmt, ...) {
     std::exit(1);
   }
   std::fprintf(stderr, "## ZU Error : %s:%d ##  ", __FILE__, __LINE__);
+  print_entered(stderr);
   zu_vfprintf(stderr, fmt, ap);
   va_end(ap);
   std::fputc('\n', stderr);
@@ -84,6 +93,7 @@ void zu_warning(const char *fmt, ...) {
     return;
   }
   std::fprintf(stderr, "## ZU Warning : %s:%d ##  ", __FILE__, __LINE__);
+  print_entered(stderr);
   zu_vfprintf(stderr, fmt, ap);
   va_end(ap);
   std::fputc('\n', stderr);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "io/diagnostics.hpp"
 #include "io/parse_text.hpp"
 #include "mat/mat_storage.hpp"
 #include "zu/parse.h"
@@ -55,43 +56,53 @@ using namespace zu::text;
 extern "C" {
 
 const char *zu_read_mat(const char *s, mat *m) {
+  const zu::Entry entered(__func__);
   return read_matrix<RealKind>(s, m, "Unable to read a matrix of double in string %s\n");
 }
 // Rows at full double precision: only the message names the float kind.
 const char *zu_read_fmat(const char *s, mat *m) {
+  const zu::Entry entered(__func__);
   return read_matrix<RealKind>(s, m, "Unable to read a matrix of float in string %s\n");
 }
 const char *zu_read_imat(const char *s, imat *m) {
+  const zu::Entry entered(__func__);
   return read_matrix<IntKind>(s, m, "Unable to read a matrix of integers in string %s\n");
 }
 const char *zu_read_bmat(const char *s, bmat *m) {
+  const zu::Entry entered(__func__);
   return read_matrix<ByteKind>(s, m, "Unable to read a matrix of bytes in string %s\n");
 }
 const char *zu_read_cmat(const char *s, cmat *m) {
+  const zu::Entry entered(__func__);
   return read_matrix<CplxKind>(s, m, "Unable to read a matrix of complexes in string %s\n");
 }
 
 mat mat_new_string(const char *s) {
+  const zu::Entry entered(__func__);
   mat m = new_reading_matrix<double>();
   zu_read_mat(s, &m);
   return m;
 }
 mat fmat_new_string(const char *s) {
+  const zu::Entry entered(__func__);
   mat m = new_reading_matrix<double>();
   zu_read_fmat(s, &m);
   return m;
 }
 imat imat_new_string(const char *s) {
+  const zu::Entry entered(__func__);
   imat m = new_reading_matrix<int>();
   zu_read_imat(s, &m);
   return m;
 }
 bmat bmat_new_string(const char *s) {
+  const zu::Entry entered(__func__);
   bmat m = new_reading_matrix<byte>();
   zu_read_bmat(s, &m);
   return m;
 }
 cmat cmat_new_string(const char *s) {
+  const zu::Entry entered(__func__);
   cmat m = new_reading_matrix<cplx>();
   zu_read_cmat(s, &m);
   return m;

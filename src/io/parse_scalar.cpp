@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/diagnostics.hpp"
 #include "io/parse_text.hpp"
 #include "zu/parse.h"
 
@@ -148,8 +149,20 @@ const char *read_cplx(const char *start, cplx *out) {
 }  // namespace zu::text
 
 extern "C" {
-const char *zu_read_double(const char *s, double *p_val) { return zu::text::read_double(s, p_val); }
-const char *zu_read_float(const char *s, float *p_val) { return zu::text::read_float(s, p_val); }
-const char *zu_read_int(const char *s, int *p_val) { return zu::text::read_int(s, p_val); }
-const char *zu_read_cplx(const char *s, cplx *p_val) { return zu::text::read_cplx(s, p_val); }
+const char *zu_read_double(const char *s, double *p_val) {
+  const zu::Entry entered(__func__);
+  return zu::text::read_double(s, p_val);
+}
+const char *zu_read_float(const char *s, float *p_val) {
+  const zu::Entry entered(__func__);
+  return zu::text::read_float(s, p_val);
+}
+const char *zu_read_int(const char *s, int *p_val) {
+  const zu::Entry entered(__func__);
+  return zu::text::read_int(s, p_val);
+}
+const char *zu_read_cplx(const char *s, cplx *p_val) {
+  const zu::Entry entered(__func__);
+  return zu::text::read_cplx(s, p_val);
+}
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "io/diagnostics.hpp"
 #include "pnm.hpp"
 #include "input.hpp"
 #include "zu/diagnostics.h"
@@ -112,6 +113,7 @@ int pnm_write_header(std::FILE *file, char type, int width, int height, int max_
 extern "C" {
 
 char pnm_type(const char *filename) {
+  const zu::Entry entered(__func__);
   std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);
@@ -126,6 +128,7 @@ char pnm_type(const char *filename) {
 
 int pnm_info(const char *filename, char *p_pnm_type, int *p_width, int *p_height, int *p_max_val,
              char *comments, int length) {
+  const zu::Entry entered(__func__);
   std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "io/diagnostics.hpp"
 #include "input.hpp"
 #include "pnm.hpp"
 #include "zu/diagnostics.h"
@@ -108,8 +109,20 @@ void pgm_write_imat(std::FILE *file, imat m) { pgm_write(file, m); }
 }  // namespace zu
 
 extern "C" {
-mat mat_pgm_read(const char *filename) { return zu::pgm_read_file<double>(filename); }
-imat imat_pgm_read(const char *filename) { return zu::pgm_read_file<int>(filename); }
-int mat_pgm_write(const char *filename, mat m) { return zu::pgm_write_file(filename, m); }
-int imat_pgm_write(const char *filename, imat m) { return zu::pgm_write_file(filename, m); }
+mat mat_pgm_read(const char *filename) {
+  const zu::Entry entered(__func__);
+  return zu::pgm_read_file<double>(filename);
+}
+imat imat_pgm_read(const char *filename) {
+  const zu::Entry entered(__func__);
+  return zu::pgm_read_file<int>(filename);
+}
+int mat_pgm_write(const char *filename, mat m) {
+  const zu::Entry entered(__func__);
+  return zu::pgm_write_file(filename, m);
+}
+int imat_pgm_write(const char *filename, imat m) {
+  const zu::Entry entered(__func__);
+  return zu::pgm_write_file(filename, m);
+}
 }

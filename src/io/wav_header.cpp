@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "io/diagnostics.hpp"
 #include "input.hpp"
 #include "wav.hpp"
 #include "zu/diagnostics.h"
@@ -133,6 +134,7 @@ void wav_write_header(std::FILE *file, int channels, int srate, int depth, int l
 
 extern "C" int wav_info(const char *filename, int *p_channels, int *p_srate, int *p_depth,
                         int *p_length) {
+  const zu::Entry entered(__func__);
   std::FILE *file = zu::open_for_reading(filename);
   if (!file) {
     zu_printf("Unable to open file %s\n", filename);

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "io/diagnostics.hpp"
 #include "input.hpp"
 #include "wav.hpp"
 #include "zu/diagnostics.h"
@@ -209,12 +210,20 @@ void wav_write_imat(std::FILE *file, imat m, int srate, int depth) {
 }  // namespace zu
 
 extern "C" {
-mat mat_wav_read(const char *filename) { return zu::wav_read_file<double>(filename); }
-imat imat_wav_read(const char *filename) { return zu::wav_read_file<int>(filename); }
+mat mat_wav_read(const char *filename) {
+  const zu::Entry entered(__func__);
+  return zu::wav_read_file<double>(filename);
+}
+imat imat_wav_read(const char *filename) {
+  const zu::Entry entered(__func__);
+  return zu::wav_read_file<int>(filename);
+}
 void mat_wav_write(const char *filename, mat m, int srate, int depth) {
+  const zu::Entry entered(__func__);
   zu::wav_write_file(filename, m, srate, depth);
 }
 void imat_wav_write(const char *filename, imat m, int srate, int depth) {
+  const zu::Entry entered(__func__);
   zu::wav_write_file(filename, m, srate, depth);
 }
 }

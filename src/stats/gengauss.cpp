@@ -15,8 +15,8 @@ namespace zu {
 namespace {
 
 // The constants of the descent by their bit patterns. The threshold is one
-// unit in the last place above the double nearest to 1e-7; a decimal literal
-// would silently round to the neighbour.
+// unit in the last place above the double nearest to 1e-7 (zu/gengauss.h
+// says why); a decimal literal would silently round to the neighbour.
 const double kIncrement = std::bit_cast<double>(std::uint64_t(0x3DDB7CDFD9D7BDBB));  // 1e-10
 const double kThreshold = std::bit_cast<double>(std::uint64_t(0x3E7AD7F29ABCAF49));  // 1e-7 + 1 ulp
 constexpr int kPasses = 5;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "io/diagnostics.hpp"
 #include "core/storage.hpp"
 #include "zu/diagnostics.h"
 #include "zu/mat_arith.h"
@@ -64,7 +65,7 @@ double entropy_rate(double **P) {
 
 extern "C" {
 
-vec markov_marg_pdf(mat P) { return zu::marginal(P); }
-double entropy_markov(mat P) { return zu::entropy_rate(P); }
+vec markov_marg_pdf(mat P) { const zu::Entry entered(__func__); return zu::marginal(P); }
+double entropy_markov(mat P) { const zu::Entry entered(__func__); return zu::entropy_rate(P); }
 
 }  // extern "C"

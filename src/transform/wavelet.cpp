@@ -87,7 +87,7 @@ void inverse(zu_wavelet_t *w, const double *flat, index L, double *out) {
   }
 }
 
-void __wavelet_destructor(zu_object_t *object) {
+void wavelet_destructor(zu_object_t *object) {
   zu_wavelet_t *w = reinterpret_cast<zu_wavelet_t *>(object);
   if (w->length != 0) {
     vec_delete(w->current);
@@ -188,7 +188,7 @@ zu_wavelet_t *zu_wavelet_t_instanciate(zu_wavelet_t *zu_this, int, const zu_wave
   zu_this->magic = zu_wavelet_t_magic;
   zu_this->super.super.type = zu_wavelet_t_magic;
   zu_this->super_destructor = zu_this->super.super.destructor;
-  zu_this->super.super.destructor = __wavelet_destructor;
+  zu_this->super.super.destructor = wavelet_destructor;
   zu_this->super.transform = __wavelet_transform;
   zu_this->super.itransform = __wavelet_itransform;
   zu_this->super.get_output_size = __wavelet_get_output_size;

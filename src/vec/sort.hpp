@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "core/storage.hpp"
+#include "core/work_block.hpp"
 
 namespace zu {
 
@@ -32,20 +33,10 @@ inline std::uint32_t order_key(int x) { return std::uint32_t(x) ^ 0x80000000u; }
 inline std::uint8_t order_key(byte x) { return x; }
 
 // ---- scratch memory ----
-// Work buffers of the large sorts. Big ones are 2 MiB aligned and advised for
-// transparent huge pages: first touching fresh pages one by one costs more
-// than a radix pass over them.
-class Scratch {
- public:
-  explicit Scratch(std::size_t bytes) : p_(work_alloc(bytes ? bytes : 1, std::size_t(4) << 20)) {}
-  ~Scratch() { std::free(p_); }
-  Scratch(const Scratch &) = delete;
-  Scratch &operator=(const Scratch &) = delete;
-  template <class T> T *as() const { return static_cast<T *>(p_); }
-
- private:
-  void *p_ = nullptr;
-};
+// The second buffer of the large sorts is a work block (core/work_block.hpp)
+// advised for transparent huge pages from 4 MiB: first touching fresh pages
+// one by one costs more than a radix pass over them.
+constexpr std::size_t kSortHugeFrom = std::size_t(4) << 20;
 
 // ---- stable LSD radix sort ----
 // Sorts a[0..n) by key(a[i]) (an unsigned integer), one byte of the key per
@@ -82,12 +73,12 @@ template <class T, class KeyOf> void key_sort(T *a, std::size_t n, KeyOf key) {
     std::stable_sort(a, a + n, less);
     return;
   }
-  Scratch tmp(n * sizeof(T));
-  if (!tmp.as<T>()) {
+  Block<T> tmp = block<T>(n, kSortHugeFrom);
+  if (!tmp) {
     std::stable_sort(a, a + n, less);
     return;
   }
-  radix_sort(a, tmp.as<T>(), n, key);
+  radix_sort(a, tmp.get(), n, key);
 }
 
 // ---- merge sort with any comparison ----

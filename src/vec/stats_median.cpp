@@ -1,6 +1,7 @@
 // Medians: the mean of the two middle elements of a sorted clone.
 #include <cstdint>
 
+#include "io/diagnostics.hpp"
 #include "core/storage.hpp"
 #include "zu/diagnostics.h"
 #include "zu/vec_search.h"
@@ -36,6 +37,6 @@ template <class E> E median(E *v, void (*sort)(E *)) {
 }  // namespace zu
 
 extern "C" {
-double vec_median(vec v) { return zu::median(v, vec_sort); }
-int ivec_median(ivec v) { return zu::median(v, ivec_sort); }
+double vec_median(vec v) { const zu::Entry entered(__func__); return zu::median(v, vec_sort); }
+int ivec_median(ivec v) { const zu::Entry entered(__func__); return zu::median(v, ivec_sort); }
 }

@@ -123,7 +123,7 @@ TEST(WavInteropLimits, ExtensibleHeaderIsRefused) {
   ASSERT_EQ(tool::run("sox -n -r 8000 -b 24 -c 2 " + tool::quote(name) + " synth 0.01 sine 300").status, 0);
   mat m = nullptr;
   auto printed = scratch::capture([&] { m = mat_wav_read(name.c_str()); });
-  EXPECT_THAT(printed.err, ::testing::HasSubstr(scratch::warning_line("WAV: unsupported compressed file\n")));
+  EXPECT_THAT(printed.err, ::testing::HasSubstr(scratch::warning_line("mat_wav_read", "WAV: unsupported compressed file\n")));
   EXPECT_EQ(mat_height(m), 0);
   mat_delete(m);
 }

@@ -438,13 +438,13 @@ TEST_F(BitFiles, FailuresEndTheProcess) {
   bvec_file_write_bits(path.c_str(), v);
   testing::internal::GetCapturedStdout();
   EXPECT_EXIT(bvec_file_read_bits(path.c_str(), 17), testing::ExitedWithCode(1),
-              error_line("Incorrect number of bits read from file " + path + "\n"));
+              error_line("bvec_file_read_bits", "Incorrect number of bits read from file " + path + "\n"));
   std::string missing = path + ".missing";
   EXPECT_EXIT(bvec_file_read_bits(missing.c_str(), 0), testing::ExitedWithCode(1),
-              error_line("Unable to open file " + missing + "\n"));
+              error_line("bvec_file_read_bits", "Unable to open file " + missing + "\n"));
   std::string nodir = path + ".missing/x";
   EXPECT_EXIT(bvec_file_write_bits(nodir.c_str(), v), testing::ExitedWithCode(1),
-              error_line("Unable to create the file " + nodir + "\n"));
+              error_line("bvec_file_write_bits", "Unable to create the file " + nodir + "\n"));
   bvec_delete(v);
 }
 

@@ -49,6 +49,42 @@ TEST(DiagnosticsDeathTest, ErrorWritesItsFrameAndExitsWithStatusOne) {
               ::testing::StrEq(error_prefix() + "Unable to read a file\n\n"));
 }
 
+// The position is the diagnostics unit's, the same for every report: the
+// line names the library function the caller entered, before the text, and
+// only while that call runs. A function the library calls on its own
+// (vec_new_string reads through zu_read_vec) does not take the name over.
+TEST(DiagnosticsDeathTest, ReportsNameTheFunctionTheCallerEntered) {
+  EXPECT_EXIT(vec_new_string("[1, 2, 3"), ::testing::ExitedWithCode(1),
+              ::testing::StrEq(error_prefix() + "vec_new_string: Unable to read a vector of double in string [1, 2, 3\n\n"));
+  EXPECT_EXIT(mat_new_string("[1 2; 3 4x]"), ::testing::ExitedWithCode(1),
+              ::testing::StrEq(error_prefix() + "mat_new_string: Unable to read a double in string 4x]\n\n"));
+  EXPECT_EXIT(
+      {
+        vec v = vec_new_string("[1 2]");
+        vec_delete(v);
+        fail_sizes(1, 2);  // after the call returned: no name
+      },
+      ::testing::ExitedWithCode(1), ::testing::StrEq(error_prefix() + "sizes 1 and 2 differ\n"));
+}
+
+// Each thread has its own name: a report of one thread never carries the
+// function another thread is in.
+TEST(DiagnosticsNames, AreKeptPerThread) {
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop) {
+      vec v = vec_new_string("[1 2 3]");
+      vec_delete(v);
+    }
+  });
+  ::testing::internal::CaptureStderr();
+  for (int k = 0; k < 200; k++) zu_warning("plain %d", k);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(err.find("vec_new_string"), std::string::npos) << err;
+}
+
 TEST(DiagnosticsDeathTest, NothingRunsAfterAnError) {
   EXPECT_EXIT(
       {
@@ -176,14 +212,14 @@ TEST(DiagnosticHandler, AnErrorLeavesByTheHandlersExceptionAndReadersLoseNothing
       vec_delete(v);
       ADD_FAILURE() << "no exception";
     } catch (const Thrown &e) {
-      EXPECT_EQ(e.message, "Unable to read a double in string 2x 3]\n");
+      EXPECT_EQ(e.message, "vec_new_string: Unable to read a double in string 2x 3]\n");
     }
     mat m = mat_new_alloc(0, 0, 10, 10);
     try {
       zu_read_mat(bad[1], &m);
       ADD_FAILURE() << "no exception";
     } catch (const Thrown &e) {
-      EXPECT_EQ(e.message, "Unable to read a double in string 4x]\n");
+      EXPECT_EQ(e.message, "zu_read_mat: Unable to read a double in string 4x]\n");
     }
     EXPECT_EQ(mat_height(m), 1);  // the first row had joined the matrix
     mat_delete(m);

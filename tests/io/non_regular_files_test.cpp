@@ -64,7 +64,7 @@ TEST(SpecialFilesDeathTest, BitReaderEndsWithItsErrorOnAFifo) {
   SpecialFiles files;
   // The child runs the test again in a folder of its own: any path to it.
   EXPECT_EXIT(read_bits_from(files.fifo), ::testing::ExitedWithCode(1),
-              "## ZU Error : [^\n]*:[0-9]+ ##  Unable to open file [^\n]*/sound\\.wav\n");
+              "## ZU Error : [^\n]*:[0-9]+ ##  bvec_file_read_bits: Unable to open file [^\n]*/sound\\.wav\n");
 }
 
 // The same readers still read a regular file reached through a symbolic

@@ -101,13 +101,13 @@ TEST(ScalarReadersDeathTest, ACharacterOutsideBothClassesEndsTheProcess) {
   int i;
   cplx z;
   EXPECT_EXIT(zu_read_double("2.5\r\n", &x), testing::ExitedWithCode(1),
-              error_line("Unable to read a double in string 2.5\r\n"));
+              error_line("zu_read_double", "Unable to read a double in string 2.5\r\n"));
   EXPECT_EXIT(zu_read_float("1x 2", &f), testing::ExitedWithCode(1),
-              error_line("Unable to read a float in string 1x 2\n"));
+              error_line("zu_read_float", "Unable to read a float in string 1x 2\n"));
   EXPECT_EXIT(zu_read_int("2.5]", &i), testing::ExitedWithCode(1),
-              error_line("Bad integer numbers in string 2.5]\n"));
+              error_line("zu_read_int", "Bad integer numbers in string 2.5]\n"));
   EXPECT_EXIT(zu_read_cplx("1x", &z), testing::ExitedWithCode(1),
-              error_line("Unable to read a complex number in string 1x\n"));
+              error_line("zu_read_cplx", "Unable to read a complex number in string 1x\n"));
 }
 
 // ---- complex numbers ----
@@ -149,8 +149,8 @@ TEST(ComplexReader, WarnsAndGoesOnForDoubtfulImaginaryParts) {
   EXPECT_EQ(z.i, 0.0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(testing::internal::RE::PartialMatch(
-      err, testing::internal::RE(warning_line("Something nasty occured while reading the complex ix 3\n") +
-                                 warning_line("Something wrong happened while reading the complex. Unsafe result.\n"))))
+      err, testing::internal::RE(warning_line("zu_read_cplx", "Something nasty occured while reading the complex ix 3\n") +
+                                 warning_line("zu_read_cplx", "Something wrong happened while reading the complex. Unsafe result.\n"))))
       << err;
 }
 
@@ -240,8 +240,8 @@ TEST(VectorReader, ByteValuesOutsideTheRangeWarnAndKeepTheLowBits) {
   EXPECT_EQ(b[2], 255);
   bvec_delete(b);
   EXPECT_TRUE(testing::internal::RE::FullMatch(
-      err, testing::internal::RE(warning_line("Invalid byte value : 300. Casting to 44...\n") +
-                                 warning_line("Invalid byte value : -1. Casting to 255...\n"))))
+      err, testing::internal::RE(warning_line("bvec_new_string", "Invalid byte value : 300. Casting to 44...\n") +
+                                 warning_line("bvec_new_string", "Invalid byte value : -1. Casting to 255...\n"))))
       << err;
 }
 
@@ -281,17 +281,17 @@ TEST(VectorReader, LongTextRoundTripsThroughPrintf) {
 
 TEST(VectorConstructorsDeathTest, UnreadableTextEndsTheProcess) {
   EXPECT_EXIT(vec_new_string("[1 2; 3 4]"), testing::ExitedWithCode(1),
-              error_line("Unable to read a vector of double in string [1 2; 3 4]\n"));
+              error_line("vec_new_string", "Unable to read a vector of double in string [1 2; 3 4]\n"));
   EXPECT_EXIT(fvec_new_string("[1 2\n3]"), testing::ExitedWithCode(1),
-              error_line("Unable to read a vector of float in string [1 2\n3]\n"));
+              error_line("fvec_new_string", "Unable to read a vector of float in string [1 2\n3]\n"));
   EXPECT_EXIT(ivec_new_string("[1 2"), testing::ExitedWithCode(1),
-              error_line("Unable to read a vector of integers in string [1 2\n"));
+              error_line("ivec_new_string", "Unable to read a vector of integers in string [1 2\n"));
   EXPECT_EXIT(bvec_new_string("[1;2]"), testing::ExitedWithCode(1),
-              error_line("Unable to read a vector of bytes in string [1;2]\n"));
+              error_line("bvec_new_string", "Unable to read a vector of bytes in string [1;2]\n"));
   EXPECT_EXIT(cvec_new_string("[i;]"), testing::ExitedWithCode(1),
-              error_line("Unable to read a vector of complexes in string [i;]\n"));
+              error_line("cvec_new_string", "Unable to read a vector of complexes in string [i;]\n"));
   EXPECT_EXIT(ivec_new_string("[1 2.5]"), testing::ExitedWithCode(1),
-              error_line("Bad integer numbers in string 2.5]\n"));
+              error_line("ivec_new_string", "Bad integer numbers in string 2.5]\n"));
 }
 
 // ---- matrices ----
@@ -391,17 +391,17 @@ TEST(MatrixReader, ReadsWhatThePrinterWrites) {
 
 TEST(MatrixReaderDeathTest, TextWithoutABalancedMatrixEndsTheProcess) {
   EXPECT_EXIT(mat_new_string("1 2; 3 4"), testing::ExitedWithCode(1),
-              error_line("Unable to read a matrix of double in string 1 2; 3 4\n"));
+              error_line("mat_new_string", "Unable to read a matrix of double in string 1 2; 3 4\n"));
   EXPECT_EXIT(fmat_new_string("[[1 2] [3 4]"), testing::ExitedWithCode(1),
-              error_line("Unable to read a matrix of float in string [[1 2] [3 4]\n"));
+              error_line("fmat_new_string", "Unable to read a matrix of float in string [[1 2] [3 4]\n"));
   EXPECT_EXIT(imat_new_string(""), testing::ExitedWithCode(1),
-              error_line("Unable to read a matrix of integers in string \n"));
+              error_line("imat_new_string", "Unable to read a matrix of integers in string \n"));
   EXPECT_EXIT(bmat_new_string("]["), testing::ExitedWithCode(1),
-              error_line("Unable to read a matrix of bytes in string ][\n"));
+              error_line("bmat_new_string", "Unable to read a matrix of bytes in string ][\n"));
   EXPECT_EXIT(cmat_new_string("[1 2"), testing::ExitedWithCode(1),
-              error_line("Unable to read a matrix of complexes in string [1 2\n"));
+              error_line("cmat_new_string", "Unable to read a matrix of complexes in string [1 2\n"));
   EXPECT_EXIT(mat_new_string("[1 2; 3x 4]"), testing::ExitedWithCode(1),
-              error_line("Unable to read a double in string 3x 4]\n"));
+              error_line("mat_new_string", "Unable to read a double in string 3x 4]\n"));
 }
 
 }  // namespace

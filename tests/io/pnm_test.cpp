@@ -140,7 +140,7 @@ TEST_P(PnmInfo, ReadsFieldsCommentsAndWarnings) {
   if (c.warning.empty()) {
     EXPECT_EQ(printed.err, "");
   } else {
-    EXPECT_THAT(printed.err, HasSubstr(warning_line(c.warning)));
+    EXPECT_THAT(printed.err, HasSubstr(warning_line("pnm_info", c.warning)));
     EXPECT_EQ(count_of(printed.err, "## ZU Warning"), 1);
   }
 }
@@ -282,7 +282,7 @@ TEST(PgmRead, InvalidHeaderGivesAnEmptyMatrix) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(mat_height(m), 0);
   EXPECT_EQ(mat_width(m), 0);
-  EXPECT_THAT(printed.err, HasSubstr(warning_line(kBadMax)));
+  EXPECT_THAT(printed.err, HasSubstr(warning_line("mat_pgm_read", kBadMax)));
   mat_delete(m);
 }
 
@@ -336,7 +336,7 @@ TEST_P(PgmSize, RefusesSizesTheFileCannotHold) {
   } else {
     EXPECT_EQ(mat_height(m), 0);
     EXPECT_EQ(mat_width(m), 0);
-    EXPECT_THAT(printed.err, HasSubstr(warning_line("Invalid image size in pnm header\n")));
+    EXPECT_THAT(printed.err, HasSubstr(warning_line("mat_pgm_read", "Invalid image size in pnm header\n")));
     EXPECT_EQ(count_of(printed.err, "## ZU Warning"), 1);
   }
   mat_delete(m);

@@ -74,6 +74,10 @@ inline Printed capture(const std::function<void()> &call) {
 
 // The text of one library warning line (zu_warning adds the line feed).
 inline std::string warning_line(const std::string &message) { return "##  " + message + "\n"; }
+// The same, reported during a call of the library function `function`.
+inline std::string warning_line(const std::string &function, const std::string &message) {
+  return warning_line(function + ": " + message);
+}
 inline int count_of(const std::string &text, const std::string &what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;

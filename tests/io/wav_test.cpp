@@ -292,14 +292,15 @@ TEST_P(WavHeaderCheck, RefusesWithOneWarning) {
   EXPECT_EQ(srate, c.srate);
   EXPECT_EQ(depth, c.depth);
   EXPECT_EQ(length, 0);
-  EXPECT_THAT(info.err, HasSubstr(warning_line(c.warning)));
+  EXPECT_THAT(info.err, HasSubstr(warning_line("wav_info", c.warning)));
   EXPECT_EQ(info.out, "");
   ASSERT_NE(m, nullptr);
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(mat_height(m), 0);
   EXPECT_EQ(mat_width(m), 0);
   EXPECT_EQ(imat_height(im), 0);
-  EXPECT_EQ(count_of(read.err, warning_line(c.warning)), 2);
+  EXPECT_EQ(count_of(read.err, warning_line("mat_wav_read", c.warning)), 1);
+  EXPECT_EQ(count_of(read.err, warning_line("imat_wav_read", c.warning)), 1);
   mat_delete(m);
   imat_delete(im);
 }
@@ -351,7 +352,7 @@ TEST(WavRead, ShortDataKeepsTheAnnouncedLengthWithOneWarning) {
   scratch::write_bytes(name, join(header(f), Bytes{1, 0, 2, 0, 3, 0, 4, 0, 5}));  // 2 instants and a byte
   mat m = nullptr;
   auto printed = capture([&] { m = mat_wav_read(name.c_str()); });
-  EXPECT_EQ(count_of(printed.err, warning_line("unexpected end of file\n")), 1);
+  EXPECT_EQ(count_of(printed.err, warning_line("mat_wav_read", "unexpected end of file\n")), 1);
   EXPECT_EQ(count_of(printed.err, "## ZU Warning"), 1);
   ASSERT_EQ(mat_height(m), 2);
   ASSERT_EQ(mat_width(m), 8);
@@ -373,8 +374,8 @@ TEST(WavRead, HeaderCutShortWarnsOnceThenFailsACheck) {
   scratch::write_bytes(name, Bytes(full.begin(), full.begin() + 24));
   int channels = -1, srate = -1, depth = -1, length = -1;
   auto printed = capture([&] { wav_info(name.c_str(), &channels, &srate, &depth, &length); });
-  EXPECT_EQ(count_of(printed.err, warning_line("unexpected end of file\n")), 1);
-  EXPECT_THAT(printed.err, HasSubstr(warning_line("Invalid format file: invalid sampling rate\n")));
+  EXPECT_EQ(count_of(printed.err, warning_line("wav_info", "unexpected end of file\n")), 1);
+  EXPECT_THAT(printed.err, HasSubstr(warning_line("wav_info", "Invalid format file: invalid sampling rate\n")));
   EXPECT_EQ(count_of(printed.err, "## ZU Warning"), 2);
   EXPECT_EQ(channels, 1);
   EXPECT_EQ(srate, 0);
@@ -397,7 +398,7 @@ TEST(WavRead, AnnouncedSizeFarBeyondTheFileIsCutToTheFile) {
   mat m = nullptr;
   auto printed = capture([&] { m = mat_wav_read(name.c_str()); });
   EXPECT_EQ(count_of(printed.err, "## ZU Warning"), 1);
-  EXPECT_THAT(printed.err, HasSubstr(warning_line("unexpected end of file\n")));
+  EXPECT_THAT(printed.err, HasSubstr(warning_line("mat_wav_read", "unexpected end of file\n")));
   ASSERT_EQ(mat_width(m), 3);
   EXPECT_EQ(m[0][2], 5);
   EXPECT_EQ(m[1][2], 0);
@@ -473,7 +474,7 @@ TEST(WavFiles, UnwritableDepthsAreRefusedBeforeCreatingTheFile) {
     std::string name = dir.path("d" + std::to_string(depth + 100) + ".wav");
     auto printed = capture([&] { mat_wav_write(name.c_str(), m, 8000, depth); });
     EXPECT_THAT(printed.err,
-                HasSubstr(warning_line("WAV: cannot write " + std::to_string(depth) + " bits per sample\n")));
+                HasSubstr(warning_line("mat_wav_write", "WAV: cannot write " + std::to_string(depth) + " bits per sample\n")));
     EXPECT_FALSE(std::filesystem::exists(name)) << depth;
   }
   mat_delete(m);

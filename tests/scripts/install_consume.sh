@@ -74,7 +74,13 @@ for f in include/zu/zu.h include/zu/vec.h "$libdir/libzu.a" "$libdir/pkgconfig/z
          "$libdir/cmake/zu/zuTargets.cmake"; do
   [ -f "$static/$f" ] || fail "not installed: $f"
 done
-for p in wavedemo hushmark hushmark-report; do
+# The guides, the cookbook's recipes and the examples, under the doc folder.
+docdir=$(cache_value CMAKE_INSTALL_DOCDIR)
+[ -n "$docdir" ] || docdir=share/doc/libzu
+for f in README.md cookbook.md coding.md cookbook/convolutional_k7.c examples/first_steps.c data/test.wav data/test.pgm; do
+  [ -f "$static/$docdir/$f" ] || fail "not installed: $docdir/$f"
+done
+for p in wavedemo hushmark hushmark-report bersim; do
   if [ -x "$build/apps/$p/$p" ]; then
     [ -x "$static/bin/$p" ] || fail "program not installed: $p"
   fi

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -19,27 +21,38 @@ namespace {
 using namespace zu_test;
 
 
-TEST(Histogram, CountsAndFrequenciesSkipSymbolsOutOfRange) {
+// Symbols outside 0 .. n-1 are skipped, and each call that skipped some
+// says so once, counting them.
+TEST(Histogram, CountsAndFrequenciesSkipSymbolsOutOfRangeAndSaySo) {
   struct Case {
     int n;
     std::vector<int> symbols;
     std::vector<int> counts;
+    int skipped;
   } cases[] = {
-      {3, {0, 2, 2, 5}, {1, 0, 2}},
-      {3, {}, {0, 0, 0}},
-      {0, {0, 1, -1}, {}},
+      {3, {0, 2, 2, 5}, {1, 0, 2}, 1},
+      {3, {}, {0, 0, 0}, 0},
+      {0, {0, 1, -1}, {}, 3},
       // Negative symbols, however large, are skipped like those of n or more.
-      {4, {-1, 3, INT_MIN, 0, INT_MAX, 4, 3, -4}, {1, 0, 0, 2}},
-      {1, {0, 0, 0}, {3}},
+      {4, {-1, 3, INT_MIN, 0, INT_MAX, 4, 3, -4}, {1, 0, 0, 2}, 5},
+      {1, {0, 0, 0}, {3}, 0},
       // A negative number of bins counts as none: nothing may be written.
-      {-2, {0, 1, -1, -2}, {}},
+      {-2, {0, 1, -1, -2}, {}, 4},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "n = " << c.n << ", " << c.symbols.size() << " symbols");
     ivec v = make_i(c.symbols);
+    testing::internal::CaptureStderr();
     ivec h = histogram(c.n, v);
-    EXPECT_EQ(contents(h), c.counts);
     vec f = histogram_normalized(c.n, v);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = std::to_string(c.skipped) + " of " + std::to_string(c.symbols.size()) +
+                             " symbols are outside the " + std::to_string(std::max(c.n, 0)) +
+                             " bins and were skipped";
+    EXPECT_EQ(count_warnings(err, "histogram: " + told), c.skipped ? 1 : 0) << err;
+    EXPECT_EQ(count_warnings(err, "histogram_normalized: " + told), c.skipped ? 1 : 0) << err;
+    EXPECT_EQ(err.empty(), c.skipped == 0) << err;
+    EXPECT_EQ(contents(h), c.counts);
     ASSERT_EQ(Vec_length(f), idx_t(c.counts.size()));
     // Every symbol in range adds 1/length(v): the length of the whole
     // sequence, out-of-range symbols included (an empty one adds nothing).
@@ -79,9 +92,14 @@ TEST(HistogramCond, CountsTransitionsFromColumnToRow) {
   ivec_delete(v);
 
   // Every pair with a symbol out of range is skipped: only 1 -> 1 and 0 -> 1
-  // remain.
+  // remain, and the seven others are counted in one warning.
   v = make_i({0, 5, 1, -1, 1, 1, INT_MIN, INT_MAX, 0, 1});
+  testing::internal::CaptureStderr();
   m = histogram_cond(2, v);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(testing::internal::RE::FullMatch(
+      err, warning_line("histogram_cond: 7 of 9 transitions have a symbol outside the 2 bins and were skipped")))
+      << err;
   EXPECT_EQ(rows(m), (IRows{{0, 0}, {1, 1}}));
   imat_delete(m);
   ivec_delete(v);
@@ -140,7 +158,7 @@ TEST(HistogramDeathTest, MoreBinsThanMemoryGiveNull) {
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(histograms_of_int_max_bins_under_a_cap(), testing::ExitedWithCode(0),
-              zu_test::warning_line("out of memory: a vector of 2147483647 4-byte elements cannot be made"));
+              zu_test::warning_line("histogram", "out of memory: a vector of 2147483647 4-byte elements cannot be made"));
 #endif
 }
 

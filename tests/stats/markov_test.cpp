@@ -133,14 +133,14 @@ TEST(MarkovSource, NonSquareMatrixWarnsOnceAndGivesNoResult) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(d, vec_null);
   EXPECT_TRUE(testing::internal::RE::FullMatch(
-      err, warning_line("Numbers of columns and rows don't match, return void vector")))
+      err, warning_line("markov_marg_pdf", "Numbers of columns and rows don't match, return void vector")))
       << err;
 
   testing::internal::CaptureStderr();
   double h = entropy_markov(P);
   err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(std::isnan(h));
-  EXPECT_TRUE(testing::internal::RE::FullMatch(err, warning_line("Numbers of columns and rows don't match, return NaN")))
+  EXPECT_TRUE(testing::internal::RE::FullMatch(err, warning_line("entropy_markov", "Numbers of columns and rows don't match, return NaN")))
       << err;
   mat_delete(P);
 }

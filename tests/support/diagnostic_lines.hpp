@@ -1,6 +1,7 @@
 // Regular expressions for the library's diagnostic lines, for death tests
 // and captured stderr: one "## ZU Error" or "## ZU Warning" line, with any
-// source position, carrying exactly `msg`.
+// source position, carrying exactly `msg` (after the name of the library
+// function the caller entered, when one is given).
 #pragma once
 
 #include <cstring>
@@ -22,6 +23,14 @@ inline std::string error_line(const std::string &msg) {
 }
 inline std::string warning_line(const std::string &msg) {
   return "## ZU Warning : [^\n]*:[0-9]+ ##  " + escape_regex(msg) + "\n";
+}
+// The same, reported during a call of the library function `function`,
+// which the line names before the message.
+inline std::string error_line(const std::string &function, const std::string &msg) {
+  return error_line(function + ": " + msg);
+}
+inline std::string warning_line(const std::string &function, const std::string &msg) {
+  return warning_line(function + ": " + msg);
 }
 
 // How many diagnostic lines in `err` carry exactly `msg`.

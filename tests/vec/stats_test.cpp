@@ -524,11 +524,13 @@ TEST(VecMedian, EmptyVectorWarnsAndGivesZero) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(vec_median(vec_null), 0.0);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(count_warnings(err, "Undefined median value for vector of size 0. Return 0.\n"), 1);
+  EXPECT_EQ(count_warnings(err, "vec_median: Undefined median value for vector of size 0. Return 0.\n"), 1);
   EXPECT_EQ(err.substr(err.size() - 2), "\n\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(ivec_median(ivec_null), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), err);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_warnings(err, "ivec_median: Undefined median value for vector of size 0. Return 0.\n"), 1);
+  EXPECT_EQ(err.substr(err.size() - 2), "\n\n");
 }
 
 TEST(VecMedian, NaNDoesNotBreakTheSort) {

@@ -36,9 +36,9 @@ struct Outcome {
 
 // The run is bounded (timeout's status 124 then fails the test): an input
 // the program waits on must not hang the suite.
-Outcome run_in(const scratch::Folder &dir) {
-  std::string command = "cd '" + dir.dir().string() + "' && timeout 60 '" + program() +
-                        "' > stdout.txt 2> stderr.txt";
+Outcome run_in(const scratch::Folder &dir, const std::string &args = "") {
+  std::string command = "cd '" + dir.dir().string() + "' && timeout 60 '" + program() + "' " + args +
+                        " > stdout.txt 2> stderr.txt";
   int raw = std::system(command.c_str());
   Outcome r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -158,15 +158,59 @@ TEST(Wavedemo, LeavesTheOtherChannelsAlone) {
   for (mat m : {sound, image, heard, back, rebuilt}) mat_delete(m);
 }
 
-TEST(Wavedemo, MissingSoundStopsWithBothMessages) {
+// Run outside a folder with the inputs (a newcomer's first try), it says
+// what it needs and where the samples are, after the two messages.
+const char kExplanation[] =
+    "wavedemo reads test.wav and test.pgm in the working folder; the project's data/ folder holds a sample of "
+    "each (`make demo` runs wavedemo on them in out/demo/)\n";
+
+TEST(Wavedemo, MissingSoundStopsWithBothMessagesAndSaysWhatItNeeds) {
   scratch::Folder dir;
   copy_sample(dir, "test.pgm");
   Outcome r = run_in(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Unable to open file test.wav\n");
-  EXPECT_EQ(r.err, "unable to open file test.wav\n");
+  EXPECT_EQ(r.err, std::string("unable to open file test.wav\n") + kExplanation);
   for (const char *name : kOutputs) EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
 }
+
+TEST(Wavedemo, MissingImageSaysWhatItNeeds) {
+  scratch::Folder dir;
+  copy_sample(dir, "test.wav");
+  Outcome r = run_in(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, ::testing::EndsWith(std::string("unable to open file test.pgm\n") + kExplanation));
+}
+
+// --help and --version answer in any folder, with status 0 and nothing read
+// or written; another argument is refused with the usage.
+struct CommandLine {
+  const char *name, *args;
+  int status;
+  const char *out_has, *err_has;
+};
+
+class WavedemoCommandLine : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(WavedemoCommandLine, AnswersWithoutTouchingFiles) {
+  const CommandLine &c = GetParam();
+  scratch::Folder dir;
+  copy_sample(dir, "test.wav");
+  copy_sample(dir, "test.pgm");
+  Outcome r = run_in(dir, c.args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_THAT(r.out, HasSubstr(c.out_has));
+  EXPECT_THAT(r.err, HasSubstr(c.err_has));
+  for (const char *name : kOutputs) EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, WavedemoCommandLine,
+    ::testing::Values(CommandLine{"Help", "--help", 0, "usage: wavedemo [--help | --version]\n\nWavelet", ""},
+                      CommandLine{"ShortHelp", "-h", 0, "test.wav (PCM WAV) and test.pgm", ""},
+                      CommandLine{"Version", "--version", 0, "wavedemo (libzu) 0.", ""},
+                      CommandLine{"Unknown", "--frobnicate", 2, "", "wavedemo: unexpected argument --frobnicate\nusage:"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Inputs the program cannot use: it stops with a message and status 1 (and,
 // in the sanitizer build, with nothing left allocated).
