@@ -42,6 +42,7 @@
 #include "hushmark/keys.hpp"
 #include "hushmark/playlist.hpp"
 #include "hushmark/screen_model.hpp"
+#include "hushmark/screens.hpp"
 #include "hushmark/sdl_draw.hpp"
 #include "hushmark/session_files.hpp"
 
@@ -67,60 +68,56 @@ const char kUsage[] =
     "Results: _output/output_<date>_<time>.log, _marked/, dwt_<picture>.tim, _sb/.\n"
     "`make experiment` in the project runs it on the samples of data/hushmark/.\n";
 
-// --help and --version answer and end the process; anything else is the
-// playlist's path.
-void answer_options(int argc, char *argv[]) {
-  if (argc < 2) return;
+// --help and --version are answered on stdout (status 0): true when argv[1]
+// was one of them; anything else is the playlist's path.
+bool answer_options(int argc, char *argv[]) {
+  if (argc < 2) return false;
   const std::string option = argv[1];
   if (option == "--help" || option == "-h") {
     std::fputs(kUsage, stdout);
-    std::exit(0);
+    return true;
   }
   if (option == "--version") {
     std::printf("hushmark (libzu) %s\n", ZU_VERSION);
-    std::exit(0);
+    return true;
   }
+  return false;
 }
 
 // Without DISPLAY, SDL 1.2 falls back to a text-mode driver that garbles the
 // terminal before failing; an explicit SDL_VIDEODRIVER is the caller's
-// choice and is left to SDL.
-void require_display() {
+// choice and is left to SDL. False (said on stderr) when there is neither.
+bool have_display() {
   const char *display = std::getenv("DISPLAY"), *driver = std::getenv("SDL_VIDEODRIVER");
-  if ((display && *display) || (driver && *driver)) return;
+  if ((display && *display) || (driver && *driver)) return true;
   std::fprintf(stderr,
                "hushmark: no display: DISPLAY is not set (hushmark opens a full-screen window; "
                "SDL_VIDEODRIVER chooses another video driver)\n");
-  std::exit(1);
+  return false;
 }
-const char *const kIntroduction = "intro.bmp";
-const char *const kClosing = "thanks.bmp";
 constexpr Uint8 kGrey = 128;
+constexpr int kFailure = 1;
 
-// Reads and checks the playlist; on any problem says so and ends the
-// process before a window is opened.
-Playlist load_playlist(int argc, char *argv[]) {
+// Reads and checks the playlist before a window is opened; false, having
+// said why, when it cannot be read or is invalid.
+bool load_playlist(int argc, char *argv[], Playlist &playlist) {
   const char *path = argc > 1 ? argv[1] : kDefaultPlaylist;
   std::string reason;
   std::FILE *in = open_regular_file(path, reason);
   if (!in) {
     std::printf("problem while opening %s\n", argc > 1 ? "argv[1]" : kDefaultPlaylist);
     std::fprintf(stderr, "hushmark: cannot read the playlist %s: %s\n", path, reason.c_str());
-    std::exit(1);
+    return false;
   }
-  Playlist playlist;
   std::string problem;
   const bool ok = read_playlist(in, stdout, playlist, problem);
   std::fclose(in);
-  if (!ok) {
-    std::fprintf(stderr, "hushmark: invalid playlist %s: %s\n", path, problem.c_str());
-    std::exit(1);
-  }
-  return playlist;
+  if (!ok) std::fprintf(stderr, "hushmark: invalid playlist %s: %s\n", path, problem.c_str());
+  return ok;
 }
 
 // Creates the output folders and the log; without a log there is no
-// experiment, so that failure ends the process.
+// experiment (null, having said why).
 std::FILE *open_log(int curve) {
   for (const char *folder : kOutputFolders)
     if (!ensure_folder(folder))
@@ -129,10 +126,7 @@ std::FILE *open_log(int curve) {
   const std::tm today = *std::localtime(&now);
   std::string path;
   std::FILE *log = create_log(today, curve, path);
-  if (!log) {
-    std::fprintf(stderr, "hushmark: cannot create the log %s: %s\n", path.c_str(), std::strerror(errno));
-    std::exit(1);
-  }
+  if (!log) std::fprintf(stderr, "hushmark: cannot create the log %s: %s\n", path.c_str(), std::strerror(errno));
   return log;
 }
 
@@ -155,7 +149,7 @@ Key key_of(SDLKey sym, int &digit) {
 }
 
 struct Window {
-  SDL_Surface *screen;
+  SDL_Surface *screen;  // the video surface: SDL_Quit releases it
   int width, height;
 
   // Blits the whole image at `where` (SDL clips a copy of it) and flips.
@@ -191,18 +185,12 @@ bool draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double 
   return drawn;
 }
 
-[[noreturn]] void quit(std::FILE *log, int status) {
-  SDL_Quit();
-  std::fclose(log);
-  std::exit(status);
-}
-
 // Loads a picture as IMG_Load would (the extension names the format where
 // the bytes do not), from a file opened by us: a name that is no regular
 // file is refused before SDL_image could block on it, and a picture too
-// large for the planes of a screen before they are made. Either ends the
-// experiment with "IMG_Load: REASON".
-SDL_Surface *load_picture(std::FILE *log, const char *file) {
+// large for the planes of a screen before they are made. Either is said as
+// "IMG_Load: REASON" and gives null.
+SurfaceOwner load_picture(const char *file) {
   std::string problem;
   std::FILE *in = open_regular_file(file, problem);
   SDL_RWops *source = in ? SDL_RWFromFP(in, 1) : nullptr;
@@ -212,18 +200,17 @@ SDL_Surface *load_picture(std::FILE *log, const char *file) {
       std::fclose(in);
     }
     std::printf("IMG_Load: cannot read %s: %s\n", file, problem.c_str());
-    quit(log, 1);
+    return nullptr;
   }
   const char *dot = std::strrchr(file, '.');
-  SDL_Surface *image = IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr);
+  SurfaceOwner image(IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr));
   if (!image) {
     std::printf("IMG_Load: %s\n", SDL_GetError());
-    quit(log, 1);
+    return nullptr;
   }
   if (!picture_fits(file, image->w, image->h, problem)) {
-    SDL_FreeSurface(image);
     std::printf("IMG_Load: %s\n", problem.c_str());
-    quit(log, 1);
+    return nullptr;
   }
   return image;
 }
@@ -248,117 +235,142 @@ void blank(Window &display, SDL_Surface *image, SDL_Rect where) {
   } while (alpha > 0);
 }
 
-// One screen: shows the picture and runs the key loop until it is accepted.
-void run_screen(Window &display, std::FILE *log, const Playlist &playlist, std::size_t k) {
-  const std::size_t closing = playlist.images.size() + 1;
-  const ScreenKind kind = k == 0 ? ScreenKind::introduction : k == closing ? ScreenKind::closing : ScreenKind::image;
-  const Screen none{};
-  const Screen &entry = kind == ScreenKind::image ? playlist.images[k - 1] : none;
-  const char *file = kind == ScreenKind::introduction ? kIntroduction
-                     : kind == ScreenKind::closing    ? kClosing
-                                                      : entry.name.c_str();
-  SDL_Surface *imageO = load_picture(log, file);
+// How a screen ended: accepted (on to the next), Escape (the experiment
+// ends with status 0) or a failure already said (status 1).
+enum class ScreenEnd { accepted, escaped, failed };
+
+// The planes of a picture, read from a blue-green-red copy of it; null when
+// SDL cannot convert it (said as "IMG_Load: REASON") or memory runs out.
+std::unique_ptr<ScreenModel> model_of(SDL_Surface *picture, const ScreenStep &step, int curve, bool &converted) {
+  const SurfaceOwner bgr(to_bgr24(picture));
+  converted = bool(bgr);
+  if (!bgr) {
+    std::printf("IMG_Load: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  const SubbandChoice choice{step.entry.nb_levels, step.entry.level, step.entry.orientation, curve};
+  SDL_LockSurface(bgr.get());
+  std::unique_ptr<ScreenModel> made =
+      ScreenModel::make(static_cast<const std::uint8_t *>(bgr->pixels), bgr->pitch, bgr->w, bgr->h, choice);
+  SDL_UnlockSurface(bgr.get());
+  return made;
+}
+
+// One screen: shows its picture and runs the key loop until it is accepted.
+// `imageO` is the picture as loaded, `imageM` the 24-bit surface that is
+// drawn, marked, shown and saved.
+ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, int curve) {
+  const Screen &entry = step.entry;
+  const char *file = step.picture.c_str();
+  SurfaceOwner imageO = load_picture(file);
+  if (!imageO) return ScreenEnd::failed;
   const int width = imageO->w, height = imageO->h;
-  if (kind == ScreenKind::image)
+  if (step.is_image())
     std::printf("loaded %s: %dx%d %dbpp, marking SB (%d,%d)\n", entry.name.c_str(), width, height,
                 imageO->format->BitsPerPixel, entry.level, entry.orientation);
-  SDL_Surface *imageM = SDL_CreateRGBSurface(SDL_SRCALPHA, width, height, 24, 0, 0, 0, 0);
+  const SurfaceOwner imageM(SDL_CreateRGBSurface(SDL_SRCALPHA, width, height, 24, 0, 0, 0, 0));
   if (!imageM) {
     std::fprintf(stderr, "CreateRGBSurface failed: %s\n", SDL_GetError());
-    quit(log, 1);
+    return ScreenEnd::failed;
   }
-  SDL_Surface *picture = to_bgr24(imageO);
-  SDL_FreeSurface(imageO);
-  if (!picture) {
-    std::printf("IMG_Load: %s\n", SDL_GetError());
-    quit(log, 1);
-  }
-  SDL_LockSurface(picture);
-  const SubbandChoice choice{entry.nb_levels, entry.level, entry.orientation, playlist.curve};
-  const std::unique_ptr<ScreenModel> made =
-      ScreenModel::make(static_cast<const std::uint8_t *>(picture->pixels), picture->pitch, width, height, choice);
-  SDL_UnlockSurface(picture);
-  SDL_FreeSurface(picture);
+  bool converted = false;
+  const std::unique_ptr<ScreenModel> made = model_of(imageO.get(), step, curve, converted);
+  imageO.reset();
+  if (!converted) return ScreenEnd::failed;
   // The library has said what it could not allocate; this names the picture.
   auto out_of_memory = [&] {
     std::fprintf(stderr, "hushmark: not enough memory for %s (%d x %d)\n", file, width, height);
-    SDL_FreeSurface(imageM);
-    quit(log, 1);
+    return ScreenEnd::failed;
   };
-  if (!made) out_of_memory();
+  if (!made) return out_of_memory();
   ScreenModel &model = *made;
 
   const std::string image = base_name(entry.name);
-  if (kind == ScreenKind::image && !model.analyse(image)) out_of_memory();
-  if (!model.draw_noise()) out_of_memory();
+  if (step.is_image() && !model.analyse(image)) return out_of_memory();
+  if (!model.draw_noise()) return out_of_memory();
 
-  draw(imageM, model, false, 0, 0);
+  draw(imageM.get(), model, false, 0, 0);
   SDL_Rect where{Sint16(display.width / 2 - width / 2), Sint16(display.height / 2 - height / 2), Uint16(width),
                  Uint16(height)};
-  display.show(imageM, where);
+  display.show(imageM.get(), where);
 
   SDL_EnableKeyRepeat(1, 1);
-  KeyState keys(kind);
+  KeyState keys(step.kind);
   while (!keys.done) {
     SDL_Event event;
     if (!SDL_WaitEvent(&event)) {
       std::fprintf(stderr, "hushmark: SDL_WaitEvent: %s\n", SDL_GetError());
-      quit(log, 1);
+      return ScreenEnd::failed;
     }
     if (event.type != SDL_KEYDOWN) continue;
     int digit = 0;
     const Key key = key_of(event.key.keysym.sym, digit);
     const Action action = keys.press(key, digit);
-    if (action == Action::quit) {
-      SDL_FreeSurface(imageM);
-      quit(log, 0);
-    }
+    if (action == Action::quit) return ScreenEnd::escaped;
     if (action == Action::redraw || action == Action::accept) {
-      if (!draw(imageM, model, true, keys.acoef, keys.bcoef)) out_of_memory();
-      display.show(imageM, where);
+      if (!draw(imageM.get(), model, true, keys.acoef, keys.bcoef)) return out_of_memory();
+      display.show(imageM.get(), where);
     }
-    if (action == Action::accept && kind == ScreenKind::image)
-      save_marked(imageM, marked_path(entry.level, entry.orientation, image));
+    if (action == Action::accept && step.is_image())
+      save_marked(imageM.get(), marked_path(entry.level, entry.orientation, image));
     // The introduction is cleared too: left on the screen, its text would
     // frame every smaller picture after it.
-    if (action == Action::accept || action == Action::end_screen) blank(display, imageM, where);
+    if (action == Action::accept || action == Action::end_screen) blank(display, imageM.get(), where);
   }
-  if (kind == ScreenKind::image) {
+  if (step.is_image()) {
     std::printf("acoef : %12.12lf\nbcoef : %12.12lf\n", keys.acoef, keys.bcoef);
     if (!log_accepted(log, entry.name, entry.level, entry.orientation, keys.acoef, keys.bcoef))
       std::fprintf(stderr, "hushmark: cannot write to the log: %s\n", std::strerror(errno));
   }
-  SDL_FreeSurface(imageM);
+  return ScreenEnd::accepted;
 }
 
-}  // namespace
-
-int main(int argc, char *argv[]) {
-  // The console is watched while the experiment runs and may be a file.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  answer_options(argc, argv);
-  require_display();
-  const Playlist playlist = load_playlist(argc, argv);
-  std::FILE *log = open_log(playlist.curve);
-
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-    std::printf("SDL_Init: %s\n", SDL_GetError());
-    std::fclose(log);
-    return 1;
-  }
+// Opens the full-screen window and shows the screens in turn; the exit
+// status. Every surface of a screen is released before SDL_Quit.
+int show_screens(std::FILE *log, const Playlist &playlist) {
   const SDL_VideoInfo *info = SDL_GetVideoInfo();
   Window display{nullptr, info->current_w, info->current_h};
   SDL_WM_SetCaption("hushmark", "hushmark");
   display.screen = SDL_SetVideoMode(display.width, display.height, 24, SDL_FULLSCREEN);
   if (!display.screen) {
     std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
-    quit(log, 1);
+    return kFailure;
   }
   SDL_FillRect(display.screen, nullptr, SDL_MapRGBA(display.screen->format, kGrey, kGrey, kGrey, 255));
 
-  for (std::size_t k = 0; k <= playlist.images.size() + 1; ++k) run_screen(display, log, playlist, k);
-
-  SDL_Quit();
-  std::fclose(log);
+  for (const ScreenStep &step : screen_sequence(playlist)) {
+    const ScreenEnd end = run_screen(display, log, step, playlist.curve);
+    if (end == ScreenEnd::escaped) return 0;
+    if (end == ScreenEnd::failed) return kFailure;
+  }
   return 0;
+}
+
+// The experiment once the playlist is read and the log made: SDL runs
+// between its start and SDL_Quit, whatever the screens end with.
+int run_experiment(std::FILE *log, const Playlist &playlist) {
+  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    std::printf("SDL_Init: %s\n", SDL_GetError());
+    return kFailure;
+  }
+  const int status = show_screens(log, playlist);
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace
+
+// The one way out: every step returns its status here.
+int main(int argc, char *argv[]) {
+  // The console is watched while the experiment runs and may be a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (answer_options(argc, argv)) return 0;
+  if (!have_display()) return kFailure;
+  Playlist playlist;
+  if (!load_playlist(argc, argv, playlist)) return kFailure;
+  std::FILE *log = open_log(playlist.curve);
+  if (!log) return kFailure;
+  const int status = run_experiment(log, playlist);
+  std::fclose(log);
+  return status;
 }

@@ -4,6 +4,8 @@
 
 #include <SDL/SDL.h>
 
+#include <memory>
+
 #include "hushmark/colour.hpp"
 
 // Writes one pixel of colour SDL_MapRGB(Red, Green, Blue) (each channel's
@@ -13,6 +15,13 @@
 void DrawPixel(SDL_Surface *screen, int x, int y, int Red, int Green, int Blue);
 
 namespace hushmark {
+
+// Owner of a surface this program made or loaded (never the display's own,
+// which SDL_Quit releases); gone before SDL_Quit on every path.
+struct SurfaceRelease {
+  void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceOwner = std::unique_ptr<SDL_Surface, SurfaceRelease>;
 
 // A copy of any loaded picture (palette, grey, 16 or 32 bits, alpha) as 24
 // bits, bytes blue, green, red: the layout bgr24_to_planes reads. Colours

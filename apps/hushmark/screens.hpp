@@ -1,0 +1,29 @@
+// The experiment's sequence of screens, made from the playlist: the
+// introduction picture, every image of the playlist in order, then the
+// closing picture. The driver shows them one after another; only image
+// screens are analysed, marked, saved and logged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hushmark/keys.hpp"
+#include "hushmark/playlist.hpp"
+
+namespace hushmark {
+
+extern const char *const kIntroductionPicture;  // "intro.bmp"
+extern const char *const kClosingPicture;       // "thanks.bmp"
+
+struct ScreenStep {
+  ScreenKind kind = ScreenKind::image;
+  std::string picture;  // the file the screen loads
+  Screen entry;         // the playlist's entry; all numbers 0 off image screens
+
+  bool is_image() const { return kind == ScreenKind::image; }
+};
+
+// The screens in the order they are shown: playlist.images.size() + 2 of them.
+std::vector<ScreenStep> screen_sequence(const Playlist &playlist);
+
+}  // namespace hushmark
