@@ -48,7 +48,9 @@ double curve_value(int curve, double x);
 
 // Copies mt into m_markedsb, then inside the subband's rectangle sets
 //   m_markedsb[i][j] = (f(x) * a + b) * n + x,  x = mt[i][j], n = m_wn[i][j]
-// with f the curve. The three matrices have the same size.
+// with f the curve. The three matrices have the same size. hushmark-report
+// marks with this whole-matrix form; hushmark marks through SubbandMarker,
+// which the tests and the benchmark hold to it.
 void add_dwt_sb_smooth(mat m_markedsb, mat m_wn, mat mt, int level, int orientation, double a, double b,
                        int curve);
 

@@ -54,6 +54,8 @@ SDL_Surface *to_bgr24(SDL_Surface *picture) {
   return SDL_ConvertSurface(picture, &format, SDL_SWSURFACE);
 }
 
+namespace reference {
+
 void draw_planes_per_pixel(SDL_Surface *surface, mat Y, mat Cr, mat Cb, Display display) {
   const bool lock = SDL_MUSTLOCK(surface);
   if (lock && SDL_LockSurface(surface) < 0) return;
@@ -65,5 +67,7 @@ void draw_planes_per_pixel(SDL_Surface *surface, mat Y, mat Cr, mat Cb, Display 
     }
   if (lock) SDL_UnlockSurface(surface);
 }
+
+}  // namespace reference
 
 }  // namespace hushmark

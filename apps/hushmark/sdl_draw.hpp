@@ -32,8 +32,14 @@ SDL_Surface *to_bgr24(SDL_Surface *picture);
 // True for a 24-bit surface whose pixels are blue, green, red bytes.
 bool is_bgr24(const SDL_Surface *surface);
 
+// Reference forms: slow, plain paths that the tests and benchmarks hold the
+// shipping ones to. No program draws through them.
+namespace reference {
+
 // Draws the planes into the surface, pixel by pixel through DrawPixel
 // between one lock and one unlock (when SDL requires locking).
 void draw_planes_per_pixel(SDL_Surface *surface, mat Y, mat Cr, mat Cb, Display display);
+
+}  // namespace reference
 
 }  // namespace hushmark

@@ -168,7 +168,7 @@ TEST(Colour, WholePictureEqualsDrawPixelByteForByte) {
     ASSERT_TRUE(hushmark::is_bgr24(fast.s));
     hushmark::planes_to_bgr24(p.Y, p.Cr, p.Cb, Display::marked, static_cast<std::uint8_t *>(fast.s->pixels),
                               fast.s->pitch);
-    hushmark::draw_planes_per_pixel(slow.s, p.Y, p.Cr, p.Cb, Display::marked);
+    hushmark::reference::draw_planes_per_pixel(slow.s, p.Y, p.Cr, p.Cb, Display::marked);
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(0, std::memcmp(fast.row(i), slow.row(i), std::size_t(3 * w))) << "width " << w << " row " << i;
   }
@@ -180,7 +180,7 @@ TEST(Colour, WholePictureEqualsDrawPixelByteForByte) {
   Surface fast(display_surface(5, 3)), slow(display_surface(5, 3));
   hushmark::planes_to_bgr24(p.Y, p.Cr, p.Cb, Display::first, static_cast<std::uint8_t *>(fast.s->pixels),
                             fast.s->pitch);
-  hushmark::draw_planes_per_pixel(slow.s, p.Y, p.Cr, p.Cb, Display::first);
+  hushmark::reference::draw_planes_per_pixel(slow.s, p.Y, p.Cr, p.Cb, Display::first);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(0, std::memcmp(fast.row(i), slow.row(i), 15));
 }
 

@@ -74,7 +74,7 @@ TEST(ScreenModel, RedrawGivesTheBytesOfTheLiteralPath) {
     Surface fast(w, h), literal(w, h);
 
     model.draw_unmarked(fast.pixels(), fast.s->pitch);
-    hushmark::draw_planes_per_pixel(literal.s, Y, Cr, Cb, Display::first);
+    hushmark::reference::draw_planes_per_pixel(literal.s, Y, Cr, Cb, Display::first);
     EXPECT_TRUE(same_pixels(fast, literal)) << "first display";
 
     mat marked = mat_new(h, w);
@@ -83,7 +83,7 @@ TEST(ScreenModel, RedrawGivesTheBytesOfTheLiteralPath) {
       hushmark::add_dwt_sb_smooth(marked, model.transformed_noise(), model.transform(), c.choice.level,
                                   c.choice.orientation, a, c.b, c.choice.curve);
       mat rebuilt = zu_idwt2D(marked, zu_wavelet_lifting_97, c.choice.nb_levels);
-      hushmark::draw_planes_per_pixel(literal.s, rebuilt, Cr, Cb, Display::marked);
+      hushmark::reference::draw_planes_per_pixel(literal.s, rebuilt, Cr, Cb, Display::marked);
       mat_delete(rebuilt);
       EXPECT_TRUE(same_pixels(fast, literal)) << "levels " << c.choice.nb_levels << " subband " << c.choice.level
                                               << "," << c.choice.orientation << " a " << a;
