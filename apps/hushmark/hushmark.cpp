@@ -37,6 +37,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "hushmark/input_files.hpp"
 #include "hushmark/keys.hpp"
@@ -239,15 +240,9 @@ void blank(Window &display, SDL_Surface *image, SDL_Rect where) {
 // ends with status 0) or a failure already said (status 1).
 enum class ScreenEnd { accepted, escaped, failed };
 
-// The planes of a picture, read from a blue-green-red copy of it; null when
-// SDL cannot convert it (said as "IMG_Load: REASON") or memory runs out.
-std::unique_ptr<ScreenModel> model_of(SDL_Surface *picture, const ScreenStep &step, int curve, bool &converted) {
-  const SurfaceOwner bgr(to_bgr24(picture));
-  converted = bool(bgr);
-  if (!bgr) {
-    std::printf("IMG_Load: %s\n", SDL_GetError());
-    return nullptr;
-  }
+// The screen's planes, read from the blue-green-red copy of its picture
+// (released here, once read); null when memory runs out.
+std::unique_ptr<ScreenModel> model_of(SurfaceOwner bgr, const ScreenStep &step, int curve) {
   const SubbandChoice choice{step.entry.nb_levels, step.entry.level, step.entry.orientation, curve};
   SDL_LockSurface(bgr.get());
   std::unique_ptr<ScreenModel> made =
@@ -273,10 +268,13 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, in
     std::fprintf(stderr, "CreateRGBSurface failed: %s\n", SDL_GetError());
     return ScreenEnd::failed;
   }
-  bool converted = false;
-  const std::unique_ptr<ScreenModel> made = model_of(imageO.get(), step, curve, converted);
+  SurfaceOwner picture(to_bgr24(imageO.get()));
   imageO.reset();
-  if (!converted) return ScreenEnd::failed;
+  if (!picture) {
+    std::printf("IMG_Load: %s\n", SDL_GetError());
+    return ScreenEnd::failed;
+  }
+  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, curve);
   // The library has said what it could not allocate; this names the picture.
   auto out_of_memory = [&] {
     std::fprintf(stderr, "hushmark: not enough memory for %s (%d x %d)\n", file, width, height);
