@@ -162,26 +162,26 @@ struct Window {
 
 // Draws the planes into the display surface: straight into its pixels when
 // they are blue-green-red bytes (always, for the surfaces this program
-// makes), through DrawPixel otherwise; the bytes are the same.
-// False when memory for the marking runs out.
+// makes), through a staging copy and DrawPixel otherwise; the bytes are the
+// same. False when memory for the marking runs out.
 bool draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double b) {
-  const bool direct = is_bgr24(image);
-  const int pitch = direct ? image->pitch : 3 * image->w;
-  std::unique_ptr<std::uint8_t[]> staging(direct ? nullptr : new std::uint8_t[std::size_t(pitch) * image->h]);
+  auto render = [&](std::uint8_t *pixels, int pitch) {
+    if (!marked) {
+      model.draw_unmarked(pixels, pitch);
+      return true;
+    }
+    return model.redraw(a, b, pixels, pitch);
+  };
+  if (!is_bgr24(image)) {
+    const int pitch = 3 * image->w;
+    const std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[std::size_t(pitch) * image->h]);
+    const bool drawn = render(staging.get(), pitch);
+    put_bgr_bytes(image, staging.get(), pitch);
+    return drawn;
+  }
   const bool lock = SDL_MUSTLOCK(image);
   if (lock && SDL_LockSurface(image) < 0) return true;
-  auto *pixels = direct ? static_cast<std::uint8_t *>(image->pixels) : staging.get();
-  bool drawn = true;
-  if (marked)
-    drawn = model.redraw(a, b, pixels, pitch);
-  else
-    model.draw_unmarked(pixels, pitch);
-  if (!direct)
-    for (int i = 0; i < image->h; ++i)
-      for (int j = 0; j < image->w; ++j) {
-        const std::uint8_t *p = pixels + i * pitch + 3 * j;
-        DrawPixel(image, j, i, p[2], p[1], p[0]);
-      }
+  const bool drawn = render(static_cast<std::uint8_t *>(image->pixels), image->pitch);
   if (lock) SDL_UnlockSurface(image);
   return drawn;
 }

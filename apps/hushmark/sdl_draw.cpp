@@ -54,6 +54,17 @@ SDL_Surface *to_bgr24(SDL_Surface *picture) {
   return SDL_ConvertSurface(picture, &format, SDL_SWSURFACE);
 }
 
+void put_bgr_bytes(SDL_Surface *surface, const std::uint8_t *bytes, int pitch) {
+  const bool lock = SDL_MUSTLOCK(surface);
+  if (lock && SDL_LockSurface(surface) < 0) return;
+  for (int i = 0; i < surface->h; ++i)
+    for (int j = 0; j < surface->w; ++j) {
+      const std::uint8_t *p = bytes + std::size_t(i) * pitch + 3 * j;
+      DrawPixel(surface, j, i, p[2], p[1], p[0]);
+    }
+  if (lock) SDL_UnlockSurface(surface);
+}
+
 namespace reference {
 
 void draw_planes_per_pixel(SDL_Surface *surface, mat Y, mat Cr, mat Cb, Display display) {

@@ -4,6 +4,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "hushmark/colour.hpp"
@@ -31,6 +32,12 @@ SDL_Surface *to_bgr24(SDL_Surface *picture);
 
 // True for a 24-bit surface whose pixels are blue, green, red bytes.
 bool is_bgr24(const SDL_Surface *surface);
+
+// Writes a picture given as rows of blue, green, red bytes (`pitch` bytes
+// apart, the surface's width and height) into a surface of any format
+// through DrawPixel, between one lock and one unlock (when SDL requires
+// locking): how a surface that is not is_bgr24 is drawn.
+void put_bgr_bytes(SDL_Surface *surface, const std::uint8_t *bytes, int pitch);
 
 // Reference forms: slow, plain paths that the tests and benchmarks hold the
 // shipping ones to. No program draws through them.

@@ -229,4 +229,37 @@ TEST(Colour, AnyLoadedPictureBecomesBlueGreenRedBytes) {
   EXPECT_EQ(palette.size(), stored.size());
 }
 
+// Surfaces that are not blue-green-red bytes are drawn from such bytes
+// through DrawPixel: every layout reads back the colours it was given, and
+// the padding at the end of a staging row is never read as a pixel.
+TEST(Colour, BgrBytesReachSurfacesOfOtherLayouts) {
+  const int w = 3, h = 2, pitch = 3 * w + 2;
+  std::vector<std::uint8_t> bytes(std::size_t(pitch) * h, 0xEE);
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j)
+      for (int c = 0; c < 3; ++c) bytes[std::size_t(i) * pitch + 3 * j + c] = std::uint8_t(40 * i + 60 * j + 17 * c + 5);
+  struct Layout {
+    int depth;
+    Uint32 r, g, b;
+  } layouts[] = {{24, 0x0000ff, 0x00ff00, 0xff0000}, {32, 0, 0, 0}, {32, 0x000000ff, 0x0000ff00, 0x00ff0000}};
+  for (const Layout &l : layouts) {
+    SCOPED_TRACE(l.depth);
+    Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, l.depth, l.r, l.g, l.b, 0));
+    ASSERT_NE(s.s, nullptr);
+    ASSERT_FALSE(hushmark::is_bgr24(s.s));
+    hushmark::put_bgr_bytes(s.s, bytes.data(), pitch);
+    for (int i = 0; i < h; ++i)
+      for (int j = 0; j < w; ++j) {
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, s.row(i) + j * s.s->format->BytesPerPixel, s.s->format->BytesPerPixel);
+        Uint8 r, g, b;
+        SDL_GetRGB(pixel, s.s->format, &r, &g, &b);
+        const std::uint8_t *want = &bytes[std::size_t(i) * pitch + 3 * j];
+        EXPECT_EQ(b, want[0]) << i << "," << j;
+        EXPECT_EQ(g, want[1]) << i << "," << j;
+        EXPECT_EQ(r, want[2]) << i << "," << j;
+      }
+  }
+}
+
 }  // namespace
