@@ -19,34 +19,12 @@
 #include "zu/vec_storage.h"
 #include "zu/wavelet.h"
 #include "zu/wavelet2D.h"
-#if __has_include("zu/memory.h")  // the same program builds against a library without the cache
 #include "zu/memory.h"
-#else
-#include <malloc.h>
-inline size_t zu_cached_memory(void) { return 0; }
-inline void zu_release_cached_memory(void) { malloc_trim(0); }
-#endif
+#include "wavelet_inputs.hpp"
 
 namespace {
 
-vec random_signal(idx_t n) {
-  std::mt19937 g(1);
-  std::uniform_real_distribution<double> u(-128, 128);
-  vec v = vec_new(n);
-  for (idx_t i = 0; i < n; ++i) v[i] = u(g);
-  return v;
-}
-
-mat random_image_of(idx_t height, idx_t width) {
-  std::mt19937 g(2);
-  std::uniform_real_distribution<double> u(0, 255);
-  mat m = mat_new(height, width);
-  for (idx_t y = 0; y < height; ++y)
-    for (idx_t x = 0; x < width; ++x) m[y][x] = u(g);
-  return m;
-}
-
-mat random_image(idx_t side) { return random_image_of(side, side); }
+mat random_square(idx_t side) { return random_image(side, side); }
 
 void round_trip_2D(mat m) {
   mat t = zu_dwt2D(m, zu_wavelet_lifting_97, 5);
@@ -72,11 +50,11 @@ void per_sample(benchmark::State &state, double samples) {
 void BM_OneShot2D_97(benchmark::State &state) {
   const idx_t side = idx_t(state.range(0));
   if (state.range(1) > 0) {
-    mat before = random_image(idx_t(state.range(1)));
+    mat before = random_square(idx_t(state.range(1)));
     round_trip_2D(before);
     mat_delete(before);
   }
-  mat m = random_image(side);
+  mat m = random_square(side);
   for (auto _ : state) round_trip_2D(m);
   per_sample(state, double(side) * double(side));
   mat_delete(m);
@@ -120,7 +98,7 @@ void BM_RandomSizesResident(benchmark::State &state) {
   std::uniform_int_distribution<idx_t> side(16, 768), log2n(10, 19);
   for (auto _ : state) {
     for (int k = 0; k < 5000; ++k) {
-      mat m = random_image_of(side(g), side(g));
+      mat m = random_image(side(g), side(g));
       round_trip_2D(m);
       mat_delete(m);
       const idx_t n = idx_t(1) << log2n(g);

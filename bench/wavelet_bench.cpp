@@ -19,6 +19,7 @@
 
 #include "core/cpu.hpp"
 #include "transform/lifting.hpp"
+#include "wavelet_inputs.hpp"
 #include "zu/wavelet2D.h"
 
 // ---- counting allocator ----------------------------------------------------
@@ -79,23 +80,6 @@ void report_memory(benchmark::State &state, F &&f) {
   state.counters["allocs"] = double(counts.blocks);
   state.counters["MB"] = counts.bytes / 1e6;
   state.SetLabel(zu::lifting::last_kernel());
-}
-
-vec random_signal(idx_t n) {
-  std::mt19937 g(1);
-  std::uniform_real_distribution<double> u(-128, 128);
-  vec v = vec_new(n);
-  for (idx_t i = 0; i < n; ++i) v[i] = u(g);
-  return v;
-}
-
-mat random_image(idx_t h, idx_t w) {
-  std::mt19937 g(2);
-  std::uniform_real_distribution<double> u(0, 255);
-  mat m = mat_new(h, w);
-  for (idx_t y = 0; y < h; ++y)
-    for (idx_t x = 0; x < w; ++x) m[y][x] = u(g);
-  return m;
 }
 
 // 1D 9/7, 2^20 samples, 4 levels, forward then inverse, fresh results.
