@@ -44,14 +44,30 @@ struct RowHook {
   }
 };
 
-using ForwardFn = void(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done);
+using ForwardFn = void(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done,
+                       RowHook fill, index ring);
 using InverseFn = void(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                       index c, double *x, RowHook feed);
+                       index c, double *x, RowHook feed, RowHook done, index ring);
+
+// Chunk of rows every step advances by per round: about 1024 doubles, so the
+// interleaved input, both bands and the lag of the later steps stay in cache.
+inline index chunk_rows(index c) { return c < 512 ? 1024 / (c > 0 ? c : 1) : 2; }
+
+// The rows a band's ring needs (see Kernel): a chunk ahead of the steps,
+// plus the rows the later steps lag behind the first.
+inline index ring_rows(const Scheme &sc, index c) { return chunk_rows(c) + 2 * index(sc.pairs) + 4; }
 
 // The lifting of one vector width: plain doubles (scalar), 2 (SSE2, every
 // x86-64), 4 (AVX2) or 8 (AVX-512F). All compute every element with the same
 // operations in the same order (no fused multiply-add), so they give the
 // same bits; they differ only in speed.
+//
+// A line's bands are held either whole (row k of a band at a + k*c) or, with
+// `ring` > 0, in two rings of `ring` rows (row k at a + (k % ring)*c), at
+// least ring_rows(sc, c) each: the caller then brings the rows in and takes
+// them out through the hooks, and a row's place is reused once it is
+// handed out. A ring lets a two-dimensional level produce its rows, lift
+// them down the columns and store the results in one pass over memory.
 struct Kernel {
   const char *name;
   ForwardFn *forward_of[2];  // by Norm
@@ -60,22 +76,27 @@ struct Kernel {
   // Forward lifting of one line: x holds N rows of c doubles (c == 1: a
   // plain signal; c > 1: the columns of a block, lifted together); the low
   // band goes to a (ceil(N/2) rows), the high band to d (floor(N/2) rows),
-  // both scaled. x must not overlap a or d. `done` is told of band rows as
-  // soon as they are final, so they can be used while still in the cache.
+  // both scaled. x must not overlap a or d. With x null, `fill` is told of
+  // rows k0 .. k1-1 just before they are needed and writes them straight
+  // into both bands (row k of a: line row 2k; of d: line row 2k+1). `done` is
+  // told of band rows as soon as they are final, so they can be used while
+  // still in the cache.
   template <Norm R>
-  void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done = {}) const {
-    forward_of[int(R)](sc, x, N, c, a, d, done);
+  void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done = {},
+               RowHook fill = {}, index ring = 0) const {
+    forward_of[int(R)](sc, x, N, c, a, d, done, fill, ring);
   }
   // Inverse lifting of one line: the bands come from a_src/d_src (unscaled
-  // into the writable a/d, which may be the same places), the pairs are
-  // undone from the last to the first, and the even and odd rows are
-  // interleaved into x (N rows of c). x must not overlap a, d, a_src or
-  // d_src. `feed` is told of source rows just before they are first read, so
-  // they can be filled then.
+  // into the writable a/d, which may be the same places and must be, in a
+  // ring), the pairs are undone from the last to the first, and the even and
+  // odd rows are interleaved into x (N rows of c). x must not overlap a, d,
+  // a_src or d_src. `feed` is told of source rows just before they are first
+  // read, so they can be filled then. With x null nothing is interleaved:
+  // `done` is told of band rows once they are final instead.
   template <Norm R>
   void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N, index c,
-               double *x, RowHook feed = {}) const {
-    inverse_of[int(R)](sc, a_src, d_src, a, d, N, c, x, feed);
+               double *x, RowHook feed = {}, RowHook done = {}, index ring = 0) const {
+    inverse_of[int(R)](sc, a_src, d_src, a, d, N, c, x, feed, done, ring);
   }
 };
 

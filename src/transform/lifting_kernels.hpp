@@ -172,31 +172,51 @@ inline void merge(double *x, const double *a, const double *d, index k0, index k
 
 }  // namespace ops
 
-// Chunk of rows every step advances by per round: about 1024 doubles, so the
-// interleaved input, both bands and the lag of the later steps stay in cache.
-inline index chunk_rows(index c) { return std::max<index>(2, 1024 / std::max<index>(c, 1)); }
+// The rows of one band: row k at p + k*c, or, in a ring of `ring` rows, at
+// p + (k % ring)*c. Rows of a plain band are contiguous, so a step over
+// many of them is one sweep; ring rows are swept one at a time.
+struct Band {
+  double *p;
+  index c, ring;
+  double *row(index k) const { return p + (ring ? k % ring : k) * c; }
+};
 
 // Predict over d rows [k0, k1) of a line with A low and D high rows:
 // d[k] +/-= s*(a[k] + a[k+1]); the last row of an even line (D == A) has no
 // right neighbour and uses a[D-1] twice.
 template <int W, bool Sub>
-inline void predict(double *d, const double *a, double s, index k0, index k1, index A, index D, index c) {
-  index inner = std::min(k1, A - 1);
-  if (k0 < inner) ops::lift<W, Sub>(d + k0 * c, a + k0 * c, a + (k0 + 1) * c, s, (inner - k0) * c);
-  if (D == A && k1 == D && k0 <= D - 1) ops::border<Sub>(d + (D - 1) * c, a + (D - 1) * c, s, c);
+inline void predict(Band d, Band a, double s, index k0, index k1, index A, index D) {
+  const index c = d.c, inner = std::min(k1, A - 1);
+  if (!d.ring && k0 < inner) ops::lift<W, Sub>(d.row(k0), a.row(k0), a.row(k0 + 1), s, (inner - k0) * c);
+  if (d.ring)
+    for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(d.row(k), a.row(k), a.row(k + 1), s, c);
+  if (D == A && k1 == D && k0 <= D - 1) ops::border<Sub>(d.row(D - 1), a.row(D - 1), s, c);
 }
 
 // Update over a rows [k0, k1): a[k] +/-= s*(d[k-1] + d[k]); row 0 uses d[0]
 // twice, and the last row of an odd line (k == D) uses d[D-1] twice.
 template <int W, bool Sub>
-inline void update(double *a, const double *d, double s, index k0, index k1, index A, index D, index c) {
+inline void update(Band a, Band d, double s, index k0, index k1, index A, index D) {
+  const index c = a.c;
   if (k0 == 0 && k1 > 0) {
-    ops::border<Sub>(a, d, s, c);
+    ops::border<Sub>(a.row(0), d.row(0), s, c);
     k0 = 1;
   }
-  index inner = std::min(k1, D);
-  if (k0 < inner) ops::lift<W, Sub>(a + k0 * c, d + (k0 - 1) * c, d + k0 * c, s, (inner - k0) * c);
-  if (A > D && k1 == A && k0 <= D) ops::border<Sub>(a + D * c, d + (D - 1) * c, s, c);
+  const index inner = std::min(k1, D);
+  if (!a.ring && k0 < inner) ops::lift<W, Sub>(a.row(k0), d.row(k0 - 1), d.row(k0), s, (inner - k0) * c);
+  if (a.ring)
+    for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(a.row(k), d.row(k - 1), d.row(k), s, c);
+  if (A > D && k1 == A && k0 <= D) ops::border<Sub>(a.row(D), d.row(D - 1), s, c);
+}
+
+// Rows [k0, k1) of dst = src * f (or / f); src may be dst.
+template <int W, bool Div>
+inline void scale(Band dst, Band src, double f, index k0, index k1) {
+  if (!dst.ring) {
+    if (k0 < k1) ops::scale<W, Div>(dst.row(k0), src.row(k0), f, 0, (k1 - k0) * dst.c);
+    return;
+  }
+  for (index k = k0; k < k1; ++k) ops::scale<W, Div>(dst.row(k), src.row(k), f, 0, dst.c);
 }
 
 // Progress counters of the pipelined steps, on the stack for the usual
@@ -215,14 +235,19 @@ struct Progress {
 
 // forward() and inverse() of lifting.hpp at vector width W.
 template <Norm R, int W>
-void forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done) {
+void forward(const Scheme &sc, const double *x, index N, index c, double *a_p, double *d_p, RowHook done,
+             RowHook fill, index ring) {
   if (N <= 0 || c <= 0) return;
   if (N == 1) {
-    std::memcpy(a, x, std::size_t(c) * sizeof(double));
+    if (x)
+      std::memcpy(a_p, x, std::size_t(c) * sizeof(double));
+    else
+      fill(0, 1);
     done(0, 1);
     return;
   }
   const index A = (N + 1) / 2, D = N / 2, P = sc.pairs;
+  const Band a{a_p, c, ring}, d{d_p, c, ring};
   // prog[0]: rows split; prog[1 + 2p]: rows of d predicted by pair p;
   // prog[2 + 2p]: rows of a updated by pair p; then rows of a and of d scaled.
   Progress pr(2 * P + 3);
@@ -231,16 +256,19 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a, dou
   for (index F = 0;;) {
     F = std::min(F + B, A);
     const bool all = F == A;
-    ops::split<W>(a, d, x, prog[0], F, A, D, c);
+    if (x)
+      ops::split<W>(a_p, d_p, x, prog[0], F, A, D, c);
+    else
+      fill(prog[0], F);
     prog[0] = F;
     index ra = F, rd = std::min(F, D);  // rows of a and d their last producer finished
     for (index p = 0; p < P; ++p) {
       index &qd = prog[1 + 2 * p], &qa = prog[2 + 2 * p];
       index t = std::max(qd, std::min(rd, ra == A ? D : ra - 1));
-      predict<W, false>(d, a, sc.step[2 * p], qd, t, A, D, c);
+      predict<W, false>(d, a, sc.step[2 * p], qd, t, A, D);
       qd = rd = t;
       t = std::max(qa, std::min(ra, rd == D ? A : rd));
-      update<W, false>(a, d, sc.step[2 * p + 1], qa, t, A, D, c);
+      update<W, false>(a, d, sc.step[2 * p + 1], qa, t, A, D);
       qa = ra = t;
     }
     // A row of a is final once the last update passed it, and no predict
@@ -248,11 +276,11 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a, dou
     // by the last update of its two neighbours, so it is scaled one row later.
     index &qsa = prog[2 * P + 1], &qsd = prog[2 * P + 2];
     index ta = all ? A : std::min(ra, rd), td = all ? D : std::min(rd, ra - 1);
-    ops::scale<W, false>(a, a, sc.scale, qsa * c, ta * c);
+    scale<W, false>(a, a, sc.scale, qsa, ta);
     if (R == Norm::divide)
-      ops::scale<W, true>(d, d, sc.scale, qsd * c, td * c);
+      scale<W, true>(d, d, sc.scale, qsd, td);
     else
-      ops::scale<W, false>(d, d, sc.inv, qsd * c, td * c);
+      scale<W, false>(d, d, sc.inv, qsd, td);
     const index before = std::min(qsa, qsd);
     qsa = ta;
     qsd = std::max(qsd, td);
@@ -262,15 +290,22 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a, dou
 }
 
 template <Norm R, int W>
-void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-             index c, double *x, RowHook feed) {
+void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a_p, double *d_p, index N, index c,
+             double *x, RowHook feed, RowHook done, index ring) {
   if (N <= 0 || c <= 0) return;
   if (N == 1) {
     feed(0, 1);
-    std::memcpy(x, a_src, std::size_t(c) * sizeof(double));
+    if (x)
+      std::memcpy(x, a_src, std::size_t(c) * sizeof(double));
+    else {
+      if (a_p != a_src) std::memcpy(a_p, a_src, std::size_t(c) * sizeof(double));
+      done(0, 1);
+    }
     return;
   }
   const index A = (N + 1) / 2, D = N / 2, P = sc.pairs;
+  const Band a{a_p, c, ring}, d{d_p, c, ring};
+  const Band as{const_cast<double *>(a_src), c, ring}, ds{const_cast<double *>(d_src), c, ring};
   Progress pr(2 * P + 2);
   index *prog = pr.at;  // [0] unscaled, [1+2q] undo update, [2+2q] undo predict, [last] merged
   const index B = chunk_rows(c);
@@ -280,25 +315,28 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
     index &qu = prog[0];
     feed(qu, F);
     if (R == Norm::divide)
-      ops::scale<W, true>(a, a_src, sc.scale, qu * c, F * c);
+      scale<W, true>(a, as, sc.scale, qu, F);
     else
-      ops::scale<W, false>(a, a_src, sc.inv, qu * c, F * c);
-    ops::scale<W, false>(d, d_src, sc.scale, std::min(qu, D) * c, std::min(F, D) * c);
+      scale<W, false>(a, as, sc.inv, qu, F);
+    scale<W, false>(d, ds, sc.scale, std::min(qu, D), std::min(F, D));
     qu = F;
     index ra = F, rd = std::min(F, D);
     for (index q = 0; q < P; ++q) {
       const index p = P - 1 - q;
       index &qa = prog[1 + 2 * q], &qd = prog[2 + 2 * q];
       index t = std::max(qa, std::min(ra, rd == D ? A : rd));
-      update<W, true>(a, d, sc.step[2 * p + 1], qa, t, A, D, c);
+      update<W, true>(a, d, sc.step[2 * p + 1], qa, t, A, D);
       qa = ra = t;
       t = std::max(qd, std::min(rd, ra == A ? D : ra - 1));
-      predict<W, true>(d, a, sc.step[2 * p], qd, t, A, D, c);
+      predict<W, true>(d, a, sc.step[2 * p], qd, t, A, D);
       qd = rd = t;
     }
     index &qm = prog[2 * P + 1];
     index t = all ? A : std::min(ra, rd);
-    ops::merge<W>(x, a, d, qm, t, A, D, c);
+    if (x)
+      ops::merge<W>(x, a_p, d_p, qm, t, A, D, c);
+    else
+      done(qm, t);
     qm = t;
     if (all) break;
   }
@@ -316,13 +354,13 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
   namespace {                                                                                                  \
   template <Norm R>                                                                                            \
   ATTR void SET##_forward(const Scheme &sc, const double *x, index N, index c, double *a, double *d,          \
-                           RowHook done) {                                                                     \
-    kernels::forward<R, W>(sc, x, N, c, a, d, done);                                                           \
+                           RowHook done, RowHook fill, index ring) {                                           \
+    kernels::forward<R, W>(sc, x, N, c, a, d, done, fill, ring);                                               \
   }                                                                                                            \
   template <Norm R>                                                                                            \
   ATTR void SET##_inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d,   \
-                           index N, index c, double *x, RowHook feed) {                                        \
-    kernels::inverse<R, W>(sc, a_src, d_src, a, d, N, c, x, feed);                                             \
+                           index N, index c, double *x, RowHook feed, RowHook done, index ring) {              \
+    kernels::inverse<R, W>(sc, a_src, d_src, a, d, N, c, x, feed, done, ring);                                 \
   }                                                                                                            \
   }                                                                                                            \
   const Kernel SET##_kernel = {#SET,                                                                               \

@@ -112,6 +112,85 @@ struct LazySource : Bands {
   }
 };
 
+// The same line lifted in rings of ring_rows() rows: the forward's hook
+// brings line rows into the rings, the inverse's hook bands rows; each
+// kernel's other hook takes rows out, which must be final then. A ring
+// smaller than the steps need lets a row overwrite one still in use.
+struct RingLine {
+  index N, A, D, c, ring;
+  std::vector<double> a, d;  // the rings
+  const double *x = nullptr, *a_in = nullptr, *d_in = nullptr;
+  std::vector<double> a_out, d_out, y_out;
+  index next_in = 0, next_out = 0;
+  bool in_order = true;
+  RingLine(index n, index cols, index r)
+      : N(n), A((n + 1) / 2), D(n / 2), c(cols), ring(r), a(std::size_t(r * cols)), d(std::size_t(r * cols)),
+        a_out(std::size_t(A * cols)), d_out(std::size_t(D * cols) + 1), y_out(std::size_t(n * cols)) {}
+  double *slot(std::vector<double> &band, index k) { return band.data() + (k % ring) * c; }
+  void row(double *to, const double *from) { std::memcpy(to, from, sizeof(double) * std::size_t(c)); }
+  bool step(index &next, index k0, index k1) {
+    in_order = in_order && k0 == next && k1 <= A;
+    next = k1;
+    return in_order;
+  }
+  static void bring_line(void *ctx, index k0, index k1) {
+    auto *r = static_cast<RingLine *>(ctx);
+    if (!r->step(r->next_in, k0, k1)) return;
+    for (index k = k0; k < k1; ++k) {
+      if (k < r->A) r->row(r->slot(r->a, k), r->x + 2 * k * r->c);
+      if (k < r->D) r->row(r->slot(r->d, k), r->x + (2 * k + 1) * r->c);
+    }
+  }
+  static void take_bands(void *ctx, index k0, index k1) {
+    auto *r = static_cast<RingLine *>(ctx);
+    if (!r->step(r->next_out, k0, k1)) return;
+    for (index k = k0; k < k1; ++k) {
+      if (k < r->A) r->row(r->a_out.data() + k * r->c, r->slot(r->a, k));
+      if (k < r->D) r->row(r->d_out.data() + k * r->c, r->slot(r->d, k));
+    }
+  }
+  static void bring_bands(void *ctx, index k0, index k1) {
+    auto *r = static_cast<RingLine *>(ctx);
+    if (!r->step(r->next_in, k0, k1)) return;
+    for (index k = k0; k < k1; ++k) {
+      if (k < r->A) r->row(r->slot(r->a, k), r->a_in + k * r->c);
+      if (k < r->D) r->row(r->slot(r->d, k), r->d_in + k * r->c);
+    }
+  }
+  static void take_line(void *ctx, index k0, index k1) {
+    auto *r = static_cast<RingLine *>(ctx);
+    if (!r->step(r->next_out, k0, k1)) return;
+    for (index k = k0; k < k1; ++k) {
+      if (k < r->A) r->row(r->y_out.data() + 2 * k * r->c, r->slot(r->a, k));
+      if (k < r->D) r->row(r->y_out.data() + (2 * k + 1) * r->c, r->slot(r->d, k));
+    }
+  }
+};
+
+// Forward and inverse of x in rings; "" when they give the bands a, d and
+// the line y of the whole-band runs bit for bit.
+std::string check_rings(const lf::Kernel &w, int r, const lf::Scheme &sc, index N, index c,
+                        const std::vector<double> &x, const std::vector<double> &a, const std::vector<double> &d,
+                        const std::vector<double> &y) {
+  RingLine f(N, c, lf::ring_rows(sc, c));
+  f.x = x.data();
+  w.forward_of[r](sc, nullptr, N, c, f.a.data(), f.d.data(), {RingLine::take_bands, &f}, {RingLine::bring_line, &f},
+                  f.ring);
+  if (!f.in_order || f.next_in != f.A || f.next_out != f.A) return "ring forward: rows out of order or not all";
+  if (std::memcmp(f.a_out.data(), a.data(), sizeof(double) * std::size_t(f.A * c)) != 0 ||
+      std::memcmp(f.d_out.data(), d.data(), sizeof(double) * std::size_t(f.D * c)) != 0)
+    return "ring forward differs from whole bands";
+  RingLine i(N, c, lf::ring_rows(sc, c));
+  i.a_in = a.data();
+  i.d_in = d.data();
+  w.inverse_of[r](sc, i.a.data(), i.d.data(), i.a.data(), i.d.data(), N, c, nullptr, {RingLine::bring_bands, &i},
+                  {RingLine::take_line, &i}, i.ring);
+  if (!i.in_order || i.next_in != i.A || i.next_out != i.A) return "ring inverse: rows out of order or not all";
+  if (std::memcmp(i.y_out.data(), y.data(), sizeof(double) * std::size_t(N * c)) != 0)
+    return "ring inverse differs from whole bands";
+  return "";
+}
+
 // Runs every shape, scheme and norm through one kernel; "" when all agree.
 std::string check_kernel(const lf::Kernel &w) {
   struct Shape {
@@ -119,11 +198,13 @@ std::string check_kernel(const lf::Kernel &w) {
   };
   // Signals (c == 1) across the chunk of 1024 and tails of every vector
   // width up to 8; blocks with column counts that leave tails of every size,
-  // and one wide enough for the two-row chunks.
+  // one wide enough for the two-row chunks, and lines long enough for their
+  // rings to wrap many times.
   const Shape shapes[] = {{1, 1},    {2, 1},  {3, 1},  {7, 1},  {8, 1}, {9, 1},   {2047, 1},
                           {2050, 1}, {1, 5},  {2, 3},  {5, 3},  {6, 5}, {9, 7},   {33, 9},
                           {4, 1025}, {11, 4}, {12, 8}, {13, 2}, {3, 1}, {64, 13}, {15, 1}, {16, 1},
-                          {17, 1},   {31, 1}, {33, 1}, {23, 17}, {5, 15}, {6, 16}, {4, 24}, {7, 31}};
+                          {17, 1},   {31, 1}, {33, 1}, {23, 17}, {5, 15}, {6, 16}, {4, 24}, {7, 31},
+                          {301, 9},  {57, 600}, {40, 2048}};
   const struct {
     const char *name;
     const zu_wavelet_lifting_t *lifting;
@@ -147,7 +228,7 @@ std::string check_kernel(const lf::Kernel &w) {
                                   (r ? " reciprocal" : " divide");
         const double nan = std::nan("");
         Snapshot seen{{A, D, s.c}, a.data(), d.data(), std::vector<double>(na, nan), std::vector<double>(nd, nan)};
-        w.forward_of[r](sc, x.data(), s.N, s.c, a.data(), d.data(), {Snapshot::note, &seen});
+        w.forward_of[r](sc, x.data(), s.N, s.c, a.data(), d.data(), {Snapshot::note, &seen}, {}, 0);
         if (!seen.in_order || seen.next != A) return where + ": forward reported rows out of order or not all";
         if (std::memcmp(seen.a_at.data(), a.data(), sizeof(double) * A * s.c) != 0 ||
             std::memcmp(seen.d_at.data(), d.data(), sizeof(double) * D * s.c) != 0)
@@ -156,8 +237,10 @@ std::string check_kernel(const lf::Kernel &w) {
         // hook fills just in time.
         std::vector<double> as(na, nan), ds(nd, nan), y(x.size());
         LazySource lazy{{A, D, s.c}, a.data(), d.data(), as.data(), ds.data()};
-        w.inverse_of[r](sc, as.data(), ds.data(), as.data(), ds.data(), s.N, s.c, y.data(), {LazySource::fill, &lazy});
+        w.inverse_of[r](sc, as.data(), ds.data(), as.data(), ds.data(), s.N, s.c, y.data(), {LazySource::fill, &lazy}, {},
+                        0);
         if (!lazy.in_order || lazy.next != A) return where + ": inverse asked for rows out of order or not all";
+        if (const std::string e = check_rings(w, r, sc, s.N, s.c, x, a, d, y); !e.empty()) return where + ": " + e;
         for (index j = 0; j < s.c; ++j) {
           ref::Line ea, ed;
           reference_forward(R, rs, column(x, s.N, s.c, j), ea, ed);
