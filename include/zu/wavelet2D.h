@@ -19,14 +19,16 @@
  *
  * Work buffer: one vector of 2 * Wp * Hp doubles per prepared size, with Wp
  * and Hp the width and height rounded up to multiples of 2^levels; every
- * level's input, intermediate bands and quadrants have fixed places in it
- * (level l uses s = Wp*Hp / 2^l: input block at s, row bands at 0 and s/2,
- * low_low at s/2, low_high at s/2 + s/4, high_low at s, high_high at
- * s/2 + 3s/4), so nothing is allocated per level and no band is copied
- * between levels. After a forward transform the buffer holds, from offset
- * Wp*Hp/2^levels onwards, the last low_low followed by the detail quadrants
- * of every level from the coarsest to the finest; after an inverse transform
- * its second half holds the reconstructed image.
+ * level's input and quadrants have fixed places in it (level l uses
+ * s = Wp*Hp / 2^l: input block at s, low_low at s/2, low_high at
+ * s/2 + s/4, high_low at s, high_high at s/2 + 3s/4), so nothing is
+ * allocated per level and no band is copied between levels; the few rows a
+ * level is lifting at a time are held in a small block of their own. After
+ * a forward transform the buffer holds, from offset Wp*Hp/2^levels onwards,
+ * the last low_low followed by the detail quadrants of every level from the
+ * coarsest to the finest; after an inverse transform its second half holds
+ * the reconstructed image. (An object prepared by a transform for that call
+ * only skips filling these places, which nobody can read.)
  *
  * Choices where the definition leaves a case open:
  * - Blocks under 4 rows or columns: every row and column is lifted with the
@@ -117,7 +119,8 @@ int zu_wavelet2D_itransform_into(zu_wavelet2D_t *w, const double *coefficients, 
 /* ---- the inverse transform row by row ------------------------------------ */
 
 /* Receives image row y of an inverse transform: `values` holds its width
- * elements, in the object's work buffer, and only for the time of the call. */
+ * elements, in the transform's work storage, and only for the time of the
+ * call. */
 typedef void (*zu_wavelet2D_row_fn)(void *ctx, idx_t y, const double *values);
 
 /* The inverse transform of coefficients (a matrix in the transformed layout)
@@ -129,7 +132,7 @@ typedef void (*zu_wavelet2D_row_fn)(void *ctx, idx_t y, const double *values);
  * without a prepared size prepares this one for the call only. Returns 0
  * (an empty matrix gives no call); -1 before any call when the size differs
  * from the prepared one (zu_warning: "zu_wavelet2D_itransform_rows: a W x H
- * matrix for a wavelet prepared for W' x H'") or when the work buffer could
+ * matrix for a wavelet prepared for W' x H'") or when the work storage could
  * not be made. */
 int zu_wavelet2D_itransform_rows(zu_wavelet2D_t *w, mat coefficients, zu_wavelet2D_row_fn row, void *ctx);
 

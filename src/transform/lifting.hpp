@@ -7,6 +7,7 @@
 #ifndef ZU_TRANSFORM_LIFTING_HPP
 #define ZU_TRANSFORM_LIFTING_HPP
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/cpu.hpp"
@@ -53,9 +54,16 @@ using InverseFn = void(const Scheme &sc, const double *a_src, const double *d_sr
 // interleaved input, both bands and the lag of the later steps stay in cache.
 inline index chunk_rows(index c) { return c < 512 ? 1024 / (c > 0 ? c : 1) : 2; }
 
-// The rows a band's ring needs (see Kernel): a chunk ahead of the steps,
+// Rows a line held in rings takes in per round: a few more than the chunk
+// of whole bands, as every round of the register pipeline
+// (lifting_kernels.hpp) also reloads what its stages hold, yet few enough
+// that the rows of a round stay in the cache from their arrival to their
+// departure.
+inline index ring_round_rows(index c) { return std::max<index>(chunk_rows(c), 4); }
+
+// The rows a band's ring needs (see Kernel): a round ahead of the steps,
 // plus the rows the later steps lag behind the first.
-inline index ring_rows(const Scheme &sc, index c) { return chunk_rows(c) + 2 * index(sc.pairs) + 4; }
+inline index ring_rows(const Scheme &sc, index c) { return ring_round_rows(c) + 2 * index(sc.pairs) + 4; }
 
 // The lifting of one vector width: plain doubles (scalar), 2 (SSE2, every
 // x86-64), 4 (AVX2) or 8 (AVX-512F). All compute every element with the same

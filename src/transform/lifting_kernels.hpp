@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "transform/lifting.hpp"
@@ -172,13 +173,16 @@ inline void merge(double *x, const double *a, const double *d, index k0, index k
 
 }  // namespace ops
 
-// The rows of one band: row k at p + k*c, or, in a ring of `ring` rows, at
-// p + (k % ring)*c. Rows of a plain band are contiguous, so a step over
-// many of them is one sweep; ring rows are swept one at a time.
+// Columns [j, j + n) of the rows of one band: row k at p + k*c, or, in a
+// ring of `ring` rows, at p + (k % ring)*c. Rows of a whole plain band are
+// contiguous, so a step over many of them is one sweep; ring rows are swept
+// one at a time.
 struct Band {
   double *p;
-  index c, ring;
+  index c, ring, n;
   double *row(index k) const { return p + (ring ? k % ring : k) * c; }
+  Band columns(index j, index count) const { return {p + j, c, ring, count}; }
+  bool contiguous() const { return !ring && n == c; }
 };
 
 // Predict over d rows [k0, k1) of a line with A low and D high rows:
@@ -186,50 +190,235 @@ struct Band {
 // right neighbour and uses a[D-1] twice.
 template <int W, bool Sub>
 inline void predict(Band d, Band a, double s, index k0, index k1, index A, index D) {
-  const index c = d.c, inner = std::min(k1, A - 1);
-  if (!d.ring && k0 < inner) ops::lift<W, Sub>(d.row(k0), a.row(k0), a.row(k0 + 1), s, (inner - k0) * c);
-  if (d.ring)
-    for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(d.row(k), a.row(k), a.row(k + 1), s, c);
-  if (D == A && k1 == D && k0 <= D - 1) ops::border<Sub>(d.row(D - 1), a.row(D - 1), s, c);
+  const index n = d.n, inner = std::min(k1, A - 1);
+  if (d.contiguous() && k0 < inner) ops::lift<W, Sub>(d.row(k0), a.row(k0), a.row(k0 + 1), s, (inner - k0) * n);
+  if (!d.contiguous())
+    for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(d.row(k), a.row(k), a.row(k + 1), s, n);
+  if (D == A && k1 == D && k0 <= D - 1) ops::border<Sub>(d.row(D - 1), a.row(D - 1), s, n);
 }
 
 // Update over a rows [k0, k1): a[k] +/-= s*(d[k-1] + d[k]); row 0 uses d[0]
 // twice, and the last row of an odd line (k == D) uses d[D-1] twice.
 template <int W, bool Sub>
 inline void update(Band a, Band d, double s, index k0, index k1, index A, index D) {
-  const index c = a.c;
+  const index n = a.n;
   if (k0 == 0 && k1 > 0) {
-    ops::border<Sub>(a.row(0), d.row(0), s, c);
+    ops::border<Sub>(a.row(0), d.row(0), s, n);
     k0 = 1;
   }
   const index inner = std::min(k1, D);
-  if (!a.ring && k0 < inner) ops::lift<W, Sub>(a.row(k0), d.row(k0 - 1), d.row(k0), s, (inner - k0) * c);
-  if (a.ring)
-    for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(a.row(k), d.row(k - 1), d.row(k), s, c);
-  if (A > D && k1 == A && k0 <= D) ops::border<Sub>(a.row(D), d.row(D - 1), s, c);
+  if (a.contiguous() && k0 < inner) ops::lift<W, Sub>(a.row(k0), d.row(k0 - 1), d.row(k0), s, (inner - k0) * n);
+  if (!a.contiguous())
+    for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(a.row(k), d.row(k - 1), d.row(k), s, n);
+  if (A > D && k1 == A && k0 <= D) ops::border<Sub>(a.row(D), d.row(D - 1), s, n);
 }
 
 // Rows [k0, k1) of dst = src * f (or / f); src may be dst.
 template <int W, bool Div>
 inline void scale(Band dst, Band src, double f, index k0, index k1) {
-  if (!dst.ring) {
-    if (k0 < k1) ops::scale<W, Div>(dst.row(k0), src.row(k0), f, 0, (k1 - k0) * dst.c);
+  if (dst.contiguous()) {
+    if (k0 < k1) ops::scale<W, Div>(dst.row(k0), src.row(k0), f, 0, (k1 - k0) * dst.n);
     return;
   }
-  for (index k = k0; k < k1; ++k) ops::scale<W, Div>(dst.row(k), src.row(k), f, 0, dst.c);
+  for (index k = k0; k < k1; ++k) ops::scale<W, Div>(dst.row(k), src.row(k), f, 0, dst.n);
 }
 
-// Progress counters of the pipelined steps, on the stack for the usual
-// schemes and on the heap for unusually long ones.
+// Columns a step sweeps before the next step: all of them for whole bands,
+// and strips narrow enough in rings (a row of a wide picture fills a good
+// part of the first-level cache) that the rows of a round stay in that
+// cache from the first step to the last. Columns are independent, so the
+// order of the strips changes no result.
+inline index strip_columns(index c, index ring) { return ring ? std::min<index>(c, 128) : c; }
+
+// Lines in rings whose scheme has one or two pairs are lifted by a register
+// pipeline instead of step-by-step sweeps: for every group of W columns, the
+// rows run down a chain of stages, one per pair, each holding in registers
+// the few rows its next result needs, so a value is loaded from the ring
+// once and stored once whatever the number of steps. A stage gets row j of
+// its input (the bands after the previous pair) and gives row j-1 of its
+// output, then the last row when the line ends; each value still goes
+// through the operations and the border rules of predict() and update()
+// above in their order, so the results are those of the sweeps.
+namespace pipe {
+
+template <int W> struct Steps {
+  ops::vd<W> s, s2;  // the step's factor, and twice it for the border rows
+  explicit Steps(double f) : s(ops::splat<W>(f)), s2(ops::splat<W>(2.0 * f)) {}
+};
+
+// A forward stage: predict with `p`, then update with `u`. pa, pd: its input
+// row j-1; ld: its last high output.
+template <int W> struct Forward {
+  ops::vd<W> pa, pd, ld;
+  void load(const double *at) {
+    pa = ops::ld<W>(at), pd = ops::ld<W>(at + W), ld = ops::ld<W>(at + 2 * W);
+  }
+  void save(double *at) const {
+    ops::st<W>(at, pa), ops::st<W>(at + W, pd), ops::st<W>(at + 2 * W, ld);
+  }
+  // Row j of the input in; true with row j-1 of the output in (a, d).
+  bool take(const Steps<W> &p, const Steps<W> &u, index j, ops::vd<W> a_in, ops::vd<W> d_in, ops::vd<W> &a,
+            ops::vd<W> &d) {
+    bool out = j > 0;
+    if (out) {
+      d = pd + p.s * (pa + a_in);
+      a = j == 1 ? pa + u.s2 * d : pa + u.s * (ld + d);
+      ld = d;
+    }
+    pa = a_in;
+    pd = d_in;
+    return out;
+  }
+  // The last row of the output (the line has A low and D high rows).
+  void last(const Steps<W> &p, const Steps<W> &u, index A, index D, ops::vd<W> &a, ops::vd<W> &d) const {
+    if (D == A) {
+      d = pd + p.s2 * pa;
+      a = A == 1 ? pa + u.s2 * d : pa + u.s * (ld + d);
+    } else {
+      a = pa + u.s2 * ld;
+    }
+  }
+};
+
+// An inverse stage: the update with `u` undone, then the predict with `p`.
+// pa: its last low output; pd: its input high row j-1.
+template <int W> struct Inverse {
+  ops::vd<W> pa, pd;
+  void load(const double *at) { pa = ops::ld<W>(at), pd = ops::ld<W>(at + W); }
+  void save(double *at) const { ops::st<W>(at, pa), ops::st<W>(at + W, pd); }
+  bool take(const Steps<W> &p, const Steps<W> &u, index j, index D, ops::vd<W> a_in, ops::vd<W> d_in,
+            ops::vd<W> &a, ops::vd<W> &d) {
+    const ops::vd<W> a_new = j == 0 ? a_in - u.s2 * d_in : j < D ? a_in - u.s * (pd + d_in) : a_in - u.s2 * pd;
+    bool out = j > 0;
+    if (out) {
+      a = pa;
+      d = pd - p.s * (pa + a_new);
+    }
+    pa = a_new;
+    pd = d_in;
+    return out;
+  }
+  void last(const Steps<W> &p, index A, index D, ops::vd<W> &a, ops::vd<W> &d) const {
+    a = pa;
+    if (D == A) d = pd - p.s2 * pa;
+  }
+};
+
+// The factors of the stages at width W: stage q runs pair q forward; the
+// inverse undoes the last pair first.
+template <bool Fwd, int P, int W> struct Factors {
+  Steps<W> pr[2], up[2];  // the second unused with one pair
+  ops::vd<W> scale, inv, zero;
+  static int pair(int q) { return Fwd ? q : P - 1 - q; }
+  explicit Factors(const Scheme &sc)
+      : pr{Steps<W>(sc.step[2 * pair(0)]), Steps<W>(sc.step[2 * pair(P - 1)])},
+        up{Steps<W>(sc.step[2 * pair(0) + 1]), Steps<W>(sc.step[2 * pair(P - 1) + 1])},
+        scale(ops::splat<W>(sc.scale)), inv(ops::splat<W>(sc.inv)), zero(ops::splat<W>(0.0)) {}
+};
+
+// Lifting of the columns [j0, j0 + W) of a line held in rings (the sources
+// of the inverse are its rings): rows k0 .. k1-1 of the bands go in (k1 == A
+// ends the line), and the rows they complete are written back in place,
+// scaled by the forward lifting, unscaled before the inverse. `state` keeps
+// the stages between rounds (3 * P * W doubles).
+// Rows of the two rings for one round, looked up once: row k of a band at
+// a[k - first], for the rows a round reads and writes.
+struct RoundRows {
+  index first;
+  double *const *a, *const *d;
+};
+
+template <bool Fwd, Norm R, int P, int W>
+inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index k0, index k1, index A, index D,
+                    double *state) {
+  using V = ops::vd<W>;
+  using Stage = std::conditional_t<Fwd, Forward<W>, Inverse<W>>;
+  Stage st[P];
+  for (int q = 0; q < P; ++q) st[q].load(state + 3 * q * W);
+  auto take = [&](int q, index j, V &va, V &vd) {
+    if constexpr (Fwd)
+      return st[q].take(f.pr[q], f.up[q], j, va, vd, va, vd);
+    else
+      return st[q].take(f.pr[q], f.up[q], j, D, va, vd, va, vd);
+  };
+  auto put = [&](index m, V va, V vd) {
+    if constexpr (Fwd) {
+      va = va * f.scale;
+      vd = R == Norm::divide ? vd / f.scale : vd * f.inv;
+    }
+    ops::st<W>(rows.a[m - rows.first] + j0, va);
+    if (m < D) ops::st<W>(rows.d[m - rows.first] + j0, vd);
+  };
+  // Row j of stage q's output down the later stages, and out.
+  auto pass = [&](int q, index j, V va, V vd) {
+    for (++q; q < P; ++q, --j)
+      if (!take(q, j, va, vd)) return;
+    put(j, va, vd);
+  };
+  for (index k = k0; k < k1; ++k) {
+    V va = ops::ld<W>(rows.a[k - rows.first] + j0), vd = k < D ? ops::ld<W>(rows.d[k - rows.first] + j0) : f.zero;
+    if constexpr (!Fwd) {
+      va = R == Norm::divide ? va / f.scale : va * f.inv;
+      vd = vd * f.scale;
+    }
+    if (take(0, k, va, vd)) pass(0, k - 1, va, vd);
+  }
+  if (k1 == A)
+    for (int q = 0; q < P; ++q) {
+      V va = f.zero, vd = f.zero;
+      if constexpr (Fwd)
+        st[q].last(f.pr[q], f.up[q], A, D, va, vd);
+      else
+        st[q].last(f.pr[q], A, D, va, vd);
+      pass(q, A - 1, va, vd);
+    }
+  for (int q = 0; q < P; ++q) st[q].save(state + 3 * q * W);
+}
+
+// A whole line in rings through the pipeline: rounds of `rows` rows,
+// brought in by `fill` (forward) or `feed` (inverse) and handed out by
+// `done` once the last stage has passed them.
+template <bool Fwd, Norm R, int P, int W>
+void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHook in, RowHook done) {
+  const index c = a.c, full = c / W * W;
+  std::vector<double> state(std::size_t(c) * 3 * P);
+  std::vector<double *> row_at(2 * std::size_t(rows + P));
+  const Factors<Fwd, P, W> wide(sc);
+  const Factors<Fwd, P, 1> narrow(sc);
+  index out = 0;
+  for (index k0 = 0; k0 < A;) {
+    const index k1 = std::min(k0 + rows, A), first = std::max<index>(0, k0 - P);
+    for (index k = first; k < k1; ++k) {
+      row_at[std::size_t(k - first)] = a.row(k);
+      row_at[std::size_t(rows + P + k - first)] = d.row(k);
+    }
+    const RoundRows at{first, row_at.data(), row_at.data() + rows + P};
+    in(k0, k1);
+    for (index j = 0; j < full; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state.data() + 3 * P * j);
+    for (index j = full; j < c; ++j) columns<Fwd, R, P, 1>(narrow, at, j, k0, k1, A, D, state.data() + 3 * P * j);
+    const index ready = k1 == A ? A : std::max<index>(0, k1 - P);
+    done(out, ready);
+    out = std::max(out, ready);
+    k0 = k1;
+  }
+}
+
+}  // namespace pipe
+
+// Counters of the pipelined steps and the rows each step covers in the
+// current round, on the stack for the usual schemes and on the heap for
+// unusually long ones.
 struct Progress {
-  index small[32];
+  index small[64];
   std::vector<index> big;
-  index *at;
+  index *at, *from, *to;
   explicit Progress(index n) : small{}, at(small) {
-    if (n > 32) {
-      big.assign(std::size_t(n), 0);
+    if (3 * n > 64) {
+      big.assign(std::size_t(3 * n), 0);
       at = big.data();
     }
+    from = at + n;
+    to = at + 2 * n;
   }
 };
 
@@ -247,12 +436,21 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a_p, d
     return;
   }
   const index A = (N + 1) / 2, D = N / 2, P = sc.pairs;
-  const Band a{a_p, c, ring}, d{d_p, c, ring};
+  const Band a{a_p, c, ring, c}, d{d_p, c, ring, c};
+  if (ring && !x && (P == 1 || P == 2)) {
+    if (P == 1)
+      pipe::line<true, R, 1, W>(sc, a, d, A, D, ring_round_rows(c), fill, done);
+    else
+      pipe::line<true, R, 2, W>(sc, a, d, A, D, ring_round_rows(c), fill, done);
+    return;
+  }
   // prog[0]: rows split; prog[1 + 2p]: rows of d predicted by pair p;
-  // prog[2 + 2p]: rows of a updated by pair p; then rows of a and of d scaled.
+  // prog[2 + 2p]: rows of a updated by pair p; then rows of a and of d
+  // scaled. Step i of a round covers rows from[i] .. to[i]-1 (step 2p:
+  // predict p, 2p+1: update p, 2P and 2P+1: the scaling of a and of d).
   Progress pr(2 * P + 3);
-  index *prog = pr.at;
-  const index B = chunk_rows(c);
+  index *prog = pr.at, *from = pr.from, *to = pr.to;
+  const index B = chunk_rows(c), S = strip_columns(c, ring);
   for (index F = 0;;) {
     F = std::min(F + B, A);
     const bool all = F == A;
@@ -265,22 +463,31 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a_p, d
     for (index p = 0; p < P; ++p) {
       index &qd = prog[1 + 2 * p], &qa = prog[2 + 2 * p];
       index t = std::max(qd, std::min(rd, ra == A ? D : ra - 1));
-      predict<W, false>(d, a, sc.step[2 * p], qd, t, A, D);
+      from[2 * p] = qd, to[2 * p] = t;
       qd = rd = t;
       t = std::max(qa, std::min(ra, rd == D ? A : rd));
-      update<W, false>(a, d, sc.step[2 * p + 1], qa, t, A, D);
+      from[2 * p + 1] = qa, to[2 * p + 1] = t;
       qa = ra = t;
     }
     // A row of a is final once the last update passed it, and no predict
     // reads it any more once the last predict passed it; a row of d is read
     // by the last update of its two neighbours, so it is scaled one row later.
     index &qsa = prog[2 * P + 1], &qsd = prog[2 * P + 2];
-    index ta = all ? A : std::min(ra, rd), td = all ? D : std::min(rd, ra - 1);
-    scale<W, false>(a, a, sc.scale, qsa, ta);
-    if (R == Norm::divide)
-      scale<W, true>(d, d, sc.scale, qsd, td);
-    else
-      scale<W, false>(d, d, sc.inv, qsd, td);
+    const index ta = all ? A : std::min(ra, rd), td = all ? D : std::min(rd, ra - 1);
+    from[2 * P] = qsa, to[2 * P] = ta, from[2 * P + 1] = qsd, to[2 * P + 1] = td;
+    for (index j = 0; j < c; j += S) {
+      const index n = std::min(S, c - j);
+      const Band as = a.columns(j, n), ds = d.columns(j, n);
+      for (index p = 0; p < P; ++p) {
+        predict<W, false>(ds, as, sc.step[2 * p], from[2 * p], to[2 * p], A, D);
+        update<W, false>(as, ds, sc.step[2 * p + 1], from[2 * p + 1], to[2 * p + 1], A, D);
+      }
+      scale<W, false>(as, as, sc.scale, qsa, ta);
+      if (R == Norm::divide)
+        scale<W, true>(ds, ds, sc.scale, qsd, td);
+      else
+        scale<W, false>(ds, ds, sc.inv, qsd, td);
+    }
     const index before = std::min(qsa, qsd);
     qsa = ta;
     qsd = std::max(qsd, td);
@@ -304,35 +511,55 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
     return;
   }
   const index A = (N + 1) / 2, D = N / 2, P = sc.pairs;
-  const Band a{a_p, c, ring}, d{d_p, c, ring};
-  const Band as{const_cast<double *>(a_src), c, ring}, ds{const_cast<double *>(d_src), c, ring};
+  const Band a{a_p, c, ring, c}, d{d_p, c, ring, c};
+  const Band a_in{const_cast<double *>(a_src), c, ring, c}, d_in{const_cast<double *>(d_src), c, ring, c};
+  if (ring && !x && (P == 1 || P == 2)) {
+    if (P == 1)
+      pipe::line<false, R, 1, W>(sc, a, d, A, D, ring_round_rows(c), feed, done);
+    else
+      pipe::line<false, R, 2, W>(sc, a, d, A, D, ring_round_rows(c), feed, done);
+    return;
+  }
+  // prog[0]: rows unscaled; prog[1+2q]: rows of a whose update q is undone;
+  // prog[2+2q]: rows of d whose predict q is undone; then rows merged. Step
+  // 2q of a round undoes update q over rows from[2q] .. to[2q]-1, step 2q+1
+  // predict q.
   Progress pr(2 * P + 2);
-  index *prog = pr.at;  // [0] unscaled, [1+2q] undo update, [2+2q] undo predict, [last] merged
-  const index B = chunk_rows(c);
+  index *prog = pr.at, *from = pr.from, *to = pr.to;
+  const index B = chunk_rows(c), S = strip_columns(c, ring);
   for (index F = 0;;) {
     F = std::min(F + B, A);
     const bool all = F == A;
     index &qu = prog[0];
     feed(qu, F);
-    if (R == Norm::divide)
-      scale<W, true>(a, as, sc.scale, qu, F);
-    else
-      scale<W, false>(a, as, sc.inv, qu, F);
-    scale<W, false>(d, ds, sc.scale, std::min(qu, D), std::min(F, D));
+    const index u0 = qu;
     qu = F;
     index ra = F, rd = std::min(F, D);
     for (index q = 0; q < P; ++q) {
-      const index p = P - 1 - q;
       index &qa = prog[1 + 2 * q], &qd = prog[2 + 2 * q];
       index t = std::max(qa, std::min(ra, rd == D ? A : rd));
-      update<W, true>(a, d, sc.step[2 * p + 1], qa, t, A, D);
+      from[2 * q] = qa, to[2 * q] = t;
       qa = ra = t;
       t = std::max(qd, std::min(rd, ra == A ? D : ra - 1));
-      predict<W, true>(d, a, sc.step[2 * p], qd, t, A, D);
+      from[2 * q + 1] = qd, to[2 * q + 1] = t;
       qd = rd = t;
     }
+    for (index j = 0; j < c; j += S) {
+      const index n = std::min(S, c - j);
+      const Band as = a.columns(j, n), ds = d.columns(j, n);
+      if (R == Norm::divide)
+        scale<W, true>(as, a_in.columns(j, n), sc.scale, u0, F);
+      else
+        scale<W, false>(as, a_in.columns(j, n), sc.inv, u0, F);
+      scale<W, false>(ds, d_in.columns(j, n), sc.scale, std::min(u0, D), std::min(F, D));
+      for (index q = 0; q < P; ++q) {
+        const index p = P - 1 - q;
+        update<W, true>(as, ds, sc.step[2 * p + 1], from[2 * q], to[2 * q], A, D);
+        predict<W, true>(ds, as, sc.step[2 * p], from[2 * q + 1], to[2 * q + 1], A, D);
+      }
+    }
     index &qm = prog[2 * P + 1];
-    index t = all ? A : std::min(ra, rd);
+    const index t = all ? A : std::min(ra, rd);
     if (x)
       ops::merge<W>(x, a_p, d_p, qm, t, A, D, c);
     else

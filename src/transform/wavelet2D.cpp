@@ -1,11 +1,13 @@
 // The two-dimensional lifting wavelet object, its one-shot forms and the
 // subband cut and join.
 //
-// Every pass of a level reads one block of the buffer and writes two others
-// at their fixed places (see zu/wavelet2D.h). Rows are lifted one at a time
-// (a row fits in L1); the columns of a band are lifted all together, one
-// contiguous sweep across the rows per step, pipelined down the rows so the
-// rows being worked on stay in cache (src/transform/lifting_kernels.hpp).
+// A level is one pass over its block: rows are lifted along the row (a row
+// fits in the first-level cache) straight into two rings of rows, the even
+// and the odd ones, where the columns of the whole width are lifted down
+// the rows a few rows behind (src/transform/lifting_kernels.hpp); each row
+// leaves the rings as soon as it is final, for its places in the result
+// and in the work buffer (see zu/wavelet2D.h). So every value is read from
+// memory once and written once per level.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstring>
 
 #include "core/storage.hpp"
+#include "core/work_block.hpp"
 #include "transform/levels.hpp"
 #include "transform/lifting.hpp"
 #include "zu/diagnostics.h"
@@ -116,42 +119,6 @@ Quadrants quadrants(const Geometry &g, double *B, int l) {
           {B + s / 2 + 3 * (s / 4), hc, wc, hf, wf}};
 }
 
-// Copies the rows of a column pass's two bands between the buffer and a
-// matrix while the lifting reaches them, so they move through the cache
-// once: out of the buffer as soon as they are final (Out), into it just
-// before they are first read.
-template <bool Out>
-struct ColumnRows {
-  mat m;
-  BandBlock low, high;
-  bool stream = false;
-  static void copy(void *ctx, index k0, index k1) {
-    const auto *c = static_cast<const ColumnRows *>(ctx);
-    c->low.template copy<Out>(c->m, k0, k1, c->stream);
-    c->high.template copy<Out>(c->m, k0, k1, c->stream);
-  }
-  zu::lifting::RowHook hook() { return m ? zu::lifting::RowHook{copy, this} : zu::lifting::RowHook{}; }
-};
-
-// One level of the forward transform. With `image` (the finest level), its
-// rows are lifted where they are: the level's input place in page 1 is only
-// a place for the coarser levels' input, which nothing reads afterwards. The
-// level's detail quadrants go to `result` as they become final (no later
-// level writes their places).
-void forward_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l,
-                   mat image, mat result, bool stream) {
-  const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
-  const index wc = (w + 1) / 2, wf = w / 2;
-  const double *in = B + s;
-  double *low = B, *high = B + s / 2;
-  for (index y = 0; y < h; ++y)
-    k.forward<R>(sc, image ? image[y] : in + y * w, w, 1, low + y * wc, high + y * wf);
-  const Quadrants q = quadrants(g, B, l);
-  ColumnRows<true> high_out{result, q.hl, q.hh, stream}, low_out{result, {}, q.lh, stream};
-  k.forward<R>(sc, high, h, wf, q.hl.band, q.hh.band, high_out.hook());
-  k.forward<R>(sc, low, h, wc, B + s / 2, q.lh.band, low_out.hook());
-}
-
 // Where the inverse transform's image rows go, each as soon as it is final:
 // into the rows of a matrix, or handed to the caller's function while still
 // in the cache. Nowhere (the default) before the finest level.
@@ -169,29 +136,111 @@ struct ImageRows {
   }
 };
 
-// One level of the inverse transform. The level's detail quadrants are
-// copied from `coeffs` just before they are read (no earlier level writes
-// their places); at the finest level each output row goes to `result` as
-// soon as it is final. With `stream`, a result matrix and a scratch row, each
-// row is rebuilt in the scratch row and streamed to both its places, page 1
-// and the result, so neither is read from memory before it is written.
-void inverse_level(const zu::lifting::Kernel &k, const zu::lifting::Scheme &sc, const Geometry &g, double *B, int l,
-                   mat coeffs, const ImageRows &result, bool stream, double *scratch) {
-  const index s = g.PS >> l, w = ceil_shift(g.W, l), h = ceil_shift(g.H, l);
-  const index wc = (w + 1) / 2, wf = w / 2;
-  double *low = B, *high = B + s / 2, *out = B + s, *ll = B + s / 2;
-  const Quadrants q = quadrants(g, B, l);
-  ColumnRows<false> low_in{coeffs, {}, q.lh}, high_in{coeffs, q.hl, q.hh};
-  k.inverse<R>(sc, ll, q.lh.band, ll, q.lh.band, h, wc, low, low_in.hook());
-  k.inverse<R>(sc, q.hl.band, q.hh.band, q.hl.band, q.hh.band, h, wf, high, high_in.hook());
-  const bool via_scratch = result.rows && stream && scratch;
-  for (index y = 0; y < h; ++y) {
-    double *a = low + y * wc, *d = high + y * wf;
-    k.inverse<R>(sc, a, d, a, d, w, 1, via_scratch ? scratch : out + y * w);
-    if (via_scratch) copy_row(out + y * w, scratch, std::size_t(w), true);
-    result.put(y, via_scratch ? scratch : out + y * w, w, stream);
+// What one level works with. A level is a single pass: the column lifting
+// of the whole block width runs in two rings of rows (the block's even rows
+// and its odd rows, each lifted along the row into [low | high] halves), so
+// every row is read once, lifted both ways while in the cache and written
+// once (see Kernel in lifting.hpp).
+struct Level {
+  const zu::lifting::Kernel &k;
+  const zu::lifting::Scheme &sc;
+  double *B;               // the work buffer
+  int l;                   // the level
+  index w, h, wc, wf, hc, hf, s;
+  double *lo, *hi;         // the rings: even and odd rows of w doubles
+  index ring;
+  Quadrants q;             // the detail quadrants' places in the buffer
+  bool stream;             // results streamed past the caches
+  bool keep;               // the buffer keeps its documented contents
+
+  Level(const zu::lifting::Kernel &k_, const zu::lifting::Scheme &sc_, const Geometry &g, double *B_, int l_,
+        double *rings, index ring_, bool stream_, bool keep_)
+      : k(k_), sc(sc_), B(B_), l(l_), w(ceil_shift(g.W, l_)), h(ceil_shift(g.H, l_)), wc((w + 1) / 2), wf(w / 2),
+        hc((h + 1) / 2), hf(h / 2), s(g.PS >> l_), lo(rings), hi(rings + ring_ * w), ring(ring_),
+        q(quadrants(g, B_, l_)), stream(stream_), keep(keep_) {}
+  double *even(index k) const { return lo + (k % ring) * w; }
+  double *odd(index k) const { return hi + (k % ring) * w; }
+  double *low_low() const { return B + s / 2; }  // this level's low_low, stride wc
+  double *block() const { return B + s; }        // this level's input block, stride w
+};
+
+// One level of the forward transform. Its input is the image (the finest
+// level) or the coarser block at its place in the buffer. Each finished row
+// goes out at once: the low_low part to its place in the buffer (the next
+// level's input), the details to `result` and, with `keep`, to their places
+// in the buffer. No later level writes either.
+struct ForwardLevel : Level {
+  mat image, result;
+  using Level::Level;
+  const double *line(index y) const { return image ? image[y] : block() + y * w; }
+  static void fill(void *ctx, index k0, index k1) {
+    const auto *f = static_cast<const ForwardLevel *>(ctx);
+    for (index k = k0; k < k1; ++k) {
+      if (2 * k < f->h) f->k.forward<R>(f->sc, f->line(2 * k), f->w, 1, f->even(k), f->even(k) + f->wc);
+      if (2 * k + 1 < f->h) f->k.forward<R>(f->sc, f->line(2 * k + 1), f->w, 1, f->odd(k), f->odd(k) + f->wc);
+    }
   }
-}
+  static void done(void *ctx, index k0, index k1) {
+    const auto *f = static_cast<const ForwardLevel *>(ctx);
+    const std::size_t wc = std::size_t(f->wc), wf = std::size_t(f->wf), bytes = sizeof(double);
+    for (index k = k0; k < k1; ++k) {
+      const double *a = f->even(k), *d = f->odd(k);
+      std::memcpy(f->low_low() + k * f->wc, a, wc * bytes);
+      if (wf > 0) copy_row(f->result[k] + wc, a + wc, wf, f->stream);
+      if (f->keep && wf > 0) std::memcpy(f->q.hl.band + k * f->wf, a + wc, wf * bytes);
+      if (k >= f->hf) continue;
+      copy_row(f->result[f->hc + k], d, wc + wf, f->stream);
+      if (f->keep) std::memcpy(f->q.lh.band + k * f->wc, d, wc * bytes);
+      // The finer the level, the further its input block lies from the
+      // high_high place; above the finest, the place holds input rows not
+      // read yet, so it is filled once the level is done.
+      if (f->keep && f->l == 0 && wf > 0) std::memcpy(f->q.hh.band + k * f->wf, d + wc, wf * bytes);
+    }
+  }
+  void run() {
+    k.forward<R>(sc, nullptr, h, w, lo, hi, {done, this}, {fill, this}, ring);
+    if (keep && l > 0) q.hh.copy<false>(result, 0, hf);
+  }
+};
+
+// One level of the inverse transform. Its low_low comes from its place in
+// the buffer (written by the coarser level), its details from `coeffs`;
+// each output row, as soon as it is final, goes to the next finer level's
+// low_low place or, at the finest level, to `result` and, with `keep`, to
+// the second page, rebuilt in the scratch row so that neither place is read
+// before it is written.
+struct InverseLevel : Level {
+  mat coeffs;
+  ImageRows result;
+  double *scratch;
+  using Level::Level;
+  static void fill(void *ctx, index k0, index k1) {
+    const auto *v = static_cast<const InverseLevel *>(ctx);
+    const std::size_t wc = std::size_t(v->wc), wf = std::size_t(v->wf), bytes = sizeof(double);
+    for (index k = k0; k < k1; ++k) {
+      if (k < v->hc) {
+        std::memcpy(v->even(k), v->low_low() + k * v->wc, wc * bytes);
+        if (wf > 0) std::memcpy(v->even(k) + wc, v->coeffs[k] + wc, wf * bytes);
+      }
+      if (k < v->hf) std::memcpy(v->odd(k), v->coeffs[v->hc + k], (wc + wf) * bytes);
+    }
+  }
+  void line(index y, double *row) const {
+    double *out = l > 0 ? block() + y * w : scratch;
+    k.inverse<R>(sc, row, row + wc, row, row + wc, w, 1, out);
+    if (l > 0) return;
+    result.put(y, out, w, stream);
+    if (keep) copy_row(block() + y * w, out, std::size_t(w), stream);
+  }
+  static void done(void *ctx, index k0, index k1) {
+    const auto *v = static_cast<const InverseLevel *>(ctx);
+    for (index k = k0; k < k1; ++k) {
+      if (2 * k < v->h) v->line(2 * k, v->even(k));
+      if (2 * k + 1 < v->h) v->line(2 * k + 1, v->odd(k));
+    }
+  }
+  void run() { k.inverse<R>(sc, lo, hi, lo, hi, h, w, nullptr, {fill, this}, {done, this}, ring); }
+};
 
 // The last low_low in the buffer and in the transformed matrix (top left);
 // with no level at all, the whole image in page 1.
@@ -215,57 +264,73 @@ void __wavelet2D_destructor(zu_object_t *object) {
 
 // The transform of the H x W image (or coefficients) in the rows of `m`
 // into the rows `make_result()` gives (for the inverse, an ImageRows), which
-// it asks for as late as possible. The object is prepared for W x H.
-// False, with nothing written, when the work buffer was refused when the
-// size was set, or the result could not be made (both reported).
+// it asks for as late as possible. The object is prepared for W x H; with
+// `keep` its buffer is left holding what zu/wavelet2D.h says it holds, and
+// without (an object prepared for this call only) it holds only what the
+// levels pass each other. False, with nothing written, when the work buffer
+// was refused when the size was set, or the result or the rings could not
+// be made (all reported).
 template <bool Forward, class MakeResult>
-bool run_rows(zu_wavelet2D_t *w, mat m, MakeResult make_result) {
+bool run_rows(zu_wavelet2D_t *w, mat m, bool keep, MakeResult make_result) {
   const Geometry g = geometry(w);
   const idx_t H = w->height, W = w->width;
   double *B = w->buffer;
   if (!B) return false;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
   const zu::lifting::Kernel &k = zu::lifting::kernel();
-  // The levels move their detail quadrants, and the finest level the image,
-  // between the matrices and the buffer row by row, next to the lifting of
-  // the same rows (see forward_level and inverse_level). The inverse's result
-  // is made as late as possible, so that its freshly cleared pages are still
-  // in the cache when they are written. A result that cannot be made
-  // (reported by the allocator) ends the work: the answer is NULL.
+  // The rings of the widest level and the scratch row of the finest.
+  index ring_doubles = 0;
+  for (int l = 0; l < g.J; ++l) {
+    const index wl = ceil_shift(W, l);
+    ring_doubles = std::max(ring_doubles, 2 * zu::lifting::ring_rows(sc, wl) * wl);
+  }
+  vec rings = g.J > 0 ? vec_new(idx_t(ring_doubles + W)) : nullptr;
+  if (g.J > 0 && !rings) return false;
+  const auto ring_of = [&](int l) { return zu::lifting::ring_rows(sc, ceil_shift(W, l)); };
+  // The inverse's result is made as late as possible, so that its freshly
+  // cleared pages are still in the cache when they are written. A result
+  // that cannot be made (reported by the allocator) ends the work: the
+  // answer is NULL.
   const BandBlock page1{B + g.PS, 0, 0, H, W}, coarsest = last_low_low(g, B);
   const bool stream = streams(W, H);
+  bool made;
   if constexpr (Forward) {
     w->level = 0;
     if (g.J == 0) page1.copy<false>(m, 0, H);
     mat result = make_result();
     for (int l = 0; result && l < g.J; ++l) {
-      forward_level(k, sc, g, B, l, l == 0 ? m : nullptr, result, stream);
+      ForwardLevel f(k, sc, g, B, l, rings, ring_of(l), stream, keep);
+      f.image = l == 0 ? m : nullptr;
+      f.result = result;
+      f.run();
       w->level = l + 1;
     }
     w->level = w->levels;
     if (result) coarsest.copy<true>(result, 0, coarsest.rows, stream);
-    _mm_sfence();
-    return result != nullptr;
+    made = result != nullptr;
   } else {
     coarsest.copy<false>(m, 0, coarsest.rows);
     w->level = w->levels;
-    // The scratch row of the finest level when it streams; without it the
-    // rows are rebuilt in page 1 and copied from there.
-    double *scratch = stream ? static_cast<double *>(std::malloc(std::size_t(W) * sizeof(double))) : nullptr;
     ImageRows result;
     bool refused = false;
     for (int l = g.J - 1; l >= 0 && !refused; --l) {
       if (l == 0) refused = !(result = make_result()).ready();
-      if (!refused) inverse_level(k, sc, g, B, l, m, l == 0 ? result : ImageRows{}, stream, scratch);
+      if (refused) break;
+      InverseLevel v(k, sc, g, B, l, rings, ring_of(l), stream, keep);
+      v.coeffs = m;
+      v.result = l == 0 ? result : ImageRows{};
+      v.scratch = rings + ring_doubles;
+      v.run();
       w->level = l;
     }
     w->level = 0;
     if (g.J == 0 && (result = make_result()).ready())
       for (idx_t y = 0; y < H; ++y) result.put(y, page1.band + std::ptrdiff_t(y) * W, W, stream);
-    _mm_sfence();
-    std::free(scratch);
-    return result.ready();
+    made = result.ready();
   }
+  _mm_sfence();
+  vec_delete(rings);
+  return made;
 }
 
 template <bool Forward>
@@ -279,17 +344,17 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
   mat result = nullptr;
   if constexpr (Forward)
-    run_rows<true>(w, m, [&] { return result = mat_new(H, W); });
+    run_rows<true>(w, m, !one_shot, [&] { return result = mat_new(H, W); });
   else
-    run_rows<false>(w, m, [&] { return ImageRows{result = mat_new(H, W)}; });
+    run_rows<false>(w, m, !one_shot, [&] { return ImageRows{result = mat_new(H, W)}; });
   if (one_shot) set_size(w, 0, 0);
   return reinterpret_cast<Mat>(result);
 }
 
 // The caller-owned forms: row tables over the contiguous images stand in for
-// the matrices (the passes only index rows). Every image row is read before
-// the first coefficient is written, and every coefficient before the first
-// output row, so input and output may be the same storage.
+// the matrices (the passes only index rows). A level writes its first
+// results while it still reads, so input and output that share storage are
+// read from a copy of the input: they may be the same.
 template <bool Forward>
 int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width, idx_t height) {
   if (width < 0 || height < 0) {
@@ -305,6 +370,15 @@ int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width
                int(w->width), int(w->height));
     return -1;
   }
+  const std::size_t n = std::size_t(width) * std::size_t(height);
+  const bool shared = input < output + n && output < input + n;
+  zu::Block<double> copy = shared ? zu::block<double>(n) : nullptr;
+  if (shared && !copy) {
+    zu_warning("out of memory: %s cannot copy its input", Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into");
+    return -1;
+  }
+  if (shared) std::memcpy(copy.get(), input, n * sizeof(double));
+  const double *source = shared ? copy.get() : input;
   if (one_shot) set_size(w, width, height);
   double **rows = static_cast<double **>(std::malloc(2 * std::size_t(height) * sizeof(double *)));
   if (!rows || !w->buffer) {
@@ -314,16 +388,17 @@ int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width
   }
   double **in_rows = rows, **out_rows = rows + height;
   for (idx_t y = 0; y < height; ++y) {
-    in_rows[y] = const_cast<double *>(input) + std::size_t(y) * std::size_t(width);
+    in_rows[y] = const_cast<double *>(source) + std::size_t(y) * std::size_t(width);
     out_rows[y] = output + std::size_t(y) * std::size_t(width);
   }
+  bool made;
   if constexpr (Forward)
-    run_rows<true>(w, in_rows, [&] { return out_rows; });
+    made = run_rows<true>(w, in_rows, !one_shot, [&] { return out_rows; });
   else
-    run_rows<false>(w, in_rows, [&] { return ImageRows{out_rows}; });
+    made = run_rows<false>(w, in_rows, !one_shot, [&] { return ImageRows{out_rows}; });
   std::free(rows);
   if (one_shot) set_size(w, 0, 0);
-  return 0;
+  return made ? 0 : -1;
 }
 
 Mat __zu_wavelet2D_transform(zu_transform2D_t *transform, Mat image) { return run<true>(transform, image); }
@@ -404,7 +479,7 @@ int zu_wavelet2D_itransform_rows(zu_wavelet2D_t *w, mat coefficients, zu_wavelet
     return -1;
   }
   if (one_shot) set_size(w, W, H);
-  const bool done = run_rows<false>(w, coefficients, [&] { return ImageRows{nullptr, row, ctx}; });
+  const bool done = run_rows<false>(w, coefficients, !one_shot, [&] { return ImageRows{nullptr, row, ctx}; });
   if (one_shot) set_size(w, 0, 0);
   return done ? 0 : -1;
 }

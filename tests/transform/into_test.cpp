@@ -37,7 +37,8 @@ struct Case {
   idx_t W, H;
   int levels;
 };
-const Case kCases[] = {{1, 1, 3}, {2, 3, 1}, {5, 7, 9}, {16, 16, 4}, {37, 29, 3}, {64, 1, 5}, {33, 80, 0}, {9, 4, -2}};
+const Case kCases[] = {{1, 1, 3},  {2, 3, 1},  {5, 7, 9},   {16, 16, 4}, {37, 29, 3},
+                        {64, 1, 5}, {33, 80, 0}, {9, 4, -2}, {40, 300, 3}};
 
 TEST(WaveletInto, TwoDimensionalFormsGiveTheSlotsBitsAlsoInPlace) {
   for (const auto *lifting : {zu_wavelet_lifting_53, zu_wavelet_lifting_97})

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "transform/wavelet_reference.hpp"
@@ -202,11 +203,14 @@ TEST(Wavelet2DObject, GuardedCasts) {
 
 // A prepared object allocates one buffer of 2 * Wp * Hp doubles and keeps
 // it; after a forward transform every quadrant sits at its documented place
-// in it, and a second transform gives the same result.
-TEST(Wavelet2DObject, PreparedBufferPlacesAndRepeats) {
-  const idx_t W = 19, H = 13;
-  const int J = 2;
-  const idx_t Wp = 20, Hp = 16, PS = Wp * Hp;  // rounded up to multiples of 4
+// in it, and a second transform gives the same result. The larger picture
+// has levels that lift their rows in many rounds, the places of whose
+// quadrants overlap the level's own input.
+class Wavelet2DPrepared : public ::testing::TestWithParam<std::tuple<idx_t, idx_t, int>> {};
+
+TEST_P(Wavelet2DPrepared, BufferPlacesAndRepeats) {
+  const auto [W, H, J] = GetParam();
+  const idx_t Wp = ((W + (1 << J) - 1) >> J) << J, Hp = ((H + (1 << J) - 1) >> J) << J, PS = Wp * Hp;
   ref::Image img = random_image(W, H, 7);
   mat m = to_mat(img);
   zu_wavelet2D_t *w = new_wavelet2D(zu_wavelet_lifting_97, J);
@@ -230,9 +234,9 @@ TEST(Wavelet2DObject, PreparedBufferPlacesAndRepeats) {
         for (idx_t x = 0; x < e.cols; ++x)
           ASSERT_EQ(buffer[e.off + y * e.cols + x], t[e.r0 + y][e.c0 + x]) << "level " << l << " offset " << e.off;
   }
-  const idx_t lw = (W + 3) / 4, lh = (H + 3) / 4;
+  const idx_t lw = (W + (1 << J) - 1) >> J, lh = (H + (1 << J) - 1) >> J;
   for (idx_t y = 0; y < lh; ++y)
-    for (idx_t x = 0; x < lw; ++x) ASSERT_EQ(buffer[PS / 4 + y * lw + x], t[y][x]);
+    for (idx_t x = 0; x < lw; ++x) ASSERT_EQ(buffer[(PS >> J) + y * lw + x], t[y][x]);
 
   mat t2 = forward(w, m);
   EXPECT_TRUE(mat_eq(t2, t));
@@ -269,6 +273,9 @@ TEST(Wavelet2DObject, PreparedBufferPlacesAndRepeats) {
   delete_object(c);
   delete_object(empty);
 }
+INSTANTIATE_TEST_SUITE_P(Sizes, Wavelet2DPrepared,
+                         ::testing::Values(std::make_tuple(idx_t(19), idx_t(13), 2),
+                                           std::make_tuple(idx_t(150), idx_t(141), 3)));
 
 TEST(Wavelet2DObject, OneShotReleasesItsSize) {
   zu_wavelet2D_t *w = new_wavelet2D(zu_wavelet_lifting_53, 2);
