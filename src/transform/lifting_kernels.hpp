@@ -269,6 +269,15 @@ template <int W> struct Forward {
     pd = d_in;
     return out;
   }
+  // take() for j >= 2 and d_in a high row: no border rule applies.
+  void inner(const Steps<W> &p, const Steps<W> &u, ops::vd<W> &a, ops::vd<W> &d) {
+    const ops::vd<W> dn = pd + p.s * (pa + a), an = pa + u.s * (ld + dn);
+    ld = dn;
+    pa = a;
+    pd = d;
+    a = an;
+    d = dn;
+  }
   // The last row of the output (the line has A low and D high rows).
   void last(const Steps<W> &p, const Steps<W> &u, index A, index D, ops::vd<W> &a, ops::vd<W> &d) const {
     if (D == A) {
@@ -297,6 +306,14 @@ template <int W> struct Inverse {
     pa = a_new;
     pd = d_in;
     return out;
+  }
+  // take() for 1 <= j < D: no border rule applies.
+  void inner(const Steps<W> &p, const Steps<W> &u, ops::vd<W> &a, ops::vd<W> &d) {
+    const ops::vd<W> a_new = a - u.s * (pd + d), dn = pd - p.s * (pa + a_new);
+    a = pa;
+    pa = a_new;
+    pd = d;
+    d = dn;
   }
   void last(const Steps<W> &p, index A, index D, ops::vd<W> &a, ops::vd<W> &d) const {
     a = pa;
@@ -355,12 +372,27 @@ inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index
       if (!take(q, j, va, vd)) return;
     put(j, va, vd);
   };
-  for (index k = k0; k < k1; ++k) {
-    V va = ops::ld<W>(rows.a[k - rows.first] + j0), vd = k < D ? ops::ld<W>(rows.d[k - rows.first] + j0) : f.zero;
+  auto get = [&](index k, V &va, V &vd) {
+    va = ops::ld<W>(rows.a[k - rows.first] + j0);
+    vd = k < D ? ops::ld<W>(rows.d[k - rows.first] + j0) : f.zero;
     if constexpr (!Fwd) {
       va = R == Norm::divide ? va / f.scale : va * f.inv;
       vd = vd * f.scale;
     }
+  };
+  // Rows where every stage is past the first rows and no stage meets the
+  // end of the line take the plain path, without the border tests.
+  const index inner0 = std::max<index>(k0, P + 1), inner1 = std::max(inner0, std::min(k1, D));
+  for (index k = k0; k < k1; ++k) {
+    V va, vd;
+    if (k == inner0)
+      for (; k < inner1; ++k) {
+        get(k, va, vd);
+        for (int q = 0; q < P; ++q) st[q].inner(f.pr[q], f.up[q], va, vd);
+        put(k - P, va, vd);
+      }
+    if (k == k1) break;
+    get(k, va, vd);
     if (take(0, k, va, vd)) pass(0, k - 1, va, vd);
   }
   if (k1 == A)
