@@ -104,6 +104,36 @@ inline void lift(double *dst, const double *l, const double *r, double s, index 
   }
 }
 
+// lift() with r == l + 1, the neighbours of a plain signal: each vector of
+// right neighbours is cut from two vectors of left ones already loaded, so
+// every source element is loaded once, and no load straddles a cache line
+// more often than the data does.
+template <int W> inline vd<W> next_of(vd<W> v, vd<W> w) {
+  if constexpr (W == 1) return w;
+  else if constexpr (W == 2) return __builtin_shufflevector(v, w, 1, 2);
+  else if constexpr (W == 4) return __builtin_shufflevector(v, w, 1, 2, 3, 4);
+  else return __builtin_shufflevector(v, w, 1, 2, 3, 4, 5, 6, 7, 8);
+}
+template <int W, bool Sub>
+inline void lift_adjacent(double *dst, const double *l, double s, index n) {
+  const vd<W> vs = splat<W>(s);
+  index i = 0;
+  if (n >= 2 * W + 1) {
+    vd<W> v = ld<W>(l);
+    for (; i + 2 * W < n; i += 2 * W) {
+      const vd<W> w = ld<W>(l + i + W), x = ld<W>(l + i + 2 * W);
+      const vd<W> t0 = vs * (v + next_of<W>(v, w)), t1 = vs * (w + next_of<W>(w, x));
+      st<W>(dst + i, Sub ? ld<W>(dst + i) - t0 : ld<W>(dst + i) + t0);
+      st<W>(dst + i + W, Sub ? ld<W>(dst + i + W) - t1 : ld<W>(dst + i + W) + t1);
+      v = x;
+    }
+  }
+  for (; i < n; ++i) {
+    double t = s * (l[i] + l[i + 1]);
+    dst[i] = Sub ? dst[i] - t : dst[i] + t;
+  }
+}
+
 // Border row: dst[i] = dst[i] +/- (2*s) * nb[i].
 template <bool Sub>
 inline void border(double *dst, const double *nb, double s, index n) {
@@ -185,13 +215,24 @@ struct Band {
   bool contiguous() const { return !ring && n == c; }
 };
 
+// Whether a signal's right neighbours are better cut from loaded vectors
+// (ops::lift_adjacent) than loaded again: where one instruction cuts them.
+// Four doubles take two instructions across the register's halves, slower
+// than the second load.
+template <int W> constexpr bool kAdjacent = W == 2 || W == 8;
+
 // Predict over d rows [k0, k1) of a line with A low and D high rows:
 // d[k] +/-= s*(a[k] + a[k+1]); the last row of an even line (D == A) has no
 // right neighbour and uses a[D-1] twice.
 template <int W, bool Sub>
 inline void predict(Band d, Band a, double s, index k0, index k1, index A, index D) {
   const index n = d.n, inner = std::min(k1, A - 1);
-  if (d.contiguous() && k0 < inner) ops::lift<W, Sub>(d.row(k0), a.row(k0), a.row(k0 + 1), s, (inner - k0) * n);
+  if (d.contiguous() && k0 < inner) {
+    if (n == 1 && kAdjacent<W>)
+      ops::lift_adjacent<W, Sub>(d.row(k0), a.row(k0), s, inner - k0);
+    else
+      ops::lift<W, Sub>(d.row(k0), a.row(k0), a.row(k0 + 1), s, (inner - k0) * n);
+  }
   if (!d.contiguous())
     for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(d.row(k), a.row(k), a.row(k + 1), s, n);
   if (D == A && k1 == D && k0 <= D - 1) ops::border<Sub>(d.row(D - 1), a.row(D - 1), s, n);
@@ -207,7 +248,12 @@ inline void update(Band a, Band d, double s, index k0, index k1, index A, index 
     k0 = 1;
   }
   const index inner = std::min(k1, D);
-  if (a.contiguous() && k0 < inner) ops::lift<W, Sub>(a.row(k0), d.row(k0 - 1), d.row(k0), s, (inner - k0) * n);
+  if (a.contiguous() && k0 < inner) {
+    if (n == 1 && kAdjacent<W>)
+      ops::lift_adjacent<W, Sub>(a.row(k0), d.row(k0 - 1), s, inner - k0);
+    else
+      ops::lift<W, Sub>(a.row(k0), d.row(k0 - 1), d.row(k0), s, (inner - k0) * n);
+  }
   if (!a.contiguous())
     for (index k = k0; k < inner; ++k) ops::lift<W, Sub>(a.row(k), d.row(k - 1), d.row(k), s, n);
   if (A > D && k1 == A && k0 <= D) ops::border<Sub>(a.row(D), d.row(D - 1), s, n);
