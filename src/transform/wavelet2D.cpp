@@ -85,6 +85,11 @@ inline void copy_row(double *dst, const double *src, std::size_t n, bool stream)
   if (i < n) dst[i] = src[i];
 }
 
+// Asks for the n doubles at p to be brought into the second-level cache.
+inline void ahead(const double *p, index n) {
+  for (index i = 0; i < n; i += 8) _mm_prefetch(reinterpret_cast<const char *>(p + i), _MM_HINT_T1);
+}
+
 // A block of the matrix and its band in the buffer: band row k (row stride
 // `cols`) is matrix row r0 + k from column c0, for k < rows. The default block
 // is empty.
@@ -175,6 +180,9 @@ struct ForwardLevel : Level {
   const double *line(index y) const { return image ? image[y] : block() + y * w; }
   static void fill(void *ctx, index k0, index k1) {
     const auto *f = static_cast<const ForwardLevel *>(ctx);
+    // The rows of the next round are asked for now, so that memory delivers
+    // them while these are lifted.
+    for (index y = 2 * k1; y < std::min(4 * k1 - 2 * k0, f->h); ++y) ahead(f->line(y), f->w);
     for (index k = k0; k < k1; ++k) {
       if (2 * k < f->h) f->k.forward<R>(f->sc, f->line(2 * k), f->w, 1, f->even(k), f->even(k) + f->wc);
       if (2 * k + 1 < f->h) f->k.forward<R>(f->sc, f->line(2 * k + 1), f->w, 1, f->odd(k), f->odd(k) + f->wc);
@@ -217,6 +225,10 @@ struct InverseLevel : Level {
   static void fill(void *ctx, index k0, index k1) {
     const auto *v = static_cast<const InverseLevel *>(ctx);
     const std::size_t wc = std::size_t(v->wc), wf = std::size_t(v->wf), bytes = sizeof(double);
+    for (index k = k1; k < std::min(2 * k1 - k0, v->hf); ++k) {
+      ahead(v->coeffs[k] + wc, v->wf);
+      ahead(v->coeffs[v->hc + k], v->w);
+    }
     for (index k = k0; k < k1; ++k) {
       if (k < v->hc) {
         std::memcpy(v->even(k), v->low_low() + k * v->wc, wc * bytes);
