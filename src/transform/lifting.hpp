@@ -45,10 +45,23 @@ struct RowHook {
   }
 };
 
+// Where the inverse lifting of a line held in rings reads its source rows
+// instead of from its rings: row k of the low band is low(ctx, k, false)
+// for the columns before `split` and low(ctx, k, true) from it on, row k of
+// the high band high(ctx, k); each pointer is that of column 0 (so column j
+// is at pointer + j). The rows are read in place, which spares copying them
+// into the rings.
+struct Sources {
+  void *ctx = nullptr;
+  const double *(*low)(void *ctx, index k, bool right) = nullptr;
+  const double *(*high)(void *ctx, index k) = nullptr;
+  index split = 0;
+};
+
 using ForwardFn = void(const Scheme &sc, const double *x, index N, index c, double *a, double *d, RowHook done,
                        RowHook fill, index ring);
 using InverseFn = void(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
-                       index c, double *x, RowHook feed, RowHook done, index ring);
+                       index c, double *x, RowHook feed, RowHook done, index ring, const Sources *src);
 
 // Chunk of rows every step advances by per round: about 1024 doubles, so the
 // interleaved input, both bands and the lag of the later steps stay in cache.
@@ -101,10 +114,12 @@ struct Kernel {
   // a_src or d_src. `feed` is told of source rows just before they are first
   // read, so they can be filled then. With x null nothing is interleaved:
   // `done` is told of band rows once they are final instead.
+  // In rings, `src` may name where the source rows lie (see Sources);
+  // `feed` is then told of them all the same.
   template <Norm R>
   void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N, index c,
-               double *x, RowHook feed = {}, RowHook done = {}, index ring = 0) const {
-    inverse_of[int(R)](sc, a_src, d_src, a, d, N, c, x, feed, done, ring);
+               double *x, RowHook feed = {}, RowHook done = {}, index ring = 0, const Sources *src = nullptr) const {
+    inverse_of[int(R)](sc, a_src, d_src, a, d, N, c, x, feed, done, ring, src);
   }
 };
 

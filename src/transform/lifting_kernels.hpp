@@ -385,10 +385,13 @@ template <bool Fwd, int P, int W> struct Factors {
 // scaled by the forward lifting, unscaled before the inverse. `state` keeps
 // the stages between rounds (3 * P * W doubles).
 // Rows of the two rings for one round, looked up once: row k of a band at
-// a[k - first], for the rows a round reads and writes.
+// a[k - first], for the rows a round reads and writes; the rows a round
+// reads come from a_in and d_in, which are the rings' own rows unless the
+// inverse reads its sources where they lie (see Sources).
 struct RoundRows {
   index first;
   double *const *a, *const *d;
+  const double *const *a_in, *const *d_in;
 };
 
 template <bool Fwd, Norm R, int P, int W>
@@ -419,8 +422,8 @@ inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index
     put(j, va, vd);
   };
   auto get = [&](index k, V &va, V &vd) {
-    va = ops::ld<W>(rows.a[k - rows.first] + j0);
-    vd = k < D ? ops::ld<W>(rows.d[k - rows.first] + j0) : f.zero;
+    va = ops::ld<W>(rows.a_in[k - rows.first] + j0);
+    vd = k < D ? ops::ld<W>(rows.d_in[k - rows.first] + j0) : f.zero;
     if constexpr (!Fwd) {
       va = R == Norm::divide ? va / f.scale : va * f.inv;
       vd = vd * f.scale;
@@ -457,24 +460,40 @@ inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index
 // brought in by `fill` (forward) or `feed` (inverse) and handed out by
 // `done` once the last stage has passed them.
 template <bool Fwd, Norm R, int P, int W>
-void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHook in, RowHook done) {
-  const index c = a.c, full = c / W * W;
+void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHook in, RowHook done,
+          const Sources *src = nullptr, index granule = 1) {
+  const index c = a.c;
   std::vector<double> state(std::size_t(c) * 3 * P);
-  std::vector<double *> row_at(2 * std::size_t(rows + P));
+  // Per round: the ring rows, then the rows read (the ring rows, or the
+  // sources' rows left and right of their split).
+  const index span = rows + P;
+  std::vector<const double *> row_at(5 * std::size_t(span));
+  double **ring_a = const_cast<double **>(row_at.data()), **ring_d = ring_a + span;
+  const double **left = row_at.data() + 2 * span, **right = left + span, **high = right + span;
   const Factors<Fwd, P, W> wide(sc);
   const Factors<Fwd, P, 1> narrow(sc);
+  // The columns [j0, j1) with the rows of the low band in `low`.
+  auto sweep = [&](const RoundRows &at, index j0, index j1, index k0, index k1) {
+    index j = j0;
+    for (; j + W <= j1; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state.data() + 3 * P * j);
+    for (; j < j1; ++j) columns<Fwd, R, P, 1>(narrow, at, j, k0, k1, A, D, state.data() + 3 * P * j);
+  };
   index out = 0;
   for (index k0 = 0; k0 < A;) {
     const index k1 = std::min(k0 + rows, A), first = std::max<index>(0, k0 - P);
     for (index k = first; k < k1; ++k) {
-      row_at[std::size_t(k - first)] = a.row(k);
-      row_at[std::size_t(rows + P + k - first)] = d.row(k);
+      const std::size_t i = std::size_t(k - first);
+      ring_a[i] = a.row(k);
+      ring_d[i] = d.row(k);
+      left[i] = src ? src->low(src->ctx, k, false) : ring_a[i];
+      right[i] = src ? src->low(src->ctx, k, true) : ring_a[i];
+      high[i] = src ? (k < D ? src->high(src->ctx, k) : nullptr) : ring_d[i];
     }
-    const RoundRows at{first, row_at.data(), row_at.data() + rows + P};
     in(k0, k1);
-    for (index j = 0; j < full; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state.data() + 3 * P * j);
-    for (index j = full; j < c; ++j) columns<Fwd, R, P, 1>(narrow, at, j, k0, k1, A, D, state.data() + 3 * P * j);
-    const index ready = k1 == A ? A : std::max<index>(0, k1 - P);
+    const index split = src ? std::clamp<index>(src->split, 0, c) : c;
+    sweep({first, ring_a, ring_d, left, high}, 0, split, k0, k1);
+    sweep({first, ring_a, ring_d, right, high}, split, c, k0, k1);
+    const index ready = k1 == A ? A : std::max<index>(0, k1 - P) / granule * granule;
     done(out, ready);
     out = std::max(out, ready);
     k0 = k1;
@@ -576,8 +595,32 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a_p, d
 
 template <Norm R, int W>
 void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a_p, double *d_p, index N, index c,
-             double *x, RowHook feed, RowHook done, index ring) {
+             double *x, RowHook feed, RowHook done, index ring, const Sources *src) {
   if (N <= 0 || c <= 0) return;
+  // Sources read in place by the sweeps below are first copied into the
+  // rings, row by row as they are asked for.
+  struct Gather {
+    RowHook feed;
+    const Sources *src;
+    Band a, d;
+    index D;
+    static void rows(void *ctx, index k0, index k1) {
+      const auto *g = static_cast<const Gather *>(ctx);
+      g->feed(k0, k1);
+      const index c = g->a.c, split = std::clamp<index>(g->src->split, 0, c);
+      for (index k = k0; k < k1; ++k) {
+        const double *left = g->src->low(g->src->ctx, k, false), *right = g->src->low(g->src->ctx, k, true);
+        std::memcpy(g->a.row(k), left, std::size_t(split) * sizeof(double));
+        std::memcpy(g->a.row(k) + split, right + split, std::size_t(c - split) * sizeof(double));
+        if (k < g->D) std::memcpy(g->d.row(k), g->src->high(g->src->ctx, k), std::size_t(c) * sizeof(double));
+      }
+    }
+  };
+  Gather gather{feed, src, {a_p, c, ring, c}, {d_p, c, ring, c}, N / 2};
+  if (src && ring && !x && !(N > 1 && (sc.pairs == 1 || sc.pairs == 2))) {
+    feed = {Gather::rows, &gather};
+    src = nullptr;
+  }
   if (N == 1) {
     feed(0, 1);
     if (x)
@@ -593,9 +636,9 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
   const Band a_in{const_cast<double *>(a_src), c, ring, c}, d_in{const_cast<double *>(d_src), c, ring, c};
   if (ring && !x && (P == 1 || P == 2)) {
     if (P == 1)
-      pipe::line<false, R, 1, W>(sc, a, d, A, D, ring_round_rows(c), feed, done);
+      pipe::line<false, R, 1, W>(sc, a, d, A, D, ring_round_rows(c), feed, done, src);
     else
-      pipe::line<false, R, 2, W>(sc, a, d, A, D, ring_round_rows(c), feed, done);
+      pipe::line<false, R, 2, W>(sc, a, d, A, D, ring_round_rows(c), feed, done, src);
     return;
   }
   // prog[0]: rows unscaled; prog[1+2q]: rows of a whose update q is undone;
@@ -664,8 +707,9 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
   }                                                                                                            \
   template <Norm R>                                                                                            \
   ATTR void SET##_inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d,   \
-                           index N, index c, double *x, RowHook feed, RowHook done, index ring) {              \
-    kernels::inverse<R, W>(sc, a_src, d_src, a, d, N, c, x, feed, done, ring);                                 \
+                           index N, index c, double *x, RowHook feed, RowHook done, index ring,                \
+                           const Sources *src) {                                                               \
+    kernels::inverse<R, W>(sc, a_src, d_src, a, d, N, c, x, feed, done, ring, src);                            \
   }                                                                                                            \
   }                                                                                                            \
   const Kernel SET##_kernel = {#SET,                                                                               \

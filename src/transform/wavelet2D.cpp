@@ -222,19 +222,24 @@ struct InverseLevel : Level {
   ImageRows result;
   double *scratch;
   using Level::Level;
+  // The column lifting reads its rows where they lie: row k of the low band
+  // is this level's low_low row k, then the high_low part of coefficient
+  // row k; row k of the high band is coefficient row hc + k.
+  static const double *low(void *ctx, index k, bool high_low) {
+    const auto *v = static_cast<const InverseLevel *>(ctx);
+    return high_low ? v->coeffs[k] : v->low_low() + k * v->wc;
+  }
+  static const double *high(void *ctx, index k) {
+    const auto *v = static_cast<const InverseLevel *>(ctx);
+    return v->coeffs[v->hc + k];
+  }
+  // Before a round reads its rows, the next round's are asked for.
   static void fill(void *ctx, index k0, index k1) {
     const auto *v = static_cast<const InverseLevel *>(ctx);
-    const std::size_t wc = std::size_t(v->wc), wf = std::size_t(v->wf), bytes = sizeof(double);
-    for (index k = k1; k < std::min(2 * k1 - k0, v->hf); ++k) {
-      ahead(v->coeffs[k] + wc, v->wf);
-      ahead(v->coeffs[v->hc + k], v->w);
-    }
-    for (index k = k0; k < k1; ++k) {
-      if (k < v->hc) {
-        std::memcpy(v->even(k), v->low_low() + k * v->wc, wc * bytes);
-        if (wf > 0) std::memcpy(v->even(k) + wc, v->coeffs[k] + wc, wf * bytes);
-      }
-      if (k < v->hf) std::memcpy(v->odd(k), v->coeffs[v->hc + k], (wc + wf) * bytes);
+    for (index k = k1; k < std::min(2 * k1 - k0, v->hc); ++k) {
+      ahead(v->low_low() + k * v->wc, v->wc);
+      ahead(v->coeffs[k] + v->wc, v->wf);
+      if (k < v->hf) ahead(v->coeffs[v->hc + k], v->w);
     }
   }
   void line(index y, double *row) const {
@@ -251,7 +256,10 @@ struct InverseLevel : Level {
       if (2 * k + 1 < v->h) v->line(2 * k + 1, v->odd(k));
     }
   }
-  void run() { k.inverse<R>(sc, lo, hi, lo, hi, h, w, nullptr, {fill, this}, {done, this}, ring); }
+  void run() {
+    const zu::lifting::Sources src{this, low, high, wc};
+    k.inverse<R>(sc, lo, hi, lo, hi, h, w, nullptr, {fill, this}, {done, this}, ring, &src);
+  }
 };
 
 // The last low_low in the buffer and in the transformed matrix (top left);

@@ -184,10 +184,37 @@ std::string check_rings(const lf::Kernel &w, int r, const lf::Scheme &sc, index 
   i.a_in = a.data();
   i.d_in = d.data();
   w.inverse_of[r](sc, i.a.data(), i.d.data(), i.a.data(), i.d.data(), N, c, nullptr, {RingLine::bring_bands, &i},
-                  {RingLine::take_line, &i}, i.ring);
+                  {RingLine::take_line, &i}, i.ring, nullptr);
   if (!i.in_order || i.next_in != i.A || i.next_out != i.A) return "ring inverse: rows out of order or not all";
   if (std::memcmp(i.y_out.data(), y.data(), sizeof(double) * std::size_t(N * c)) != 0)
     return "ring inverse differs from whole bands";
+  // Again with the sources read where they lie: the low band cut in two
+  // places at a column, each holding NaN where the other holds the band.
+  struct Split {
+    std::vector<double> left, right;
+    const double *d;
+    index c;
+    static const double *low(void *ctx, index k, bool right_part) {
+      auto *s = static_cast<Split *>(ctx);
+      return (right_part ? s->right : s->left).data() + k * s->c;
+    }
+    static const double *high(void *ctx, index k) {
+      auto *s = static_cast<Split *>(ctx);
+      return s->d + k * s->c;
+    }
+  };
+  for (index split : {index(0), c / 2, c}) {
+    Split parts{a, a, d.data(), c};
+    for (index k = 0; k < i.A; ++k)
+      for (index j = 0; j < c; ++j) (j < split ? parts.right : parts.left)[std::size_t(k * c + j)] = std::nan("");
+    const lf::Sources src{&parts, Split::low, Split::high, split};
+    RingLine s(N, c, lf::ring_rows(sc, c));
+    w.inverse_of[r](sc, s.a.data(), s.d.data(), s.a.data(), s.d.data(), N, c, nullptr, {}, {RingLine::take_line, &s},
+                    s.ring, &src);
+    if (!s.in_order || s.next_out != s.A) return "ring inverse from sources: rows out of order or not all";
+    if (std::memcmp(s.y_out.data(), y.data(), sizeof(double) * std::size_t(N * c)) != 0)
+      return "ring inverse from sources split at " + std::to_string(split) + " differs from whole bands";
+  }
   return "";
 }
 
@@ -238,7 +265,7 @@ std::string check_kernel(const lf::Kernel &w) {
         std::vector<double> as(na, nan), ds(nd, nan), y(x.size());
         LazySource lazy{{A, D, s.c}, a.data(), d.data(), as.data(), ds.data()};
         w.inverse_of[r](sc, as.data(), ds.data(), as.data(), ds.data(), s.N, s.c, y.data(), {LazySource::fill, &lazy}, {},
-                        0);
+                        0, nullptr);
         if (!lazy.in_order || lazy.next != A) return where + ": inverse asked for rows out of order or not all";
         if (const std::string e = check_rings(w, r, sc, s.N, s.c, x, a, d, y); !e.empty()) return where + ": " + e;
         for (index j = 0; j < s.c; ++j) {
