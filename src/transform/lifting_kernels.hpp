@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -98,6 +99,11 @@ inline void lift(double *dst, const double *l, const double *r, double s, index 
     st<W>(dst + i, Sub ? ld<W>(dst + i) - t0 : ld<W>(dst + i) + t0);
     st<W>(dst + i + W, Sub ? ld<W>(dst + i + W) - t1 : ld<W>(dst + i + W) + t1);
   }
+  if (i + W <= n) {
+    vd<W> t = vs * (ld<W>(l + i) + ld<W>(r + i));
+    st<W>(dst + i, Sub ? ld<W>(dst + i) - t : ld<W>(dst + i) + t);
+    i += W;
+  }
   for (; i < n; ++i) {
     double t = s * (l[i] + r[i]);
     dst[i] = Sub ? dst[i] - t : dst[i] + t;
@@ -118,14 +124,21 @@ template <int W, bool Sub>
 inline void lift_adjacent(double *dst, const double *l, double s, index n) {
   const vd<W> vs = splat<W>(s);
   index i = 0;
-  if (n >= 2 * W + 1) {
+  // l holds n + 1 elements: a vector of W results at i reads l[i .. i+W],
+  // that is the vector at i and the first element of the one at i + W.
+  if (n + 1 >= 2 * W) {
     vd<W> v = ld<W>(l);
-    for (; i + 2 * W < n; i += 2 * W) {
+    for (; i + 3 * W <= n + 1; i += 2 * W) {
       const vd<W> w = ld<W>(l + i + W), x = ld<W>(l + i + 2 * W);
       const vd<W> t0 = vs * (v + next_of<W>(v, w)), t1 = vs * (w + next_of<W>(w, x));
       st<W>(dst + i, Sub ? ld<W>(dst + i) - t0 : ld<W>(dst + i) + t0);
       st<W>(dst + i + W, Sub ? ld<W>(dst + i + W) - t1 : ld<W>(dst + i + W) + t1);
       v = x;
+    }
+    for (; i + 2 * W <= n + 1; i += W) {
+      const vd<W> w = ld<W>(l + i + W), t = vs * (v + next_of<W>(v, w));
+      st<W>(dst + i, Sub ? ld<W>(dst + i) - t : ld<W>(dst + i) + t);
+      v = w;
     }
   }
   for (; i < n; ++i) {
@@ -463,20 +476,23 @@ template <bool Fwd, Norm R, int P, int W>
 void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHook in, RowHook done,
           const Sources *src = nullptr, index granule = 1) {
   const index c = a.c;
-  std::vector<double> state(std::size_t(c) * 3 * P);
-  // Per round: the ring rows, then the rows read (the ring rows, or the
-  // sources' rows left and right of their split).
+  // The stages' state, each part written before it is first read, and per
+  // round the ring rows, then the rows read (the ring rows, or the sources'
+  // rows left and right of their split). One block, not cleared.
+  static_assert(sizeof(double *) == sizeof(double) && alignof(double *) == alignof(double));
   const index span = rows + P;
-  std::vector<const double *> row_at(5 * std::size_t(span));
-  double **ring_a = const_cast<double **>(row_at.data()), **ring_d = ring_a + span;
-  const double **left = row_at.data() + 2 * span, **right = left + span, **high = right + span;
+  const std::size_t state_doubles = std::size_t(c) * 3 * P;
+  const std::unique_ptr<double[]> work(new double[state_doubles + 5 * std::size_t(span)]);
+  double *const state_at = work.get();
+  auto **ring_a = reinterpret_cast<double **>(work.get() + state_doubles), **ring_d = ring_a + span;
+  auto **left = const_cast<const double **>(ring_d + span), **right = left + span, **high = right + span;
   const Factors<Fwd, P, W> wide(sc);
   const Factors<Fwd, P, 1> narrow(sc);
   // The columns [j0, j1) with the rows of the low band in `low`.
   auto sweep = [&](const RoundRows &at, index j0, index j1, index k0, index k1) {
     index j = j0;
-    for (; j + W <= j1; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state.data() + 3 * P * j);
-    for (; j < j1; ++j) columns<Fwd, R, P, 1>(narrow, at, j, k0, k1, A, D, state.data() + 3 * P * j);
+    for (; j + W <= j1; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state_at + 3 * P * j);
+    for (; j < j1; ++j) columns<Fwd, R, P, 1>(narrow, at, j, k0, k1, A, D, state_at + 3 * P * j);
   };
   index out = 0;
   for (index k0 = 0; k0 < A;) {
@@ -509,11 +525,12 @@ struct Progress {
   index small[64];
   std::vector<index> big;
   index *at, *from, *to;
-  explicit Progress(index n) : small{}, at(small) {
+  explicit Progress(index n) : at(small) {
     if (3 * n > 64) {
       big.assign(std::size_t(3 * n), 0);
       at = big.data();
     }
+    std::fill(at, at + n, index(0));
     from = at + n;
     to = at + 2 * n;
   }
