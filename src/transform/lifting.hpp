@@ -62,6 +62,10 @@ using ForwardFn = void(const Scheme &sc, const double *x, index N, index c, doub
                        RowHook fill, index ring);
 using InverseFn = void(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N,
                        index c, double *x, RowHook feed, RowHook done, index ring, const Sources *src);
+using ForwardLinesFn = void(const Scheme &sc, const double *const *x, double *const *lo, double *const *hi, index n,
+                            index N);
+using InverseLinesFn = void(const Scheme &sc, double *const *lo, double *const *hi, double *const *x, index n,
+                            index N);
 
 // Chunk of rows every step advances by per round: about 1024 doubles, so the
 // interleaved input, both bands and the lag of the later steps stay in cache.
@@ -93,6 +97,8 @@ struct Kernel {
   const char *name;
   ForwardFn *forward_of[2];  // by Norm
   InverseFn *inverse_of[2];
+  ForwardLinesFn *forward_lines_of[2];
+  InverseLinesFn *inverse_lines_of[2];
 
   // Forward lifting of one line: x holds N rows of c doubles (c == 1: a
   // plain signal; c > 1: the columns of a block, lifted together); the low
@@ -120,6 +126,22 @@ struct Kernel {
   void inverse(const Scheme &sc, const double *a_src, const double *d_src, double *a, double *d, index N, index c,
                double *x, RowHook feed = {}, RowHook done = {}, index ring = 0, const Sources *src = nullptr) const {
     inverse_of[int(R)](sc, a_src, d_src, a, d, N, c, x, feed, done, ring, src);
+  }
+  // forward() of n lines of N samples each (c == 1): line r from x[r] into
+  // lo[r] and hi[r]. Vector kernels lift groups of lines together, across
+  // the lines, which spares most of the loads and stores of line-by-line
+  // lifting; the results are the same.
+  template <Norm R>
+  void forward_lines(const Scheme &sc, const double *const *x, double *const *lo, double *const *hi, index n,
+                     index N) const {
+    forward_lines_of[int(R)](sc, x, lo, hi, n, N);
+  }
+  // inverse() of n lines: the bands lo[r], hi[r] (which it uses as work
+  // space) back to line x[r].
+  template <Norm R>
+  void inverse_lines(const Scheme &sc, double *const *lo, double *const *hi, double *const *x, index n,
+                     index N) const {
+    inverse_lines_of[int(R)](sc, lo, hi, x, n, N);
   }
 };
 

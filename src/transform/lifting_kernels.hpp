@@ -29,6 +29,7 @@
 #define ZU_TRANSFORM_LIFTING_KERNELS_HPP
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -223,8 +224,9 @@ inline void merge(double *x, const double *a, const double *d, index k0, index k
 struct Band {
   double *p;
   index c, ring, n;
-  double *row(index k) const { return p + (ring ? k % ring : k) * c; }
-  Band columns(index j, index count) const { return {p + j, c, ring, count}; }
+  index mask = 0;  // ring - 1 for a ring of a power of two rows, found without a division
+  double *row(index k) const { return p + (mask ? k & mask : ring ? k % ring : k) * c; }
+  Band columns(index j, index count) const { return {p + j, c, ring, count, mask}; }
   bool contiguous() const { return !ring && n == c; }
 };
 
@@ -471,7 +473,8 @@ inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index
 
 // A whole line in rings through the pipeline: rounds of `rows` rows,
 // brought in by `fill` (forward) or `feed` (inverse) and handed out by
-// `done` once the last stage has passed them.
+// `done` once the last stage has passed them, in runs of a multiple of
+// `granule` rows but for the last.
 template <bool Fwd, Norm R, int P, int W>
 void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHook in, RowHook done,
           const Sources *src = nullptr, index granule = 1) {
@@ -482,9 +485,13 @@ void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHoo
   static_assert(sizeof(double *) == sizeof(double) && alignof(double *) == alignof(double));
   const index span = rows + P;
   const std::size_t state_doubles = std::size_t(c) * 3 * P;
-  const std::unique_ptr<double[]> work(new double[state_doubles + 5 * std::size_t(span)]);
-  double *const state_at = work.get();
-  auto **ring_a = reinterpret_cast<double **>(work.get() + state_doubles), **ring_d = ring_a + span;
+  const std::size_t work_doubles = state_doubles + 5 * std::size_t(span);
+  // Narrow lines, and lines lifted across, keep it on the stack.
+  double on_stack[1024];
+  const std::unique_ptr<double[]> on_heap(work_doubles > 1024 ? new double[work_doubles] : nullptr);
+  double *const work = on_heap ? on_heap.get() : on_stack;
+  double *const state_at = work;
+  auto **ring_a = reinterpret_cast<double **>(work + state_doubles), **ring_d = ring_a + span;
   auto **left = const_cast<const double **>(ring_d + span), **right = left + span, **high = right + span;
   const Factors<Fwd, P, W> wide(sc);
   const Factors<Fwd, P, 1> narrow(sc);
@@ -517,6 +524,138 @@ void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHoo
 }
 
 }  // namespace pipe
+
+// W lines of a picture lifted together along the lines: blocks of W samples
+// of W lines are transposed so that a vector holds the same sample of every
+// line, the register pipeline above runs along the lines on such vectors
+// (its "columns" are the W lines), and the results are transposed back.
+// Each sample still goes through the operations of the line's own lifting.
+namespace across {
+
+// The W x W block v[0..W) (v[i] a vector) transposed in place.
+template <int W> inline void transpose(ops::vd<W> *v) {
+  if constexpr (W == 2) {
+    const ops::vd<2> r0 = __builtin_shufflevector(v[0], v[1], 0, 2), r1 = __builtin_shufflevector(v[0], v[1], 1, 3);
+    v[0] = r0, v[1] = r1;
+  } else if constexpr (W == 4) {
+    const ops::vd<4> t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6), t1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+    const ops::vd<4> t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6), t3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+    v[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    v[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    v[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    v[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  } else {
+    ops::vd<8> t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+      t[i] = __builtin_shufflevector(v[i], v[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+      t[i + 1] = __builtin_shufflevector(v[i], v[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4)
+      for (int j = 0; j < 2; ++j) {
+        u[i + j] = __builtin_shufflevector(t[i + j], t[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + j + 2] = __builtin_shufflevector(t[i + j], t[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+      }
+    for (int j = 0; j < 4; ++j) {
+      v[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+      v[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+  }
+}
+
+// Rows of the pipeline taken in per round, and the ring around them (a
+// power of two, so that a row's place costs no division).
+template <int W> constexpr index kRound = 4 * W;
+template <int W> constexpr index kRing = std::bit_ceil(std::size_t(kRound<W> + 2 + W + 4));
+
+// The forward lifting of lines x[0..W) (N samples each) into lo[r] and
+// hi[r]. The rings hold, for every pipeline row k, samples 2k (low) and
+// 2k + 1 (high) of the W lines.
+template <Norm R, int P, int W> struct Forward {
+  const double *const *x;
+  double *const *lo, *const *hi;
+  index N, A, D;
+  Band a, d;
+
+  static void fill(void *ctx, index k0, index k1) {
+    auto *f = static_cast<Forward *>(ctx);
+    const index n0 = 2 * k0, n1 = std::min(2 * k1, f->N);
+    index n = n0;
+    for (; n + W <= n1; n += W) {
+      ops::vd<W> v[W];
+      for (int r = 0; r < W; ++r) v[r] = ops::ld<W>(f->x[r] + n);
+      transpose<W>(v);
+      for (int i = 0; i < W; i += 2) {
+        ops::st<W>(f->a.row((n + i) / 2), v[i]);
+        ops::st<W>(f->d.row((n + i) / 2), v[i + 1]);
+      }
+    }
+    for (; n < n1; ++n) {
+      double *to = (n % 2 ? f->d : f->a).row(n / 2);
+      for (int r = 0; r < W; ++r) to[r] = f->x[r][n];
+    }
+  }
+  static void put(const Band &b, double *const *to, index k0, index k1) {
+    index k = k0;
+    for (; k + W <= k1; k += W) {
+      ops::vd<W> v[W];
+      for (int i = 0; i < W; ++i) v[i] = ops::ld<W>(b.row(k + i));
+      transpose<W>(v);
+      for (int r = 0; r < W; ++r) ops::st<W>(to[r] + k, v[r]);
+    }
+    for (; k < k1; ++k)
+      for (int r = 0; r < W; ++r) to[r][k] = b.row(k)[r];
+  }
+  static void done(void *ctx, index k0, index k1) {
+    auto *f = static_cast<Forward *>(ctx);
+    put(f->a, f->lo, k0, k1);
+    put(f->d, f->hi, k0, std::min(k1, f->D));
+  }
+};
+
+// The inverse: bands lo[r], hi[r] of lines x[0..W) back to the lines.
+template <Norm R, int P, int W> struct Inverse {
+  double *const *lo, *const *hi;
+  double *const *x;
+  index N, A, D;
+  Band a, d;
+
+  static void get(const Band &b, const double *const *from, index k0, index k1) {
+    index k = k0;
+    for (; k + W <= k1; k += W) {
+      ops::vd<W> v[W];
+      for (int r = 0; r < W; ++r) v[r] = ops::ld<W>(from[r] + k);
+      transpose<W>(v);
+      for (int i = 0; i < W; ++i) ops::st<W>(b.row(k + i), v[i]);
+    }
+    for (; k < k1; ++k)
+      for (int r = 0; r < W; ++r) b.row(k)[r] = from[r][k];
+  }
+  static void feed(void *ctx, index k0, index k1) {
+    auto *v = static_cast<Inverse *>(ctx);
+    get(v->a, v->lo, k0, k1);
+    get(v->d, v->hi, k0, std::min(k1, v->D));
+  }
+  static void done(void *ctx, index k0, index k1) {
+    auto *f = static_cast<Inverse *>(ctx);
+    const index n1 = std::min(2 * k1, f->N);
+    index n = 2 * k0;
+    for (; n + W <= n1; n += W) {
+      ops::vd<W> v[W];
+      for (int i = 0; i < W; i += 2) {
+        v[i] = ops::ld<W>(f->a.row((n + i) / 2));
+        v[i + 1] = ops::ld<W>(f->d.row((n + i) / 2));
+      }
+      transpose<W>(v);
+      for (int r = 0; r < W; ++r) ops::st<W>(f->x[r] + n, v[r]);
+    }
+    for (; n < n1; ++n) {
+      const double *from = (n % 2 ? f->d : f->a).row(n / 2);
+      for (int r = 0; r < W; ++r) f->x[r][n] = from[r];
+    }
+  }
+};
+
+}  // namespace across
 
 // Counters of the pipelined steps and the rows each step covers in the
 // current round, on the stack for the usual schemes and on the heap for
@@ -707,6 +846,61 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
   }
 }
 
+// Lines shorter than this are lifted across in groups: the cost of a call
+// for one line, its setup and its scalar tails, outweighs the transposes.
+// From this length on, a line's own lifting runs as fast or faster.
+constexpr index kAcrossBelow = 128;
+
+// forward_lines() and inverse_lines() of lifting.hpp at vector width W:
+// groups of W lines of a length from 2W to kAcrossBelow across, the other
+// lines one by one, as are those of schemes the pipeline does not take.
+template <Norm R, int W>
+void forward_lines(const Scheme &sc, const double *const *x, double *const *lo, double *const *hi, index n,
+                   index N) {
+  index r = 0;
+  if constexpr (W > 1) {
+    const int P = sc.pairs;
+    if ((P == 1 || P == 2) && N >= 2 * W && N < kAcrossBelow) {
+      const index A = (N + 1) / 2, D = N / 2, ring = across::kRing<W>;
+      alignas(64) double rings[2 * across::kRing<W> * W];
+      const Band a{rings, W, ring, W, ring - 1}, d{rings + ring * W, W, ring, W, ring - 1};
+      for (; r + W <= n; r += W) {
+        if (P == 1) {
+          across::Forward<R, 1, W> f{x + r, lo + r, hi + r, N, A, D, a, d};
+          pipe::line<true, R, 1, W>(sc, a, d, A, D, across::kRound<W>, {f.fill, &f}, {f.done, &f}, nullptr, W);
+        } else {
+          across::Forward<R, 2, W> f{x + r, lo + r, hi + r, N, A, D, a, d};
+          pipe::line<true, R, 2, W>(sc, a, d, A, D, across::kRound<W>, {f.fill, &f}, {f.done, &f}, nullptr, W);
+        }
+      }
+    }
+  }
+  for (; r < n; ++r) forward<R, W>(sc, x[r], N, 1, lo[r], hi[r], {}, {}, 0);
+}
+
+template <Norm R, int W>
+void inverse_lines(const Scheme &sc, double *const *lo, double *const *hi, double *const *x, index n, index N) {
+  index r = 0;
+  if constexpr (W > 1) {
+    const int P = sc.pairs;
+    if ((P == 1 || P == 2) && N >= 2 * W && N < kAcrossBelow) {
+      const index A = (N + 1) / 2, D = N / 2, ring = across::kRing<W>;
+      alignas(64) double rings[2 * across::kRing<W> * W];
+      const Band a{rings, W, ring, W, ring - 1}, d{rings + ring * W, W, ring, W, ring - 1};
+      for (; r + W <= n; r += W) {
+        if (P == 1) {
+          across::Inverse<R, 1, W> v{lo + r, hi + r, x + r, N, A, D, a, d};
+          pipe::line<false, R, 1, W>(sc, a, d, A, D, across::kRound<W>, {v.feed, &v}, {v.done, &v}, nullptr, W);
+        } else {
+          across::Inverse<R, 2, W> v{lo + r, hi + r, x + r, N, A, D, a, d};
+          pipe::line<false, R, 2, W>(sc, a, d, A, D, across::kRound<W>, {v.feed, &v}, {v.done, &v}, nullptr, W);
+        }
+      }
+    }
+  }
+  for (; r < n; ++r) inverse<R, W>(sc, lo[r], hi[r], lo[r], hi[r], N, 1, x[r], {}, {}, 0, nullptr);
+}
+
 }  // namespace zu::lifting::kernels
 
 // Defines SET_kernel of lifting.hpp, named "SET": the kernels above at width W,
@@ -728,10 +922,22 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
                            const Sources *src) {                                                               \
     kernels::inverse<R, W>(sc, a_src, d_src, a, d, N, c, x, feed, done, ring, src);                            \
   }                                                                                                            \
+  template <Norm R>                                                                                            \
+  ATTR void SET##_forward_lines(const Scheme &sc, const double *const *x, double *const *lo, double *const *hi, \
+                                 index n, index N) {                                                           \
+    kernels::forward_lines<R, W>(sc, x, lo, hi, n, N);                                                         \
   }                                                                                                            \
-  const Kernel SET##_kernel = {#SET,                                                                               \
-                       {SET##_forward<Norm::divide>, SET##_forward<Norm::reciprocal>},                       \
-                       {SET##_inverse<Norm::divide>, SET##_inverse<Norm::reciprocal>}};                      \
+  template <Norm R>                                                                                            \
+  ATTR void SET##_inverse_lines(const Scheme &sc, double *const *lo, double *const *hi, double *const *x,      \
+                                 index n, index N) {                                                           \
+    kernels::inverse_lines<R, W>(sc, lo, hi, x, n, N);                                                         \
+  }                                                                                                            \
+  }                                                                                                            \
+  const Kernel SET##_kernel = {#SET,                                                                           \
+                               {SET##_forward<Norm::divide>, SET##_forward<Norm::reciprocal>},               \
+                               {SET##_inverse<Norm::divide>, SET##_inverse<Norm::reciprocal>},               \
+                               {SET##_forward_lines<Norm::divide>, SET##_forward_lines<Norm::reciprocal>},   \
+                               {SET##_inverse_lines<Norm::divide>, SET##_inverse_lines<Norm::reciprocal>}};  \
   }
 
 #endif  // ZU_TRANSFORM_LIFTING_KERNELS_HPP

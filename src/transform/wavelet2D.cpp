@@ -141,6 +141,11 @@ struct ImageRows {
   }
 };
 
+// Lines a level lifts along the row at a time: enough for every vector
+// width to lift them together (Kernel::forward_lines); the finest level of
+// the inverse rebuilds as many rows of the image in its scratch rows.
+constexpr index kLineBatch = 16;
+
 // What one level works with. A level is a single pass: the column lifting
 // of the whole block width runs in two rings of rows (the block's even rows
 // and its odd rows, each lifted along the row into [low | high] halves), so
@@ -183,9 +188,17 @@ struct ForwardLevel : Level {
     // The rows of the next round are asked for now, so that memory delivers
     // them while these are lifted.
     for (index y = 2 * k1; y < std::min(4 * k1 - 2 * k0, f->h); ++y) ahead(f->line(y), f->w);
-    for (index k = k0; k < k1; ++k) {
-      if (2 * k < f->h) f->k.forward<R>(f->sc, f->line(2 * k), f->w, 1, f->even(k), f->even(k) + f->wc);
-      if (2 * k + 1 < f->h) f->k.forward<R>(f->sc, f->line(2 * k + 1), f->w, 1, f->odd(k), f->odd(k) + f->wc);
+    const double *x[kLineBatch];
+    double *lo[kLineBatch], *hi[kLineBatch];
+    for (index y0 = 2 * k0, y1 = std::min(2 * k1, f->h); y0 < y1; y0 += kLineBatch) {
+      const index n = std::min(kLineBatch, y1 - y0);
+      for (index i = 0; i < n; ++i) {
+        const index y = y0 + i;
+        x[i] = f->line(y);
+        lo[i] = y % 2 ? f->odd(y / 2) : f->even(y / 2);
+        hi[i] = lo[i] + f->wc;
+      }
+      f->k.forward_lines<R>(f->sc, x, lo, hi, n, f->w);
     }
   }
   static void done(void *ctx, index k0, index k1) {
@@ -215,8 +228,8 @@ struct ForwardLevel : Level {
 // the buffer (written by the coarser level), its details from `coeffs`;
 // each output row, as soon as it is final, goes to the next finer level's
 // low_low place or, at the finest level, to `result` and, with `keep`, to
-// the second page, rebuilt in the scratch row so that neither place is read
-// before it is written.
+// the second page, rebuilt in the scratch rows so that neither place is
+// read before it is written.
 struct InverseLevel : Level {
   mat coeffs;
   ImageRows result;
@@ -242,18 +255,23 @@ struct InverseLevel : Level {
       if (k < v->hf) ahead(v->coeffs[v->hc + k], v->w);
     }
   }
-  void line(index y, double *row) const {
-    double *out = l > 0 ? block() + y * w : scratch;
-    k.inverse<R>(sc, row, row + wc, row, row + wc, w, 1, out);
-    if (l > 0) return;
-    result.put(y, out, w, stream);
-    if (keep) copy_row(block() + y * w, out, std::size_t(w), stream);
-  }
   static void done(void *ctx, index k0, index k1) {
     const auto *v = static_cast<const InverseLevel *>(ctx);
-    for (index k = k0; k < k1; ++k) {
-      if (2 * k < v->h) v->line(2 * k, v->even(k));
-      if (2 * k + 1 < v->h) v->line(2 * k + 1, v->odd(k));
+    double *lo[kLineBatch], *hi[kLineBatch], *x[kLineBatch];
+    for (index y0 = 2 * k0, y1 = std::min(2 * k1, v->h); y0 < y1; y0 += kLineBatch) {
+      const index n = std::min(kLineBatch, y1 - y0);
+      for (index i = 0; i < n; ++i) {
+        const index y = y0 + i;
+        lo[i] = y % 2 ? v->odd(y / 2) : v->even(y / 2);
+        hi[i] = lo[i] + v->wc;
+        x[i] = v->l > 0 ? v->block() + y * v->w : v->scratch + i * v->w;
+      }
+      v->k.inverse_lines<R>(v->sc, lo, hi, x, n, v->w);
+      if (v->l > 0) continue;
+      for (index i = 0; i < n; ++i) {
+        v->result.put(y0 + i, x[i], v->w, v->stream);
+        if (v->keep) copy_row(v->block() + (y0 + i) * v->w, x[i], std::size_t(v->w), v->stream);
+      }
     }
   }
   void run() {
@@ -298,13 +316,13 @@ bool run_rows(zu_wavelet2D_t *w, mat m, bool keep, MakeResult make_result) {
   if (!B) return false;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
   const zu::lifting::Kernel &k = zu::lifting::kernel();
-  // The rings of the widest level and the scratch row of the finest.
+  // The rings of the widest level and the scratch rows of the finest.
   index ring_doubles = 0;
   for (int l = 0; l < g.J; ++l) {
     const index wl = ceil_shift(W, l);
     ring_doubles = std::max(ring_doubles, 2 * zu::lifting::ring_rows(sc, wl) * wl);
   }
-  vec rings = g.J > 0 ? vec_new(idx_t(ring_doubles + W)) : nullptr;
+  vec rings = g.J > 0 ? vec_new(idx_t(ring_doubles + kLineBatch * W)) : nullptr;
   if (g.J > 0 && !rings) return false;
   const auto ring_of = [&](int l) { return zu::lifting::ring_rows(sc, ceil_shift(W, l)); };
   // The inverse's result is made as late as possible, so that its freshly

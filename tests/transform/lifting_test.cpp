@@ -286,6 +286,54 @@ std::string check_kernel(const lf::Kernel &w) {
   return "";
 }
 
+// Many lines lifted together must give each line's own lifting bit for
+// bit: group sizes around every vector width, lengths that leave every
+// tail, and schemes the grouped path takes and those it leaves to lines.
+std::string check_lines(const lf::Kernel &w) {
+  const index counts[] = {1, 2, 3, 4, 5, 8, 9, 17};
+  const index lengths[] = {1, 2, 3, 5, 15, 16, 17, 31, 32, 33, 64, 301};
+  const struct {
+    const char *name;
+    const zu_wavelet_lifting_t *lifting;
+  } schemes[] = {{"5/3", zu_wavelet_lifting_53}, {"9/7", zu_wavelet_lifting_97}, {"three pairs", &kThreePairs}};
+  unsigned seed = 7;
+  for (index n : counts)
+    for (index N : lengths)
+      for (const auto &[name, l] : schemes)
+        for (int r : {0, 1}) {
+          const lf::Scheme sc = lf::scheme(l);
+          const index A = (N + 1) / 2, D = N / 2;
+          const std::string where = std::string(w.name) + " lines " + std::to_string(n) + " N=" + std::to_string(N) +
+                                    " " + name + (r ? " reciprocal" : " divide");
+          std::vector<std::vector<double>> x, lo, hi, back, elo, ehi, eback;
+          std::vector<const double *> xp;
+          std::vector<double *> lop, hip, backp;
+          for (index i = 0; i < n; ++i) {
+            x.push_back(block(N, 1, seed++));
+            lo.emplace_back(std::size_t(A), 0.0), hi.emplace_back(std::size_t(D) + 1, 0.0);
+            back.emplace_back(std::size_t(N), 0.0);
+            elo.emplace_back(std::size_t(A)), ehi.emplace_back(std::size_t(D) + 1), eback.emplace_back(std::size_t(N));
+            w.forward_of[r](sc, x[i].data(), N, 1, elo[i].data(), ehi[i].data(), {}, {}, 0);
+            std::vector<double> a = elo[i], d = ehi[i];
+            w.inverse_of[r](sc, a.data(), d.data(), a.data(), d.data(), N, 1, eback[i].data(), {}, {}, 0, nullptr);
+          }
+          for (index i = 0; i < n; ++i) {
+            xp.push_back(x[i].data()), lop.push_back(lo[i].data()), hip.push_back(hi[i].data());
+            backp.push_back(back[i].data());
+          }
+          w.forward_lines_of[r](sc, xp.data(), lop.data(), hip.data(), n, N);
+          for (index i = 0; i < n; ++i)
+            if (std::memcmp(lo[i].data(), elo[i].data(), sizeof(double) * A) != 0 ||
+                std::memcmp(hi[i].data(), ehi[i].data(), sizeof(double) * D) != 0)
+              return where + ": forward of line " + std::to_string(i);
+          w.inverse_lines_of[r](sc, lop.data(), hip.data(), backp.data(), n, N);
+          for (index i = 0; i < n; ++i)
+            if (std::memcmp(back[i].data(), eback[i].data(), sizeof(double) * N) != 0)
+              return where + ": inverse of line " + std::to_string(i);
+        }
+  return "";
+}
+
 // The kernel of each level the processor has, called directly and through
 // the dispatch point capped at that level, which must choose it.
 using LiftingKernels = zu_test::AtLevel;
@@ -294,6 +342,7 @@ TEST_P(LiftingKernels, MatchTheReference) {
   const lf::Kernel &k = lf::kernel_at(GetParam());
   EXPECT_STREQ(k.name, zu::cpu::name(GetParam()));
   EXPECT_EQ(check_kernel(k), "");
+  EXPECT_EQ(check_lines(k), "");
 }
 
 TEST_P(LiftingKernels, AreWhatTheDispatchPointChooses) {
