@@ -576,7 +576,7 @@ template <Norm R, int P, int W> struct Forward {
   index N, A, D;
   Band a, d;
 
-  static void fill(void *ctx, index k0, index k1) {
+  static void in(void *ctx, index k0, index k1) {
     auto *f = static_cast<Forward *>(ctx);
     const index n0 = 2 * k0, n1 = std::min(2 * k1, f->N);
     index n = n0;
@@ -605,7 +605,7 @@ template <Norm R, int P, int W> struct Forward {
     for (; k < k1; ++k)
       for (int r = 0; r < W; ++r) to[r][k] = b.row(k)[r];
   }
-  static void done(void *ctx, index k0, index k1) {
+  static void out(void *ctx, index k0, index k1) {
     auto *f = static_cast<Forward *>(ctx);
     put(f->a, f->lo, k0, k1);
     put(f->d, f->hi, k0, std::min(k1, f->D));
@@ -630,12 +630,12 @@ template <Norm R, int P, int W> struct Inverse {
     for (; k < k1; ++k)
       for (int r = 0; r < W; ++r) b.row(k)[r] = from[r][k];
   }
-  static void feed(void *ctx, index k0, index k1) {
+  static void in(void *ctx, index k0, index k1) {
     auto *v = static_cast<Inverse *>(ctx);
     get(v->a, v->lo, k0, k1);
     get(v->d, v->hi, k0, std::min(k1, v->D));
   }
-  static void done(void *ctx, index k0, index k1) {
+  static void out(void *ctx, index k0, index k1) {
     auto *f = static_cast<Inverse *>(ctx);
     const index n1 = std::min(2 * k1, f->N);
     index n = 2 * k0;
@@ -851,54 +851,50 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
 // From this length on, a line's own lifting runs as fast or faster.
 constexpr index kAcrossBelow = 128;
 
+// Groups of W lines of a length from 2W to kAcrossBelow lifted across, for
+// schemes of one or two pairs: Lines is across::Forward or across::Inverse,
+// made from the line tables t0, t1, t2 of its first three members. The
+// number of lines lifted, a multiple of W (the rest is the caller's).
+template <bool Fwd, Norm R, int W, class T0, class T1, class T2>
+index across_groups(const Scheme &sc, T0 t0, T1 t1, T2 t2, index n, index N) {
+  if constexpr (W == 1) {
+    return 0;
+  } else {
+    const int P = sc.pairs;
+    if (!(P == 1 || P == 2) || N < 2 * W || N >= kAcrossBelow) return 0;
+    const index A = (N + 1) / 2, D = N / 2, ring = across::kRing<W>;
+    alignas(64) double rings[2 * across::kRing<W> * W];
+    const Band a{rings, W, ring, W, ring - 1}, d{rings + ring * W, W, ring, W, ring - 1};
+    auto group = [&](auto pairs, index r) {
+      constexpr int Q = decltype(pairs)::value;
+      using Lines = std::conditional_t<Fwd, across::Forward<R, Q, W>, across::Inverse<R, Q, W>>;
+      Lines g{t0 + r, t1 + r, t2 + r, N, A, D, a, d};
+      pipe::line<Fwd, R, Q, W>(sc, a, d, A, D, across::kRound<W>, {Lines::in, &g}, {Lines::out, &g}, nullptr, W);
+    };
+    index r = 0;
+    for (; r + W <= n; r += W)
+      if (P == 1)
+        group(std::integral_constant<int, 1>{}, r);
+      else
+        group(std::integral_constant<int, 2>{}, r);
+    return r;
+  }
+}
+
 // forward_lines() and inverse_lines() of lifting.hpp at vector width W:
-// groups of W lines of a length from 2W to kAcrossBelow across, the other
-// lines one by one, as are those of schemes the pipeline does not take.
+// groups across where across_groups() takes them, the other lines one by
+// one.
 template <Norm R, int W>
 void forward_lines(const Scheme &sc, const double *const *x, double *const *lo, double *const *hi, index n,
                    index N) {
-  index r = 0;
-  if constexpr (W > 1) {
-    const int P = sc.pairs;
-    if ((P == 1 || P == 2) && N >= 2 * W && N < kAcrossBelow) {
-      const index A = (N + 1) / 2, D = N / 2, ring = across::kRing<W>;
-      alignas(64) double rings[2 * across::kRing<W> * W];
-      const Band a{rings, W, ring, W, ring - 1}, d{rings + ring * W, W, ring, W, ring - 1};
-      for (; r + W <= n; r += W) {
-        if (P == 1) {
-          across::Forward<R, 1, W> f{x + r, lo + r, hi + r, N, A, D, a, d};
-          pipe::line<true, R, 1, W>(sc, a, d, A, D, across::kRound<W>, {f.fill, &f}, {f.done, &f}, nullptr, W);
-        } else {
-          across::Forward<R, 2, W> f{x + r, lo + r, hi + r, N, A, D, a, d};
-          pipe::line<true, R, 2, W>(sc, a, d, A, D, across::kRound<W>, {f.fill, &f}, {f.done, &f}, nullptr, W);
-        }
-      }
-    }
-  }
-  for (; r < n; ++r) forward<R, W>(sc, x[r], N, 1, lo[r], hi[r], {}, {}, 0);
+  for (index r = across_groups<true, R, W>(sc, x, lo, hi, n, N); r < n; ++r)
+    forward<R, W>(sc, x[r], N, 1, lo[r], hi[r], {}, {}, 0);
 }
 
 template <Norm R, int W>
 void inverse_lines(const Scheme &sc, double *const *lo, double *const *hi, double *const *x, index n, index N) {
-  index r = 0;
-  if constexpr (W > 1) {
-    const int P = sc.pairs;
-    if ((P == 1 || P == 2) && N >= 2 * W && N < kAcrossBelow) {
-      const index A = (N + 1) / 2, D = N / 2, ring = across::kRing<W>;
-      alignas(64) double rings[2 * across::kRing<W> * W];
-      const Band a{rings, W, ring, W, ring - 1}, d{rings + ring * W, W, ring, W, ring - 1};
-      for (; r + W <= n; r += W) {
-        if (P == 1) {
-          across::Inverse<R, 1, W> v{lo + r, hi + r, x + r, N, A, D, a, d};
-          pipe::line<false, R, 1, W>(sc, a, d, A, D, across::kRound<W>, {v.feed, &v}, {v.done, &v}, nullptr, W);
-        } else {
-          across::Inverse<R, 2, W> v{lo + r, hi + r, x + r, N, A, D, a, d};
-          pipe::line<false, R, 2, W>(sc, a, d, A, D, across::kRound<W>, {v.feed, &v}, {v.done, &v}, nullptr, W);
-        }
-      }
-    }
-  }
-  for (; r < n; ++r) inverse<R, W>(sc, lo[r], hi[r], lo[r], hi[r], N, 1, x[r], {}, {}, 0, nullptr);
+  for (index r = across_groups<false, R, W>(sc, lo, hi, x, n, N); r < n; ++r)
+    inverse<R, W>(sc, lo[r], hi[r], lo[r], hi[r], N, 1, x[r], {}, {}, 0, nullptr);
 }
 
 }  // namespace zu::lifting::kernels
