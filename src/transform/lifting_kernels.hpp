@@ -25,6 +25,14 @@
 //
 // Lines of a single sample have nothing to split: they are copied through
 // unchanged (no lifting, no scaling), forward and inverse alike.
+//
+// Three faster forms give the same bits:
+// - pipe: lines held in rings (a two-dimensional level's columns) with one
+//   or two pairs run down a register pipeline instead of step sweeps;
+// - across: short lines (a picture's rows) are transposed in blocks and
+//   lifted W at a time by that pipeline;
+// - plain signals fold the scaling into the last update, and the inverse's
+//   unscaling into its first.
 #ifndef ZU_TRANSFORM_LIFTING_KERNELS_HPP
 #define ZU_TRANSFORM_LIFTING_KERNELS_HPP
 
@@ -657,6 +665,62 @@ template <Norm R, int P, int W> struct Inverse {
 
 }  // namespace across
 
+// The first undone update of a plain signal with the unscaling of its low
+// band folded in: a[k] = a_src[k] * fa (divided with Div), then update()
+// undone over rows [k0, k1) with d already unscaled. a_src may be a.
+template <int W, bool Div>
+inline void unscale_update(double *a, const double *a_src, const double *d, double u, double fa, index k0, index k1,
+                           index A, index D) {
+  auto unscaled = [&](index k) { return Div ? a_src[k] / fa : a_src[k] * fa; };
+  index k = k0;
+  if (k == 0 && k1 > 0) {
+    a[0] = unscaled(0) - (2.0 * u) * d[0];
+    k = 1;
+  }
+  const index inner = std::min(k1, D);
+  const ops::vd<W> vu = ops::splat<W>(u), va = ops::splat<W>(fa);
+  for (; k + W <= inner; k += W) {
+    const ops::vd<W> s = ops::ld<W>(a_src + k), x = Div ? s / va : s * va;
+    ops::st<W>(a + k, x - vu * (ops::ld<W>(d + k - 1) + ops::ld<W>(d + k)));
+  }
+  for (; k < inner; ++k) a[k] = unscaled(k) - u * (d[k - 1] + d[k]);
+  if (A > D && k1 == A && k <= D) a[D] = unscaled(D) - (2.0 * u) * d[D - 1];
+}
+
+// The last update of a plain signal (rows of one sample) with the scaling
+// of both bands folded in: update() over rows [k0, k1) of a, each result
+// then multiplied by fa, and each row d[k-1], once a[k] has read it for the
+// last time, multiplied by fd (divided with Div). Every value gets the
+// operations of update() and scale() in their order. A vector of W rows of
+// a reads d[k-1 .. k+W-1) and writes its first W back scaled; the next
+// vector's reads start at d[k+W-1], which stays as it was.
+template <int W, bool Div>
+inline void update_scaled(double *a, double *d, double u, double fa, double fd, index k0, index k1, index A,
+                          index D) {
+  index k = k0;
+  if (k == 0 && k1 > 0) {
+    a[0] = (a[0] + (2.0 * u) * d[0]) * fa;
+    k = 1;
+  }
+  const index inner = std::min(k1, D);
+  const ops::vd<W> vu = ops::splat<W>(u), va = ops::splat<W>(fa), vd = ops::splat<W>(fd);
+  for (; k + W <= inner; k += W) {
+    const ops::vd<W> l = ops::ld<W>(d + k - 1), r = ops::ld<W>(d + k);
+    ops::st<W>(a + k, (ops::ld<W>(a + k) + vu * (l + r)) * va);
+    ops::st<W>(d + k - 1, Div ? l / vd : l * vd);
+  }
+  for (; k < inner; ++k) {
+    const double l = d[k - 1];
+    a[k] = (a[k] + u * (l + d[k])) * fa;
+    d[k - 1] = Div ? l / fd : l * fd;
+  }
+  if (A > D && k1 == A && k <= D) {
+    const double l = d[D - 1];
+    a[D] = (a[D] + (2.0 * u) * l) * fa;
+    d[D - 1] = Div ? l / fd : l * fd;
+  }
+}
+
 // Counters of the pipelined steps and the rows each step covers in the
 // current round, on the stack for the usual schemes and on the heap for
 // unusually long ones.
@@ -725,21 +789,33 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a_p, d
     // A row of a is final once the last update passed it, and no predict
     // reads it any more once the last predict passed it; a row of d is read
     // by the last update of its two neighbours, so it is scaled one row later.
+    // A plain signal's last update scales both as it goes (the rows of d
+    // it leaves behind, all but the last of an even line).
     index &qsa = prog[2 * P + 1], &qsd = prog[2 * P + 2];
-    const index ta = all ? A : std::min(ra, rd), td = all ? D : std::min(rd, ra - 1);
+    const bool folded = c == 1 && !ring && P > 0;
+    const index t_last = P > 0 ? to[2 * P - 1] : 0;
+    const index d_left = (A > D && t_last == A) ? D : std::max<index>(0, std::min(t_last, D) - 1);
+    const index ta = folded ? t_last : all ? A : std::min(ra, rd);
+    const index td = all ? D : folded ? d_left : std::min(rd, ra - 1);
     from[2 * P] = qsa, to[2 * P] = ta, from[2 * P + 1] = qsd, to[2 * P + 1] = td;
     for (index j = 0; j < c; j += S) {
       const index n = std::min(S, c - j);
       const Band as = a.columns(j, n), ds = d.columns(j, n);
       for (index p = 0; p < P; ++p) {
         predict<W, false>(ds, as, sc.step[2 * p], from[2 * p], to[2 * p], A, D);
-        update<W, false>(as, ds, sc.step[2 * p + 1], from[2 * p + 1], to[2 * p + 1], A, D);
+        if (folded && p == P - 1)
+          update_scaled<W, R == Norm::divide>(a_p, d_p, sc.step[2 * p + 1], sc.scale,
+                                              R == Norm::divide ? sc.scale : sc.inv, from[2 * p + 1], to[2 * p + 1],
+                                              A, D);
+        else
+          update<W, false>(as, ds, sc.step[2 * p + 1], from[2 * p + 1], to[2 * p + 1], A, D);
       }
-      scale<W, false>(as, as, sc.scale, qsa, ta);
+      if (!folded) scale<W, false>(as, as, sc.scale, qsa, ta);
+      const index d0 = folded ? std::max(qsd, d_left) : qsd;
       if (R == Norm::divide)
-        scale<W, true>(ds, ds, sc.scale, qsd, td);
+        scale<W, true>(ds, ds, sc.scale, d0, td);
       else
-        scale<W, false>(ds, ds, sc.inv, qsd, td);
+        scale<W, false>(ds, ds, sc.inv, d0, td);
     }
     const index before = std::min(qsa, qsd);
     qsa = ta;
@@ -821,17 +897,23 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
       from[2 * q + 1] = qd, to[2 * q + 1] = t;
       qd = rd = t;
     }
+    // A plain signal unscales its low band within the first undone update,
+    // which covers the same rows.
+    const bool folded = c == 1 && !ring && P > 0 && from[0] == u0 && to[0] == F;
     for (index j = 0; j < c; j += S) {
       const index n = std::min(S, c - j);
       const Band as = a.columns(j, n), ds = d.columns(j, n);
-      if (R == Norm::divide)
+      scale<W, false>(ds, d_in.columns(j, n), sc.scale, std::min(u0, D), std::min(F, D));
+      if (folded)
+        unscale_update<W, R == Norm::divide>(a_p, a_src, d_p, sc.step[2 * P - 1],
+                                             R == Norm::divide ? sc.scale : sc.inv, u0, F, A, D);
+      else if (R == Norm::divide)
         scale<W, true>(as, a_in.columns(j, n), sc.scale, u0, F);
       else
         scale<W, false>(as, a_in.columns(j, n), sc.inv, u0, F);
-      scale<W, false>(ds, d_in.columns(j, n), sc.scale, std::min(u0, D), std::min(F, D));
       for (index q = 0; q < P; ++q) {
         const index p = P - 1 - q;
-        update<W, true>(as, ds, sc.step[2 * p + 1], from[2 * q], to[2 * q], A, D);
+        if (!(folded && q == 0)) update<W, true>(as, ds, sc.step[2 * p + 1], from[2 * q], to[2 * q], A, D);
         predict<W, true>(ds, as, sc.step[2 * p], from[2 * q + 1], to[2 * q + 1], A, D);
       }
     }
