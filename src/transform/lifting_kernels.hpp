@@ -32,7 +32,7 @@
 // - across: short lines (a picture's rows) are transposed in blocks and
 //   lifted W at a time by that pipeline;
 // - plain signals fold the scaling into the last update, and the inverse's
-//   unscaling into its first.
+//   unscaling into its first and the merge into its last.
 #ifndef ZU_TRANSFORM_LIFTING_KERNELS_HPP
 #define ZU_TRANSFORM_LIFTING_KERNELS_HPP
 
@@ -665,6 +665,35 @@ template <Norm R, int P, int W> struct Inverse {
 
 }  // namespace across
 
+// The last undone predict of a plain signal over rows [k0, k1) of d, with
+// the merge of those rows folded in: x[2k] = a[k] and x[2k+1] gets d[k]
+// with the predict undone; d itself is left as it was, as nothing reads it
+// afterwards.
+template <int W>
+inline void predict_merge(double *x, const double *a, const double *d, double s, index k0, index k1, index A,
+                          index D) {
+  const index inner = std::min(k1, A - 1);
+  index k = k0;
+  if constexpr (W > 1) {
+    const ops::vd<W> vs = ops::splat<W>(s);
+    for (; k + W <= inner; k += W) {
+      const ops::vd<W> ak = ops::ld<W>(a + k), dk = ops::ld<W>(d + k) - vs * (ak + ops::ld<W>(a + k + 1));
+      ops::vd<W> lo, hi;
+      ops::interleave<W>(ak, dk, lo, hi);
+      ops::st<W>(x + 2 * k, lo);
+      ops::st<W>(x + 2 * k + W, hi);
+    }
+  }
+  for (; k < inner; ++k) {
+    x[2 * k] = a[k];
+    x[2 * k + 1] = d[k] - s * (a[k] + a[k + 1]);
+  }
+  if (D == A && k1 == D && k <= D - 1) {
+    x[2 * (D - 1)] = a[D - 1];
+    x[2 * (D - 1) + 1] = d[D - 1] - (2.0 * s) * a[D - 1];
+  }
+}
+
 // The first undone update of a plain signal with the unscaling of its low
 // band folded in: a[k] = a_src[k] * fa (divided with Div), then update()
 // undone over rows [k0, k1) with d already unscaled. a_src may be a.
@@ -898,8 +927,10 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
       qd = rd = t;
     }
     // A plain signal unscales its low band within the first undone update,
-    // which covers the same rows.
+    // which covers the same rows, and its last undone predict writes the
+    // signal itself for the rows the merge would take next.
     const bool folded = c == 1 && !ring && P > 0 && from[0] == u0 && to[0] == F;
+    const bool merged_by_predict = folded && x && from[2 * P - 1] == prog[2 * P + 1];
     for (index j = 0; j < c; j += S) {
       const index n = std::min(S, c - j);
       const Band as = a.columns(j, n), ds = d.columns(j, n);
@@ -914,15 +945,21 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
       for (index q = 0; q < P; ++q) {
         const index p = P - 1 - q;
         if (!(folded && q == 0)) update<W, true>(as, ds, sc.step[2 * p + 1], from[2 * q], to[2 * q], A, D);
-        predict<W, true>(ds, as, sc.step[2 * p], from[2 * q + 1], to[2 * q + 1], A, D);
+        if (merged_by_predict && q == P - 1)
+          predict_merge<W>(x, a_p, d_p, sc.step[2 * p], from[2 * q + 1], to[2 * q + 1], A, D);
+        else
+          predict<W, true>(ds, as, sc.step[2 * p], from[2 * q + 1], to[2 * q + 1], A, D);
       }
     }
     index &qm = prog[2 * P + 1];
     const index t = all ? A : std::min(ra, rd);
-    if (x)
+    if (x && merged_by_predict) {
+      ops::merge<W>(x, a_p, d_p, to[2 * P - 1], t, A, D, c);
+    } else if (x) {
       ops::merge<W>(x, a_p, d_p, qm, t, A, D, c);
-    else
+    } else {
       done(qm, t);
+    }
     qm = t;
     if (all) break;
   }
