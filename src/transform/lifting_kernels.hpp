@@ -402,6 +402,11 @@ template <bool Fwd, int P, int W> struct Factors {
         scale(ops::splat<W>(sc.scale)), inv(ops::splat<W>(sc.inv)), zero(ops::splat<W>(0.0)) {}
 };
 
+// Lifting of the columns [j0, j0 + W) of a line held in rings (the sources
+// of the inverse are its rings): rows k0 .. k1-1 of the bands go in (k1 == A
+// ends the line), and the rows they complete are written back in place,
+// scaled by the forward lifting, unscaled before the inverse. `state` keeps
+// the stages between rounds (3 * P * W doubles).
 // Rows of the two rings for one round, looked up once: row k of a band at
 // a[k - first], for the rows a round reads and writes; the rows a round
 // reads come from a_in and d_in, which are the rings' own rows unless the
@@ -412,11 +417,6 @@ struct RoundRows {
   const double *const *a_in, *const *d_in;
 };
 
-// Lifting of the columns [j0, j0 + W) of a line held in rings: rows k0 ..
-// k1-1 of the bands go in (k1 == A ends the line), and the rows they
-// complete are written to the rings, scaled by the forward lifting,
-// unscaled before the inverse. `state` keeps the stages between rounds
-// (3 * P * W doubles).
 template <bool Fwd, Norm R, int P, int W>
 inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index k0, index k1, index A, index D,
                     double *state) {
@@ -479,26 +479,6 @@ inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index
   for (int q = 0; q < P; ++q) st[q].save(state + 3 * q * W);
 }
 
-// f(std::integral_constant<int, P>{}) for a scheme of P = 1 or 2 pairs, the
-// counts the register pipeline is compiled for.
-template <class F> inline void by_pairs(int pairs, F f) {
-  if (pairs == 1)
-    f(std::integral_constant<int, 1>{});
-  else
-    f(std::integral_constant<int, 2>{});
-}
-
-// n elements, on the stack up to N of them, else on the heap; not cleared.
-template <class E, std::size_t N> class Scratch {
-  E small_[N];
-  std::unique_ptr<E[]> big_;
-  E *at_;
-
- public:
-  explicit Scratch(std::size_t n) : big_(n > N ? new E[n] : nullptr), at_(big_ ? big_.get() : small_) {}
-  E *get() const { return at_; }
-};
-
 // A whole line in rings through the pipeline: rounds of `rows` rows,
 // brought in by `fill` (forward) or `feed` (inverse) and handed out by
 // `done` once the last stage has passed them, in runs of a multiple of
@@ -507,20 +487,23 @@ template <bool Fwd, Norm R, int P, int W>
 void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHook in, RowHook done,
           const Sources *src = nullptr, index granule = 1) {
   const index c = a.c;
-  // The stages' state, each part written before it is first read (not
-  // cleared), and per round the ring rows and the rows read (the ring rows,
-  // or the sources' rows left and right of their split). Narrow lines, and
-  // lines lifted across, keep both on the stack.
+  // The stages' state, each part written before it is first read, and per
+  // round the ring rows, then the rows read (the ring rows, or the sources'
+  // rows left and right of their split). One block, not cleared.
+  static_assert(sizeof(double *) == sizeof(double) && alignof(double *) == alignof(double));
   const index span = rows + P;
-  Scratch<double, 768> state(std::size_t(c) * 3 * P);
-  Scratch<double *, 128> ring_at(2 * std::size_t(span));
-  Scratch<const double *, 192> read_rows(3 * std::size_t(span));
-  double *const state_at = state.get();
-  double **ring_a = ring_at.get(), **ring_d = ring_a + span;
-  const double **left = read_rows.get(), **right = left + span, **high = right + span;
+  const std::size_t state_doubles = std::size_t(c) * 3 * P;
+  const std::size_t work_doubles = state_doubles + 5 * std::size_t(span);
+  // Narrow lines, and lines lifted across, keep it on the stack.
+  double on_stack[1024];
+  const std::unique_ptr<double[]> on_heap(work_doubles > 1024 ? new double[work_doubles] : nullptr);
+  double *const work = on_heap ? on_heap.get() : on_stack;
+  double *const state_at = work;
+  auto **ring_a = reinterpret_cast<double **>(work + state_doubles), **ring_d = ring_a + span;
+  auto **left = const_cast<const double **>(ring_d + span), **right = left + span, **high = right + span;
   const Factors<Fwd, P, W> wide(sc);
   const Factors<Fwd, P, 1> narrow(sc);
-  // The columns [j0, j1), reading the rows `at` names.
+  // The columns [j0, j1) with the rows of the low band in `low`.
   auto sweep = [&](const RoundRows &at, index j0, index j1, index k0, index k1) {
     index j = j0;
     for (; j + W <= j1; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state_at + 3 * P * j);
@@ -592,69 +575,90 @@ template <int W> inline void transpose(ops::vd<W> *v) {
 template <int W> constexpr index kRound = 4 * W;
 template <int W> constexpr index kRing = std::bit_ceil(std::size_t(kRound<W> + 2 + W + 4));
 
-// Samples [n0, n1) of lines[0..W) to the rows that hold them across the
-// lines (row(n): W doubles, sample n of every line), or back (ToLines), in
-// transposed W x W blocks and the rest one by one.
-template <int W, bool ToLines, class Lines, class Row>
-inline void shuttle(Lines lines, Row row, index n0, index n1) {
-  index n = n0;
-  for (; n + W <= n1; n += W) {
-    ops::vd<W> v[W];
-    for (int i = 0; i < W; ++i) v[i] = ops::ld<W>(ToLines ? row(n + i) : lines[i] + n);
-    transpose<W>(v);
-    for (int i = 0; i < W; ++i) {
-      if constexpr (ToLines)
-        ops::st<W>(lines[i] + n, v[i]);
-      else
-        ops::st<W>(row(n + i), v[i]);
-    }
-  }
-  for (; n < n1; ++n)
-    for (int r = 0; r < W; ++r) {
-      if constexpr (ToLines)
-        lines[r][n] = row(n)[r];
-      else
-        row(n)[r] = lines[r][n];
-    }
-}
-
-// The rings hold, for every pipeline row k, samples 2k (low, ring a) and
-// 2k + 1 (high, ring d) of the W lines; a line's bands lo[r] and hi[r] hold
-// its low and high samples in order. The forward lifting brings the lines
-// x[0..W) (N samples each) in and takes the bands out; the inverse brings
-// the bands in and takes the lines out.
-template <bool Fwd> struct Lines {
-  using Line = std::conditional_t<Fwd, const double *const *, double *const *>;
-  Line x;
+// The forward lifting of lines x[0..W) (N samples each) into lo[r] and
+// hi[r]. The rings hold, for every pipeline row k, samples 2k (low) and
+// 2k + 1 (high) of the W lines.
+template <Norm R, int P, int W> struct Forward {
+  const double *const *x;
   double *const *lo, *const *hi;
   index N, A, D;
   Band a, d;
 
-  auto sample() const {
-    return [this](index n) { return (n % 2 ? d : a).row(n / 2); };
-  }
-  auto low() const {
-    return [this](index k) { return a.row(k); };
-  }
-  auto high() const {
-    return [this](index k) { return d.row(k); };
-  }
-  template <int W> static void in(void *ctx, index k0, index k1) {
-    const auto *l = static_cast<const Lines *>(ctx);
-    if constexpr (Fwd) {
-      shuttle<W, false>(l->x, l->sample(), 2 * k0, std::min(2 * k1, l->N));
-    } else {
-      shuttle<W, false>(l->lo, l->low(), k0, k1);
-      shuttle<W, false>(l->hi, l->high(), k0, std::min(k1, l->D));
+  static void in(void *ctx, index k0, index k1) {
+    auto *f = static_cast<Forward *>(ctx);
+    const index n0 = 2 * k0, n1 = std::min(2 * k1, f->N);
+    index n = n0;
+    for (; n + W <= n1; n += W) {
+      ops::vd<W> v[W];
+      for (int r = 0; r < W; ++r) v[r] = ops::ld<W>(f->x[r] + n);
+      transpose<W>(v);
+      for (int i = 0; i < W; i += 2) {
+        ops::st<W>(f->a.row((n + i) / 2), v[i]);
+        ops::st<W>(f->d.row((n + i) / 2), v[i + 1]);
+      }
+    }
+    for (; n < n1; ++n) {
+      double *to = (n % 2 ? f->d : f->a).row(n / 2);
+      for (int r = 0; r < W; ++r) to[r] = f->x[r][n];
     }
   }
-  template <int W> static void out(void *ctx, index k0, index k1) {
-    const auto *l = static_cast<const Lines *>(ctx);
-    if constexpr (Fwd) {
-      shuttle<W, true>(l->lo, l->low(), k0, k1);
-      shuttle<W, true>(l->hi, l->high(), k0, std::min(k1, l->D));
-    } else {
-      shuttle<W, true>(l->x, l->sample(), 2 * k0, std::min(2 * k1, l->N));
+  static void put(const Band &b, double *const *to, index k0, index k1) {
+    index k = k0;
+    for (; k + W <= k1; k += W) {
+      ops::vd<W> v[W];
+      for (int i = 0; i < W; ++i) v[i] = ops::ld<W>(b.row(k + i));
+      transpose<W>(v);
+      for (int r = 0; r < W; ++r) ops::st<W>(to[r] + k, v[r]);
+    }
+    for (; k < k1; ++k)
+      for (int r = 0; r < W; ++r) to[r][k] = b.row(k)[r];
+  }
+  static void out(void *ctx, index k0, index k1) {
+    auto *f = static_cast<Forward *>(ctx);
+    put(f->a, f->lo, k0, k1);
+    put(f->d, f->hi, k0, std::min(k1, f->D));
+  }
+};
+
+// The inverse: bands lo[r], hi[r] of lines x[0..W) back to the lines.
+template <Norm R, int P, int W> struct Inverse {
+  double *const *lo, *const *hi;
+  double *const *x;
+  index N, A, D;
+  Band a, d;
+
+  static void get(const Band &b, const double *const *from, index k0, index k1) {
+    index k = k0;
+    for (; k + W <= k1; k += W) {
+      ops::vd<W> v[W];
+      for (int r = 0; r < W; ++r) v[r] = ops::ld<W>(from[r] + k);
+      transpose<W>(v);
+      for (int i = 0; i < W; ++i) ops::st<W>(b.row(k + i), v[i]);
+    }
+    for (; k < k1; ++k)
+      for (int r = 0; r < W; ++r) b.row(k)[r] = from[r][k];
+  }
+  static void in(void *ctx, index k0, index k1) {
+    auto *v = static_cast<Inverse *>(ctx);
+    get(v->a, v->lo, k0, k1);
+    get(v->d, v->hi, k0, std::min(k1, v->D));
+  }
+  static void out(void *ctx, index k0, index k1) {
+    auto *f = static_cast<Inverse *>(ctx);
+    const index n1 = std::min(2 * k1, f->N);
+    index n = 2 * k0;
+    for (; n + W <= n1; n += W) {
+      ops::vd<W> v[W];
+      for (int i = 0; i < W; i += 2) {
+        v[i] = ops::ld<W>(f->a.row((n + i) / 2));
+        v[i + 1] = ops::ld<W>(f->d.row((n + i) / 2));
+      }
+      transpose<W>(v);
+      for (int r = 0; r < W; ++r) ops::st<W>(f->x[r] + n, v[r]);
+    }
+    for (; n < n1; ++n) {
+      const double *from = (n % 2 ? f->d : f->a).row(n / 2);
+      for (int r = 0; r < W; ++r) f->x[r][n] = from[r];
     }
   }
 };
@@ -780,9 +784,10 @@ void forward(const Scheme &sc, const double *x, index N, index c, double *a_p, d
   const index A = (N + 1) / 2, D = N / 2, P = sc.pairs;
   const Band a{a_p, c, ring, c}, d{d_p, c, ring, c};
   if (ring && !x && (P == 1 || P == 2)) {
-    pipe::by_pairs(P, [&](auto pairs) {
-      pipe::line<true, R, decltype(pairs)::value, W>(sc, a, d, A, D, ring_round_rows(c), fill, done);
-    });
+    if (P == 1)
+      pipe::line<true, R, 1, W>(sc, a, d, A, D, ring_round_rows(c), fill, done);
+    else
+      pipe::line<true, R, 2, W>(sc, a, d, A, D, ring_round_rows(c), fill, done);
     return;
   }
   // prog[0]: rows split; prog[1 + 2p]: rows of d predicted by pair p;
@@ -891,9 +896,10 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
   const Band a{a_p, c, ring, c}, d{d_p, c, ring, c};
   const Band a_in{const_cast<double *>(a_src), c, ring, c}, d_in{const_cast<double *>(d_src), c, ring, c};
   if (ring && !x && (P == 1 || P == 2)) {
-    pipe::by_pairs(P, [&](auto pairs) {
-      pipe::line<false, R, decltype(pairs)::value, W>(sc, a, d, A, D, ring_round_rows(c), feed, done, src);
-    });
+    if (P == 1)
+      pipe::line<false, R, 1, W>(sc, a, d, A, D, ring_round_rows(c), feed, done, src);
+    else
+      pipe::line<false, R, 2, W>(sc, a, d, A, D, ring_round_rows(c), feed, done, src);
     return;
   }
   // prog[0]: rows unscaled; prog[1+2q]: rows of a whose update q is undone;
@@ -947,10 +953,13 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
     }
     index &qm = prog[2 * P + 1];
     const index t = all ? A : std::min(ra, rd);
-    if (x)
-      ops::merge<W>(x, a_p, d_p, merged_by_predict ? to[2 * P - 1] : qm, t, A, D, c);
-    else
+    if (x && merged_by_predict) {
+      ops::merge<W>(x, a_p, d_p, to[2 * P - 1], t, A, D, c);
+    } else if (x) {
+      ops::merge<W>(x, a_p, d_p, qm, t, A, D, c);
+    } else {
       done(qm, t);
+    }
     qm = t;
     if (all) break;
   }
@@ -962,11 +971,11 @@ void inverse(const Scheme &sc, const double *a_src, const double *d_src, double 
 constexpr index kAcrossBelow = 128;
 
 // Groups of W lines of a length from 2W to kAcrossBelow lifted across, for
-// schemes of one or two pairs, between the lines x and their bands lo, hi.
-// The number of lines lifted, a multiple of W (the rest is the caller's).
-template <bool Fwd, Norm R, int W>
-index across_groups(const Scheme &sc, typename across::Lines<Fwd>::Line x, double *const *lo, double *const *hi,
-                    index n, index N) {
+// schemes of one or two pairs: Lines is across::Forward or across::Inverse,
+// made from the line tables t0, t1, t2 of its first three members. The
+// number of lines lifted, a multiple of W (the rest is the caller's).
+template <bool Fwd, Norm R, int W, class T0, class T1, class T2>
+index across_groups(const Scheme &sc, T0 t0, T1 t1, T2 t2, index n, index N) {
   if constexpr (W == 1) {
     return 0;
   } else {
@@ -975,14 +984,18 @@ index across_groups(const Scheme &sc, typename across::Lines<Fwd>::Line x, doubl
     const index A = (N + 1) / 2, D = N / 2, ring = across::kRing<W>;
     alignas(64) double rings[2 * across::kRing<W> * W];
     const Band a{rings, W, ring, W, ring - 1}, d{rings + ring * W, W, ring, W, ring - 1};
-    using Lines = across::Lines<Fwd>;
     auto group = [&](auto pairs, index r) {
-      Lines g{x + r, lo + r, hi + r, N, A, D, a, d};
-      pipe::line<Fwd, R, decltype(pairs)::value, W>(sc, a, d, A, D, across::kRound<W>, {Lines::template in<W>, &g},
-                                                    {Lines::template out<W>, &g}, nullptr, W);
+      constexpr int Q = decltype(pairs)::value;
+      using Lines = std::conditional_t<Fwd, across::Forward<R, Q, W>, across::Inverse<R, Q, W>>;
+      Lines g{t0 + r, t1 + r, t2 + r, N, A, D, a, d};
+      pipe::line<Fwd, R, Q, W>(sc, a, d, A, D, across::kRound<W>, {Lines::in, &g}, {Lines::out, &g}, nullptr, W);
     };
     index r = 0;
-    for (; r + W <= n; r += W) pipe::by_pairs(P, [&](auto pairs) { group(pairs, r); });
+    for (; r + W <= n; r += W)
+      if (P == 1)
+        group(std::integral_constant<int, 1>{}, r);
+      else
+        group(std::integral_constant<int, 2>{}, r);
     return r;
   }
 }
@@ -999,7 +1012,7 @@ void forward_lines(const Scheme &sc, const double *const *x, double *const *lo, 
 
 template <Norm R, int W>
 void inverse_lines(const Scheme &sc, double *const *lo, double *const *hi, double *const *x, index n, index N) {
-  for (index r = across_groups<false, R, W>(sc, x, lo, hi, n, N); r < n; ++r)
+  for (index r = across_groups<false, R, W>(sc, lo, hi, x, n, N); r < n; ++r)
     inverse<R, W>(sc, lo[r], hi[r], lo[r], hi[r], N, 1, x[r], {}, {}, 0, nullptr);
 }
 
