@@ -402,11 +402,6 @@ template <bool Fwd, int P, int W> struct Factors {
         scale(ops::splat<W>(sc.scale)), inv(ops::splat<W>(sc.inv)), zero(ops::splat<W>(0.0)) {}
 };
 
-// Lifting of the columns [j0, j0 + W) of a line held in rings (the sources
-// of the inverse are its rings): rows k0 .. k1-1 of the bands go in (k1 == A
-// ends the line), and the rows they complete are written back in place,
-// scaled by the forward lifting, unscaled before the inverse. `state` keeps
-// the stages between rounds (3 * P * W doubles).
 // Rows of the two rings for one round, looked up once: row k of a band at
 // a[k - first], for the rows a round reads and writes; the rows a round
 // reads come from a_in and d_in, which are the rings' own rows unless the
@@ -417,6 +412,11 @@ struct RoundRows {
   const double *const *a_in, *const *d_in;
 };
 
+// Lifting of the columns [j0, j0 + W) of a line held in rings: rows k0 ..
+// k1-1 of the bands go in (k1 == A ends the line), and the rows they
+// complete are written to the rings, scaled by the forward lifting,
+// unscaled before the inverse. `state` keeps the stages between rounds
+// (3 * P * W doubles).
 template <bool Fwd, Norm R, int P, int W>
 inline void columns(const Factors<Fwd, P, W> &f, RoundRows rows, index j0, index k0, index k1, index A, index D,
                     double *state) {
@@ -503,7 +503,7 @@ void line(const Scheme &sc, Band a, Band d, index A, index D, index rows, RowHoo
   auto **left = const_cast<const double **>(ring_d + span), **right = left + span, **high = right + span;
   const Factors<Fwd, P, W> wide(sc);
   const Factors<Fwd, P, 1> narrow(sc);
-  // The columns [j0, j1) with the rows of the low band in `low`.
+  // The columns [j0, j1), reading the rows `at` names.
   auto sweep = [&](const RoundRows &at, index j0, index j1, index k0, index k1) {
     index j = j0;
     for (; j + W <= j1; j += W) columns<Fwd, R, P, W>(wide, at, j, k0, k1, A, D, state_at + 3 * P * j);
