@@ -6,7 +6,8 @@
  * MT19937 words, uniform and normal variates as the process-wide generator
  * seeded with the same number, drawn in the same order, and independent of
  * every other generator. One generator per thread serves threads; a single
- * generator is not locked either.
+ * generator is not locked either. Normal variates follow zu_randn's
+ * ziggurat (zu/random.h), including its mended constants.
  */
 #ifndef ZU_GENERATOR_H
 #define ZU_GENERATOR_H

@@ -56,7 +56,13 @@ double mt19937_rand_res53(void);
 /* A uniform double in [0, 1): exactly mt19937_rand_real2(). */
 double zu_rand(void);
 /* A standard normal double by the ziggurat method with 256 blocks: one
- * generator word for most variates, more in the wedge and tail steps. */
+ * generator word for most variates, more in the wedge and tail steps.
+ * The ziggurat starts its tail at r = 3.654152885361009, with blocks of area
+ * v = 0.004928673233974655: the one pair for which the base block and the
+ * 255 blocks above it all have the same area, so the variates follow the
+ * normal law out into the tails. Earlier builds used r = 3.6554204190269
+ * and gave about 7 % too many variates beyond 3.65; the stream of normal
+ * variates changed with the mend (the uniform stream did not). */
 double zu_randn(void);
 
 /* ---- sampling from given distributions ---- */

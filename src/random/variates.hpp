@@ -14,9 +14,10 @@ extern const std::uint32_t zkn[256];  // immediate-acceptance thresholds
 extern const double zwn[256];         // scale from a 32-bit draw to the candidate
 extern const double zfn[256];         // density at the outer edge of each block
 
-// Start of the tail and its reciprocal, as the tail step uses them.
-constexpr double kZigguratR = 3.6554204190269;
-constexpr double kZigguratInvR = 0.2735663440503;
+// Start of the tail and its reciprocal (the double nearest 1/r), as the tail
+// step uses them.
+constexpr double kZigguratR = 3.654152885361009;
+constexpr double kZigguratInvR = 0.27366123732975828;
 
 // A uniform double in [0, 1): one 32-bit output times 2^-32.
 inline double uniform() { return rand_real2(); }

@@ -23,28 +23,46 @@ TEST(Uniform, IsRealTwoOfTheStream) {
   }
 }
 
+// The ziggurat's two constants: the tail's start and the common area of the
+// 256 blocks.
+constexpr double kR = 3.654152885361009, kV = 0.004928673233974655;
+double density(double x) { return std::exp(-x * x / 2); }
+
 // The tables recomputed here from r and v by the construction rule.
 struct Ziggurat {
   std::uint32_t kn[256];
   double wn[256], fn[256];
+  double x[256];
   Ziggurat() {
-    const double r = 3.6554204190269, v = 0.0049287609634868, m = 4294967296.0;
-    double x[256];
-    double q = v / std::exp(-r * r / 2);
-    x[255] = r;
-    for (int i = 254; i >= 1; i--)
-      x[i] = std::sqrt(-2 * std::log(v / x[i + 1] + std::exp(-x[i + 1] * x[i + 1] / 2)));
-    kn[0] = std::uint32_t(std::floor(r / q * m));
+    const double m = 4294967296.0;
+    double q = kV / density(kR);
+    x[255] = kR;
+    for (int i = 254; i >= 1; i--) x[i] = std::sqrt(-2 * std::log(kV / x[i + 1] + density(x[i + 1])));
+    kn[0] = std::uint32_t(std::floor(kR / q * m));
     kn[1] = 0;
     for (int i = 2; i < 256; i++) kn[i] = std::uint32_t(std::floor(x[i - 1] / x[i] * m));
     wn[0] = q / m;
     fn[0] = 1;
     for (int i = 1; i < 256; i++) {
       wn[i] = x[i] / m;
-      fn[i] = std::exp(-x[i] * x[i] / 2);
+      fn[i] = density(x[i]);
     }
   }
 };
+
+TEST(Ziggurat, EveryBlockHasTheSameArea) {
+  // The base block is the rectangle r f(r) plus the tail beyond r, whose
+  // area is sqrt(pi / 2) erfc(r / sqrt 2); the top block spans x[1] by
+  // 1 - f(x[1]). Both must be v, or the law is wrong near r (a pair that
+  // meets only the recursion sends too many base-block draws to the tail).
+  long double r = kR, pi = 3.14159265358979323846264338327950288L;
+  long double base = r * std::exp(-r * r / 2) + std::sqrt(pi / 2) * std::erfc(r / std::sqrt(2.0L));
+  EXPECT_NEAR(double(base), kV, 1e-15);
+  Ziggurat z;
+  EXPECT_NEAR(z.x[1] * (1 - density(z.x[1])), kV, 1e-14);
+  EXPECT_EQ(zu::kZigguratR, kR);
+  EXPECT_EQ(zu::kZigguratInvR, 1 / kR);
+}
 
 TEST(Ziggurat, TablesFollowTheConstruction) {
   Ziggurat z;
@@ -57,48 +75,54 @@ TEST(Ziggurat, TablesFollowTheConstruction) {
   }
 }
 
-TEST(Ziggurat, TablesAgreeWithThePublishedValues) {
-  // Published to 14 digits, about 3e-12 relative from a double computation.
-  struct Entry {
-    const double *table;
-    int i;
-    double value;
-  };
-  const Entry entries[] = {
-      {zu::zwn, 0, 9.1478851695481e-10},  {zu::zwn, 1, 5.0115208832011e-11},
-      {zu::zwn, 255, 8.5109388898754e-10}, {zu::zfn, 0, 1.0},
-      {zu::zfn, 1, 0.97710143059782},      {zu::zfn, 255, 0.0012544610762767},
-  };
-  for (const Entry &e : entries) EXPECT_NEAR(e.table[e.i], e.value, 4e-12 * e.value) << e.i;
-  EXPECT_EQ(zu::zkn[0], 3995918566u);
+TEST(Ziggurat, TablesAgreeWithALongDoubleConstruction) {
+  // The same rule in long double (x[1] and the entries below), so the
+  // stored doubles carry no error beyond double rounding of a 254-step
+  // recursion.
+  long double x[256];
+  x[255] = kR;
+  for (int i = 254; i >= 1; i--)
+    x[i] = std::sqrt(-2 * std::log(kV / x[i + 1] + std::exp(-x[i + 1] * x[i + 1] / 2)));
+  const long double m = 4294967296.0L;
+  for (int i : {1, 2, 3, 128, 254, 255}) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(zu::zwn[i], double(x[i] / m), 1e-13 * zu::zwn[i]);
+    EXPECT_NEAR(zu::zfn[i], double(std::exp(-x[i] * x[i] / 2)), 1e-13 * zu::zfn[i]);
+  }
+  EXPECT_NEAR(zu::zwn[0], double(kV / std::exp(-(long double)kR * kR / 2) / m), 1e-15 * zu::zwn[0]);
+  EXPECT_EQ(zu::zkn[0], 4013152258u);
   EXPECT_EQ(zu::zkn[1], 0u);  // the top block never accepts at once
-  EXPECT_EQ(zu::zkn[2], 3230394625u);
-  EXPECT_EQ(zu::zkn[3], 3660926751u);
-  EXPECT_EQ(zu::zkn[254], 4134068812u);
-  EXPECT_EQ(zu::zkn[255], 4053578179u);
+  EXPECT_EQ(zu::zkn[2], 3230394767u);
+  EXPECT_EQ(zu::zkn[255], 4054164659u);
 }
 
-TEST(Normal, GoldenValuesOfTheDefaultSeed) {
-  const double golden[] = {1.053924675, 0.392109567, 2.406130100, 1.242597024, -0.118915022,
-                           -2.306758865};
-  zu_seed(5489);
-  for (double g : golden) EXPECT_NEAR(zu_randn(), g, 5e-10);
-}
-
-TEST(Normal, WedgeAndImmediateAcceptanceAfterSeedOne) {
-  zu_seed(1);
-  double x[6];
-  for (double &v : x) v = zu_randn();
-  EXPECT_NEAR(x[2], 0.000418111, 5e-10);  // block 255, accepted at once
-  EXPECT_NEAR(x[5], 1.567900403, 5e-10);  // wedge of block 133
+// Golden values printed by tests/random/ziggurat_reference.py, a transcription
+// in Python of MT19937 and of the ziggurat that shares no code or table with
+// the library.
+TEST(Normal, GoldenValuesOfAnIndependentTranscription) {
+  struct Case {
+    int seed;
+    double values[6];
+  };
+  const Case cases[] = {
+      {5489, {1.0539157269180313, 0.39208684986679371, 2.4060397501607147, 1.2425850475902351,
+              -0.11891417646343916, -2.306702474929748}},
+      {1, {-0.36417324599173589, -1.0767134306386439, 0.00041796595531541511, -0.20459857307244408,
+           0.64532499081832861, 1.5678843577139019}},
+  };
+  for (const Case &c : cases) {
+    zu_seed(c.seed);
+    for (double g : c.values) EXPECT_NEAR(zu_randn(), g, 1e-15) << c.seed;
+  }
 }
 
 TEST(Normal, FirstTailDrawAfterSeedZero) {
-  // Only the tail step gives magnitudes beyond r.
+  // Only the tail step gives magnitudes beyond r; the transcription's first
+  // tail draw after seed 0 is the 998th variate.
   zu_seed(0);
   for (int k = 1; k < 998; k++) ASSERT_LT(std::fabs(zu_randn()), zu::kZigguratR) << k;
   double x = zu_randn();
-  EXPECT_NEAR(x, -3.695943947, 5e-10);
+  EXPECT_NEAR(x, -3.6946904698459697, 1e-15);
 }
 
 TEST(Normal, ImmediateAcceptanceUsesOneWord) {
