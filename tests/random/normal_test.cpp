@@ -7,6 +7,7 @@
 #include <random>
 
 #include "random/variates.hpp"
+#include "random/ziggurat_reference.hpp"
 #include "zu/random.h"
 
 namespace {
@@ -26,29 +27,7 @@ TEST(Uniform, IsRealTwoOfTheStream) {
 // The ziggurat's two constants: the tail's start and the common area of the
 // 256 blocks.
 constexpr double kR = 3.654152885361009, kV = 0.004928673233974655;
-double density(double x) { return std::exp(-x * x / 2); }
-
-// The tables recomputed here from r and v by the construction rule.
-struct Ziggurat {
-  std::uint32_t kn[256];
-  double wn[256], fn[256];
-  double x[256];
-  Ziggurat() {
-    const double m = 4294967296.0;
-    double q = kV / density(kR);
-    x[255] = kR;
-    for (int i = 254; i >= 1; i--) x[i] = std::sqrt(-2 * std::log(kV / x[i + 1] + density(x[i + 1])));
-    kn[0] = std::uint32_t(std::floor(kR / q * m));
-    kn[1] = 0;
-    for (int i = 2; i < 256; i++) kn[i] = std::uint32_t(std::floor(x[i - 1] / x[i] * m));
-    wn[0] = q / m;
-    fn[0] = 1;
-    for (int i = 1; i < 256; i++) {
-      wn[i] = x[i] / m;
-      fn[i] = density(x[i]);
-    }
-  }
-};
+using reference::density;
 
 TEST(Ziggurat, EveryBlockHasTheSameArea) {
   // The base block is the rectangle r f(r) plus the tail beyond r, whose
@@ -58,14 +37,14 @@ TEST(Ziggurat, EveryBlockHasTheSameArea) {
   long double r = kR, pi = 3.14159265358979323846264338327950288L;
   long double base = r * std::exp(-r * r / 2) + std::sqrt(pi / 2) * std::erfc(r / std::sqrt(2.0L));
   EXPECT_NEAR(double(base), kV, 1e-15);
-  Ziggurat z;
+  reference::Ziggurat z(kR, kV);
   EXPECT_NEAR(z.x[1] * (1 - density(z.x[1])), kV, 1e-14);
   EXPECT_EQ(zu::kZigguratR, kR);
   EXPECT_EQ(zu::kZigguratInvR, 1 / kR);
 }
 
 TEST(Ziggurat, TablesFollowTheConstruction) {
-  Ziggurat z;
+  reference::Ziggurat z(kR, kV);
   for (int i = 0; i < 256; i++) {
     SCOPED_TRACE(i);
     EXPECT_EQ(zu::zkn[i], z.kn[i]);
