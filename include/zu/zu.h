@@ -23,6 +23,7 @@
 #include "zu/trellis.h"
 #include "zu/convcode.h"
 #include "zu/channel.h"
+#include "zu/siso.h"
 #include "zu/simd.h"
 
 #endif /* ZU_ZU_H */
