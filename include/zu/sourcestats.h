@@ -87,16 +87,54 @@ imat histogram_cond(int n, ivec v);
  * that power (mat_rows_sum) are normalised with vec_normalize(v, 1). For a
  * column-stochastic matrix whose powers converge, every column of the limit
  * is the stationary distribution, so row j sums to a multiple of its j-th
- * probability. A chain whose powers do not converge (a periodic one) gives
- * the row sums of that one power, normalised.
+ * probability.
+ *
+ * A slowly mixing chain has not converged by P^128 (the chain that leaves
+ * state 0 with probability 1e-4 and state 1 with 2e-4 is still at (0.506,
+ * 0.494) there, not (2/3, 1/3)). So the power is squared on, each column
+ * divided by its sum after each further squaring to hold off rounding,
+ * until every row of the power varies by at most 1e-12 across its columns;
+ * the stationary distribution, a mix of those columns, then lies within
+ * 1e-12 of the result (in practice a few ulps). A chain that has settled by
+ * P^128 is not squared further and its result is that power's, bit for
+ * bit. The squaring stops at P^(2^64) at the latest; a chain that leaves a
+ * state with probability 2^-53 per step settles by P^(2^57).
+ *
+ * Warnings; the result is still a vector, so that callers indexing it and
+ * entropy_markov, which weighs with it, go on, and vec_null keeps meaning
+ * a matrix that is not square:
+ * - A matrix that is not column-stochastic (a negative element, or a column
+ *   whose sum s has |1 - s| >= 1e-9; a NaN fails) prints
+ *   "The matrix is not column-stochastic (a negative element, or a column
+ *   sum off 1 by 1e-9 or more), return the normalised row sums of its power
+ *   128" and gives exactly that: it has no stationary distribution to
+ *   square towards. Rounding of probabilities written with ten decimals or
+ *   made by dividing counts by their sum stays well inside 1e-9.
+ * - A chain whose powers do not come to equal columns prints "The powers of
+ *   the matrix do not converge (a periodic chain, or several closed
+ *   classes), return the normalised row sums of its power 2^K" and gives
+ *   those of its last power, P^(2^K). That is either a power equal to its
+ *   own square, often P^256 (a chain whose period is a power of 2, whose
+ *   powers P^(2^k) come to a limit all the same; a chain with several
+ *   closed classes, which has many stationary distributions), or P^(2^64)
+ *   (a chain of any other period, whose powers P^(2^k) cycle through all 57
+ *   further squarings). With several closed classes the vector is one of
+ *   the stationary distributions (the mix of the limits from every starting
+ *   state); for a periodic chain it is stationary only when the chain is
+ *   doubly stochastic, as a cycle is (it is then uniform). For a periodic
+ *   chain, ask for the distribution of (P + I)/2 instead: it has the same
+ *   stationary distribution, and its powers converge.
+ *
  * A non-square matrix prints the warning
  * "Numbers of columns and rows don't match, return void vector" and gives
- * vec_null. */
+ * vec_null. NULL, after the allocator's warning, when memory runs out. */
 vec markov_marg_pdf(mat P);
 
 /* Entropy rate in bits: with d = markov_marg_pdf(P), minus the sum over
  * columns i (outer loop) and rows j (inner loop) of d[i]·x·ln x for every
- * element x = P[j][i] > 0, divided by ln 2.
+ * element x = P[j][i] > 0, divided by ln 2. The warnings of markov_marg_pdf
+ * are printed under this function's name, and the rate is weighed with the
+ * vector it returns then.
  * Choice: a non-square matrix prints the warning
  * "Numbers of columns and rows don't match, return NaN" once and gives NaN
  * (it has no stationary distribution to weigh the rows with). */
