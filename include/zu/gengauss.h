@@ -46,15 +46,24 @@ vec source_pdf_GG(vec x, double scale, double shape);
  *
  * The divergence stays finite for every model the descent builds, including
  * models whose tails underflow to 0 where the histogram is not 0, so the fit
- * never turns into NaN from a valid start. A zero or negative starting scale
- * or shape is not checked.
+ * never turns into NaN from a valid start.
  *
- * A histogram longer than the symbol values has bins with no value to model:
- * the fit is refused with the warning "source_estim_GG_from_histo: the
- * histogram has N bins for M symbol values" and *scale and *shape are left
- * as they were. (A shorter histogram fits its bins against the first values;
- * the others only enter the normalisation of the model.) When memory runs
- * out for a model, the descent stops and the parameters come back NaN. */
+ * Refusals, each with one warning, leaving *scale and *shape as they were:
+ * - A histogram longer than the symbol values has bins with no value to
+ *   model: "source_estim_GG_from_histo: the histogram has N bins for M
+ *   symbol values".
+ * - A start that is not a law, a scale or shape that is 0, negative, NaN or
+ *   infinite (the step sizes are a tenth of it, so the descent would run
+ *   off): "source_estim_GG_from_histo: the start (scale S, shape T) is not
+ *   positive and finite", S and T printed with %g ("scale -1, shape 2",
+ *   "scale 6, shape nan").
+ * The histogram is checked first. The descent itself is not held to
+ * positive values: from a start far from the law it can step past 0 and
+ * return what it reached there (docs/source-statistics.md).
+ *
+ * A shorter histogram fits its bins against the first values; the others
+ * only enter the normalisation of the model. When memory runs out for a
+ * model, the descent stops and the parameters come back NaN. */
 void source_estim_GG_from_histo(vec h, vec x, double *scale, double *shape);
 
 #ifdef __cplusplus

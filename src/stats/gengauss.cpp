@@ -51,7 +51,14 @@ void fit(double *h, const double *x, double *scale, double *shape) {
                int(length(x)));
     return;
   }
+  // The law has a positive scale and shape, and the step sizes are a tenth
+  // of the start: from anything else the descent runs off (to a negative
+  // scale, or NaN) and returns what it reached.
   double a = *scale, b = *shape;
+  if (!(a > 0.0 && b > 0.0 && std::isfinite(a) && std::isfinite(b))) {
+    zu_warning("source_estim_GG_from_histo: the start (scale %g, shape %g) is not positive and finite", a, b);
+    return;
+  }
   double da = a / 10.0, db = b / 10.0;
   double D = divergence(h, x, a, b);
   for (int pass = 0; pass < kPasses; pass++) {

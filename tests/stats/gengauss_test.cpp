@@ -154,4 +154,45 @@ TEST(GenGaussianFit, HistogramLongerThanTheValuesIsRefused) {
   vec_delete(h);
 }
 
+// A start that is not a positive finite scale and shape is no law to
+// descend from: before the check, the descent ran from it anyway and
+// returned whatever it reached (a negative scale, NaN).
+// Each is refused with one warning naming it, and the doubles are left as
+// they were; a valid start on the same histogram still fits.
+TEST(GenGaussianFit, StartsThatAreNotPositiveAndFiniteAreRefused) {
+  vec x = symbols();
+  vec h = source_pdf_GG(x, 6.0, 1.5);
+  const double inf = INFINITY, nan = NAN;
+  struct Start {
+    double scale, shape;
+    const char *printed;
+  } starts[] = {
+      {-1.0, 2.0, "scale -1, shape 2"}, {0.0, 2.0, "scale 0, shape 2"},   {6.0, 0.0, "scale 6, shape 0"},
+      {6.0, -1.5, "scale 6, shape -1.5"}, {nan, 2.0, "scale nan, shape 2"}, {6.0, nan, "scale 6, shape nan"},
+      {inf, 2.0, "scale inf, shape 2"}, {6.0, inf, "scale 6, shape inf"}, {-inf, -inf, "scale -inf, shape -inf"},
+  };
+  for (const auto &s : starts) {
+    SCOPED_TRACE(s.printed);
+    double scale = s.scale, shape = s.shape;
+    ::testing::internal::CaptureStderr();
+    source_estim_GG_from_histo(h, x, &scale, &shape);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(testing::internal::RE::FullMatch(
+        err, warning_line(std::string("source_estim_GG_from_histo: the start (") + s.printed +
+                          ") is not positive and finite")))
+        << err;
+    EXPECT_EQ(bits(scale), bits(s.scale));
+    EXPECT_EQ(bits(shape), bits(s.shape));
+  }
+  // From the Laplacian side the descent stops within 1 % of the law.
+  double scale = 4.0, shape = 1.0;
+  ::testing::internal::CaptureStderr();
+  source_estim_GG_from_histo(h, x, &scale, &shape);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NEAR(scale, 6.0, 0.06);
+  EXPECT_NEAR(shape, 1.5, 0.015);
+  vec_delete(h);
+  vec_delete(x);
+}
+
 }  // namespace
