@@ -1,6 +1,7 @@
 # Source statistics against scipy and numpy.
 import numpy as np
 import pytest
+import scipy.linalg
 import scipy.stats
 
 import zu
@@ -57,6 +58,30 @@ def test_markov_stationary_distribution_is_the_eigenvector_of_eigenvalue_one(n):
     assert zu.entropy_markov(P) == pytest.approx(rate, abs=1e-12)
 
 
+def test_markov_stationary_distribution_of_a_slow_chain_is_the_null_space_of_p_minus_i():
+    # Moves in multiples of 2^-17: the columns sum to 1 exactly, and P^128 is
+    # still near uniform. P - I is exact too, so the null space its SVD gives
+    # is accurate to rounding (np.linalg.eig, with the other eigenvalues this
+    # close to 1, is off by some 1e-12).
+    u = 2.0**-17
+    P = np.array([[1 - 3 * u, 4 * u, u], [u, 1 - 5 * u, 3 * u], [2 * u, u, 1 - 4 * u]])
+    pi = scipy.linalg.null_space(P - np.eye(3))[:, 0]
+    pi /= pi.sum()
+    assert np.allclose(zu.markov_stationary(P), pi, rtol=0, atol=1e-13)
+    rate = -sum(pi[i] * P[j, i] * np.log2(P[j, i]) for i in range(3) for j in range(3))
+    assert zu.entropy_markov(P) == pytest.approx(rate, rel=1e-12)
+
+
+def test_markov_warns_for_a_periodic_chain_and_a_matrix_that_is_not_stochastic():
+    cycle = np.roll(np.eye(4), 1, axis=0)
+    with pytest.warns(zu.LibraryWarning, match="powers of the matrix do not converge"):
+        d = zu.markov_stationary(cycle)
+    assert np.allclose(d, 0.25, rtol=0, atol=1e-15)
+    rows_stochastic = np.array([[0.9, 0.1], [0.5, 0.5]])
+    with pytest.warns(zu.LibraryWarning, match="not column-stochastic"):
+        zu.markov_stationary(rows_stochastic)
+
+
 def test_markov_refuses_a_matrix_that_is_not_square_with_the_librarys_message():
     with pytest.raises(ValueError, match="Numbers of columns and rows don't match, return void vector"):
         zu.markov_stationary(np.ones((2, 3)) / 2)
@@ -73,6 +98,14 @@ def test_generalized_gaussian_pmf_and_fit():
         # the fit of an exact law comes back close to it from a start 30 % off
         s, t = zu.gg_fit(p, x, scale * 1.3, shape * 0.7)
         assert zu.kl_distance(p, zu.gg_pdf(x, s, t)) < zu.kl_distance(p, zu.gg_pdf(x, scale * 1.3, shape * 0.7)) / 10
+
+
+@pytest.mark.parametrize("scale, shape", [(-1.0, 2.0), (6.0, 0.0), (np.nan, 2.0), (6.0, np.inf)])
+def test_generalized_gaussian_fit_refuses_a_start_that_is_not_positive_and_finite(scale, shape):
+    x = np.arange(-40, 41, dtype=float)
+    with pytest.warns(zu.LibraryWarning, match="is not positive and finite"):
+        s, t = zu.gg_fit(zu.gg_pdf(x, 6.0, 1.5), x, scale, shape)
+    assert np.array_equal([s, t], [scale, shape], equal_nan=True)
 
 
 def test_kl_distance_matches_scipy():
