@@ -22,6 +22,7 @@
 #include "zu/gengauss.h"
 #include "zu/trellis.h"
 #include "zu/convcode.h"
+#include "zu/convcode_distance.h"
 #include "zu/channel.h"
 #include "zu/siso.h"
 #include "zu/simd.h"
