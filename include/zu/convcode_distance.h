@@ -90,9 +90,9 @@ int zu_convolutional_code_free_distance(zu_convolutional_code_t *code);
  * per weight from 0 to d_free + terms - 1, so it takes
  *   (d_free + terms) x 2^M x 2^k
  * branch visits and about 2 x (n + 1) x 2^M doubles of working memory.
- * Budget: at most 2^30 branch visits (of the order of a second), which
- * leaves, for a rate-1/2 code of memory 6, some eight million terms, and
- * for memory 16 some eight thousand. Counts past the range of a double
+ * Budget: at most 2^30 branch visits (a few seconds at most: a visit
+ * takes a few nanoseconds), which leaves, for a rate-1/2 code of memory 6,
+ * some eight million terms, and for memory 16 some eight thousand. Counts past the range of a double
  * are infinity.
  *
  * NULL with a warning for a catastrophic code, an encoder with a cycle of

@@ -213,6 +213,61 @@ int least_event_weight(zu_convolutional_code_t *c, const Branches &br) {
   return best == kUnseen ? -1 : best;
 }
 
+// The paths that left state 0 and have not come back yet, at one state
+// and one output weight: how many, and the sum of their input weights.
+struct Paths {
+  double count, bits;
+};
+
+// Adds the events of output weight d_free .. top to rows 1 and 2 of
+// `spectrum`, in column d - d_free: a dynamic programme over the output
+// weight. `levels` has R = n + 1 rows of one Paths per state, row w % R
+// for weight w: a branch adds at most n, so only the weights w .. w + n
+// are alive at once. `feeders` lists the states other than 0 with silent
+// branches, which feed states of their own weight, in an order in which
+// those branches go forward.
+void count_events(const Branches &br, const int *feeders, int nb_feeders, int R, int d_free, std::int64_t top,
+                  Paths *levels, mat spectrum) {
+  const int S = br.states, K = br.inputs;
+  std::fill(levels, levels + std::size_t(R) * std::size_t(S), Paths{0.0, 0.0});
+  auto level = [&](std::int64_t w) { return levels + std::size_t(w % R) * std::size_t(S); };
+  auto extend = [&](std::int64_t w, const Paths &p, std::size_t b, int u) {
+    const std::int64_t d = w + br.weight[b];
+    if (d > top) return;
+    const Paths q{p.count, p.bits + p.count * input_weight(u)};
+    if (br.to[b] == 0) {
+      if (d >= d_free) {
+        spectrum[1][d - d_free] += q.count;
+        spectrum[2][d - d_free] += q.bits;
+      }
+      return;
+    }
+    Paths &to = level(d)[br.to[b]];
+    to.count += q.count;
+    to.bits += q.bits;
+  };
+  for (int u = 1; u < K; u++) extend(0, Paths{1.0, 0.0}, br.at(0, u), u);
+  for (std::int64_t w = 0; w <= top; w++) {
+    Paths *at = level(w);
+    // The silent branches first, in topological order: each state's paths
+    // of this weight are complete before they are passed on.
+    for (int i = 0; i < nb_feeders; i++) {
+      const int s = feeders[i];
+      if (at[s].count == 0.0) continue;
+      for (int u = 0; u < K; u++)
+        if (br.weight[br.at(s, u)] == 0) extend(w, at[s], br.at(s, u), u);
+    }
+    // Then the heavier ones in the order of the states, whose targets lie
+    // close together for a shift register.
+    for (int s = 1; s < S; s++) {
+      if (at[s].count == 0.0) continue;
+      for (int u = 0; u < K; u++)
+        if (br.weight[br.at(s, u)] != 0) extend(w, at[s], br.at(s, u), u);
+    }
+    std::fill(at, at + S, Paths{0.0, 0.0});
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -275,51 +330,22 @@ mat zu_convolutional_code_distance_spectrum(zu_convolutional_code_t *code, int t
                me, terms, d_free, S, K);
     return nullptr;
   }
-  // paths[w % R][s] and bits[w % R][s]: the paths that left state 0, have
-  // not come back, are at state s with output weight w, and the sum of
-  // their input weights. Only the weights w .. w + n are alive at once.
-  Block<double> paths = block<double>(std::size_t(R) * std::size_t(S)),
-                bits = block<double>(std::size_t(R) * std::size_t(S));
+  Block<Paths> levels = block<Paths>(std::size_t(R) * std::size_t(S));
   mat spectrum = mat_new_zeros(3, terms);
-  if (!paths || !bits || !spectrum) {
+  if (!levels || !spectrum) {
     mat_delete(spectrum);
     zu_warning("%s: out of memory for %d terms over %d states", me, terms, S);
     return nullptr;
   }
-  std::fill(paths.get(), paths.get() + std::size_t(R) * S, 0.0);
-  std::fill(bits.get(), bits.get() + std::size_t(R) * S, 0.0);
-  auto level = [&](Block<double> &b, std::int64_t w) { return b.get() + std::size_t(w % R) * std::size_t(S); };
-  // Extends `count` paths with `bit_sum` input bits, at weight w, by
-  // branch (s, u): into the next levels, or, back at state 0, into the
-  // spectrum.
-  auto extend = [&](std::int64_t w, double count, double bit_sum, int s, int u) {
-    const std::size_t b = br.at(s, u);
-    const std::int64_t d = w + br.weight[b];
-    if (d > top) return;
-    const double more_bits = bit_sum + count * input_weight(u);
-    if (br.to[b] == 0) {
-      if (d >= d_free) {
-        spectrum[1][d - d_free] += count;
-        spectrum[2][d - d_free] += more_bits;
-      }
-      return;
-    }
-    level(paths, d)[br.to[b]] += count;
-    level(bits, d)[br.to[b]] += more_bits;
-  };
-  for (int u = 1; u < K; u++) extend(0, 1.0, 0.0, 0, u);
-  for (std::int64_t w = 0; w <= top; w++) {
-    double *p = level(paths, w), *q = level(bits, w);
-    // In topological order, the zero-weight branches of this level feed
-    // states still to come in it.
-    for (int i = 0; i < S; i++) {
-      const int s = order[i];
-      if (s == 0 || p[s] == 0.0) continue;
-      for (int u = 0; u < K; u++) extend(w, p[s], q[s], s, u);
-    }
-    std::fill(p, p + S, 0.0);
-    std::fill(q, q + S, 0.0);
+  // The states other than 0 with silent branches, kept in their order.
+  int nb_feeders = 0;
+  for (int i = 0; i < S; i++) {
+    const int s = order[i];
+    bool feeds = false;
+    for (int u = 0; u < K; u++) feeds |= silent(br, s, u);
+    if (s != 0 && feeds) order[nb_feeders++] = s;
   }
+  count_events(br, order.get(), nb_feeders, R, d_free, top, levels.get(), spectrum);
   for (int j = 0; j < terms; j++) spectrum[0][j] = double(d_free + j);
   return spectrum;
 }

@@ -55,18 +55,32 @@ std::vector<double> weights_from(int d_free, int terms) {
 }
 
 // Octal literals as the codes are published.
-constexpr int o133 = 0133, o171 = 0171, o23 = 023, o33 = 033;
+constexpr int o133 = 0133, o171 = 0171, o23 = 023, o33 = 033;  // the library's tables 6 and 4
 
 TEST(DistanceSpectrum, PublishedSpectraAndClosedForms) {
-  // The memory-6 code (133, 171): free distance 10 and the counts of the
-  // first seven weights, as tabulated for it.
-  {
-    Code c = make_code({{o133, o171}});
-    EXPECT_EQ(zu_convolutional_code_free_distance(c.get()), 10);
-    Spectrum s = spectrum_of(c.get(), 7);
-    EXPECT_EQ(s.d, weights_from(10, 7));
-    EXPECT_EQ(s.a, (std::vector<double>{11, 0, 38, 0, 193, 0, 1331}));
-    EXPECT_EQ(s.c, (std::vector<double>{36, 0, 211, 0, 1404, 0, 11633}));
+  // The classic rate-1/2 codes as tabulated with their free distance and
+  // the counts of their first weights (a_d where the tables give them).
+  const struct {
+    int g0, g1, d_free;
+    std::vector<double> a, c;
+  } published[] = {
+      {015, 017, 6, {1, 3, 5, 11, 25}, {2, 7, 18, 49, 130}},
+      {023, 035, 7, {}, {4, 12, 20, 72, 225}},
+      {0247, 0371, 10, {}, {2, 22, 60, 148, 340, 1008}},
+      {o133, o171, 10, {11, 0, 38, 0, 193, 0, 1331}, {36, 0, 211, 0, 1404, 0, 11633}},
+      {0561, 0753, 12, {11, 0, 50, 0, 286, 0, 1630}, {33, 0, 281, 0, 2179, 0, 15035}},
+  };
+  for (const auto &x : published) {
+    Code c = make_code({{x.g0, x.g1}});
+    SCOPED_TRACE(::testing::Message() << std::oct << "code " << x.g0 << ", " << x.g1);
+    EXPECT_EQ(zu_convolutional_code_free_distance(c.get()), x.d_free);
+    const int terms = int(x.c.size());
+    Spectrum s = spectrum_of(c.get(), terms);
+    EXPECT_EQ(s.d, weights_from(x.d_free, terms));
+    if (!x.a.empty()) {
+      EXPECT_EQ(s.a, x.a);
+    }
+    EXPECT_EQ(s.c, x.c);
   }
   // Closed forms from the transfer functions of the state diagrams:
   // (5, 7): T(D, N) = D^5 N / (1 - 2 D N), so a_d = 2^(d-5) and
@@ -197,6 +211,12 @@ TEST(DistanceSpectrum, EqualsTheEnumerationOfEveryShortEvent) {
       // those of (2, 3), which it delays: two zeros are needed to return.
       {{{1, 3}}, 4, 10},
       {{{1, 3, 2}, {2, 1, 1}}, 4, 8},  // the same with two lines
+      // No generator taps the oldest bit: the last branch of an event
+      // weighs nothing.
+      {{{6, 4}}, 0, 10},
+      // Chains of three zero-weight branches between states other than 0.
+      {{{3, 4, 0}, {7, 1, 3}}, 0, 8},
+      {{{0, 6, 1}, {3, 7, 6}}, 5, 8},
   };
   for (const auto &x : cases) {
     BruteForce bf(x.g, x.feedback, x.bound);
@@ -213,6 +233,58 @@ TEST(DistanceSpectrum, EqualsTheEnumerationOfEveryShortEvent) {
     EXPECT_EQ(s.a, std::vector<double>(bf.a.begin() + d_free, bf.a.end()));
     EXPECT_EQ(s.c, std::vector<double>(bf.c.begin() + d_free, bf.c.end()));
   }
+}
+
+// The free distance of random codes, k = 1 or 2, n = k + 1 or k + 2, some
+// recursive, against a Bellman-Ford relaxation over the trellis look-ups:
+// the lightest path from state 0 back to it.
+int relaxed_free_distance(zu_convolutional_code_t *c) {
+  const int S = c->nb_states, K = c->nb_inputs, unseen = 1 << 29;
+  std::vector<int> dist(S, unseen);
+  int best = unseen;
+  auto relax = [&](int s, int u, int from) {
+    const int to = zu_convolutional_code_trellis_next(c, s, u);
+    const int d = from + std::popcount(unsigned(zu_convolutional_code_trellis_label(c, s, u)));
+    if (to == 0) best = std::min(best, d);
+    else if (d < dist[to]) return dist[to] = d, true;
+    return false;
+  };
+  for (int u = 1; u < K; u++) relax(0, u, 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int s = 1; s < S; s++)
+      if (dist[s] < unseen)
+        for (int u = 0; u < K; u++) changed |= relax(s, u, dist[s]);
+  }
+  return best;
+}
+
+TEST(DistanceSpectrum, FreeDistanceOfRandomCodesIsTheLightestReturn) {
+  std::mt19937 rng(77);
+  int checked = 0;
+  for (int i = 0; i < 3000; i++) {
+    const int k = 1 + int(rng() % 2), n = k + 1 + int(rng() % 2), feedback = rng() % 3 ? 0 : int(rng() % 8);
+    IRows g(k, std::vector<int>(n));
+    for (auto &row : g)
+      for (int &x : row) x = int(rng() % 16);
+    imat m = make_imat(g);
+    testing::internal::CaptureStderr();  // lines of zeros are refused
+    Code c(zu_convolutional_code_new(m, feedback));
+    testing::internal::GetCapturedStderr();
+    imat_delete(m);
+    if (!c || c->memory > 6 || zu_convolutional_code_is_catastrophic(c.get())) continue;
+    const int d_free = relaxed_free_distance(c.get());
+    ASSERT_EQ(zu_convolutional_code_free_distance(c.get()), d_free) << "case " << i;
+    testing::internal::CaptureStderr();  // encoders with zero-input cycles are refused
+    Spectrum s = spectrum_of(c.get(), 1);
+    testing::internal::GetCapturedStderr();
+    if (!s.d.empty()) {
+      EXPECT_EQ(s.d[0], d_free) << "case " << i;
+      EXPECT_GE(s.a[0], 1) << "case " << i;
+    }
+    checked++;
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 // A rate-2/3 systematic recursive code: its two lines share the feedback
@@ -325,6 +397,8 @@ TEST(CatastrophicCode, VerdictsOnKnownCodes) {
       {{{5, 7, 2}, {6, 3, 0}}, 0, true, [](int) { return 2; }},
       {{{3, 1, 3}, {2, 3, 0}}, 0, false, nullptr},
       {{{7, 0, 5}, {0, 7, 3}}, 7, false, nullptr},  // systematic
+      // Memory 0, line 1 seen by no output: the input 2 loops on state 0.
+      {{{1, 1}, {0, 0}}, 1, true, [](int) { return 2; }},
   };
   for (const auto &x : cases) {
     Code c = make_code(x.g, x.feedback);
