@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace zupy {
 namespace {
@@ -220,7 +221,70 @@ and the bits are 0.)doc")
                              "2^n x 2^M: [l, s] the input of the branch from s labelled l, or zu.NULL_INDEX.")
       .def_property_readonly("start_metrics", [](const Code &c) { return read_only(from_vec(c.c->start_metrics)); })
       .def_property_readonly("end_metrics", [](const Code &c) { return read_only(from_vec(c.c->end_metrics)); })
-      .def_property_readonly("branch_weights", [](const Code &c) { return read_only(from_mat(c.c->branch_weights)); });
+      .def_property_readonly("branch_weights", [](const Code &c) { return read_only(from_mat(c.c->branch_weights)); })
+      .def_property_readonly(
+          "is_catastrophic",
+          [](const Code &c) {
+            const int verdict = zu_convolutional_code_is_catastrophic(c.c);
+            if (verdict < 0) raise_refusal("zu.ConvolutionalCode.is_catastrophic");
+            return verdict == 1;
+          },
+          "True when some input of infinite weight gives an output of finite weight (a cycle of zero-weight "
+          "branches with a non-zero input), so that a few channel errors can cause endless bit errors.")
+      .def_property_readonly(
+          "free_distance",
+          [](const Code &c) {
+            const int d = zu_convolutional_code_free_distance(c.c);
+            if (d < 0) raise_refusal("zu.ConvolutionalCode.free_distance");
+            return d;
+          },
+          "The least output weight of an error event; a catastrophic code raises ValueError.")
+      .def(
+          "distance_spectrum",
+          [](const Code &c, int terms) {
+            OwnedMat r;
+            {
+              py::gil_scoped_release unlocked;
+              r.m = zu_convolutional_code_distance_spectrum(c.c, terms);
+            }
+            if (!r.m) raise_refusal("zu.ConvolutionalCode.distance_spectrum");
+            return from_mat(static_cast<double *const *>(r.m));
+          },
+          py::arg("terms"),
+          R"doc(The first `terms` terms of the distance spectrum, from the free distance on.
+
+A 3 x terms float64 array, column j for the output weight d = d_free + j:
+row 0 d, row 1 a_d (the number of error events of weight d), row 2 c_d (their
+total number of wrong input bits, the weight of the union bound). The counts
+are exact integers below 2^53. A catastrophic code, an encoder whose
+zero-weight cycles make the counts infinite, terms < 1 or a search past the
+library's budget of 2^30 branch visits raise ValueError with the reason.)doc")
+      .def(
+          "union_bound",
+          [](const Code &c, py::object spectrum, py::object ebn0_db) {
+            const char *fn = "zu.ConvolutionalCode.union_bound";
+            DArr sa = input<double>(spectrum, 2, fn);
+            DArr ea = input<double>(ebn0_db, -1, fn);
+            OwnedMat sm;
+            double **sp = to_mat(sa, sm, fn);
+            std::vector<py::ssize_t> shape(ea.shape(), ea.shape() + ea.ndim());
+            auto out = empty<double>(shape);
+            const double *e = ea.data();
+            double *o = out.mutable_data();
+            for (py::ssize_t i = 0; i < ea.size(); i++) o[i] = zu_convolutional_code_union_bound(c.c, sp, e[i]);
+            if (!pending_warnings().empty()) raise_refusal(fn);
+            if (ea.ndim() == 0) return py::object(py::float_(o[0]));
+            return py::object(out);
+          },
+          py::arg("spectrum"), py::arg("ebn0_db"),
+          R"doc(The union bound on the bit-error rate of soft-decision decoding, BPSK over AWGN:
+
+(1/k) sum over the columns of c_d Q(sqrt(2 d R Eb/N0)), R = k/n, from a
+spectrum as distance_spectrum gives it (only its rows 0 and 2 are read), at
+each Eb/N0 of ebn0_db (decibels; a float gives a float, an array an array of
+its shape). Truncated to the terms given, it is the leading part of the bound:
+close to the simulated rate from a few dB on, loose below. A spectrum that
+is not 3 rows raises ValueError.)doc");
 
   m.def(
       "viterbi",

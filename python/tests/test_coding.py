@@ -1,9 +1,12 @@
 # Convolutional codes and trellis decoders against references written here:
-# a plain Viterbi recursion and the posteriors of every path, enumerated.
+# a plain Viterbi recursion and the posteriors of every path, enumerated;
+# distance spectra against published ones and the union bound against
+# scipy's Gaussian tail.
 import itertools
 
 import numpy as np
 import pytest
+import scipy.stats
 
 import zu
 
@@ -150,3 +153,62 @@ def test_refusals_raise_the_librarys_message_and_warnings_become_python_warnings
         zu.viterbi(np.ones((4, 3)), code.next_state, np.ones((4, 3)), np.ones(4), np.ones(4))
     with pytest.raises(ValueError, match="one weight per state"):
         zu.bcjr(np.ones((4, 3)), code.next_state, np.ones((4, 4)), np.ones(3), np.ones(4))
+
+
+def test_distance_properties_hold_to_published_spectra_and_closed_forms():
+    k7 = zu.ConvolutionalCode([[0o133, 0o171]])
+    assert not k7.is_catastrophic and k7.free_distance == 10
+    s = k7.distance_spectrum(7)
+    assert s.shape == (3, 7) and s.dtype == np.float64
+    assert np.array_equal(s[0], np.arange(10, 17))
+    assert np.array_equal(s[1], [11, 0, 38, 0, 193, 0, 1331])
+    assert np.array_equal(s[2], [36, 0, 211, 0, 1404, 0, 11633])
+    # (5, 7): T(D, N) = D^5 N / (1 - 2 D N); the recursive systematic code
+    # with feedback 7 makes the same code words, so the same a_d.
+    d = np.arange(5, 35)
+    for generators, feedback in (([[5, 7]], 0), ([[5, 7]], 7)):
+        s = zu.ConvolutionalCode(generators, feedback).distance_spectrum(len(d))
+        assert np.array_equal(s[0], d) and np.array_equal(s[1], 2.0 ** (d - 5))
+        if feedback == 0:
+            assert np.array_equal(s[2], (d - 4) * 2.0 ** (d - 5))
+    rate_two_thirds = zu.ConvolutionalCode([[3, 1, 3], [2, 3, 0]])
+    assert rate_two_thirds.free_distance == rate_two_thirds.distance_spectrum(1)[0, 0] == 3
+    # (6, 5) has the common factor 1 + D: the all-ones input gives an output
+    # of weight 3 however long it is.
+    catastrophic = zu.ConvolutionalCode([[6, 5]])
+    assert catastrophic.is_catastrophic
+    assert catastrophic.encode(np.ones(50, np.uint8)).sum() == catastrophic.encode(np.ones(100, np.uint8)).sum() == 3
+
+
+def test_union_bound_sums_the_pairwise_error_probabilities():
+    code = zu.ConvolutionalCode([[0o133, 0o171]])
+    s = code.distance_spectrum(12)
+    ebn0_db = np.array([[3.0, 4.0], [5.0, 6.0]])
+    bound = code.union_bound(s, ebn0_db)
+    assert bound.shape == (2, 2)
+    ebn0 = 10 ** (ebn0_db / 10)
+    expected = sum(c * scipy.stats.norm.sf(np.sqrt(2 * d * 0.5 * ebn0)) for d, c in zip(s[0], s[2]))
+    np.testing.assert_allclose(bound, expected, rtol=1e-12)
+    assert isinstance(code.union_bound(s, 5.0), float) and code.union_bound(s, 5.0) == bound[1, 0]
+    # k = 2: the bit weights are shared by the two bits of a step
+    r23 = zu.ConvolutionalCode([[3, 1, 3], [2, 3, 0]])
+    t = r23.distance_spectrum(6)
+    expected = sum(c * scipy.stats.norm.sf(np.sqrt(2 * d * (2 / 3) * 10 ** 0.4)) for d, c in zip(t[0], t[2])) / 2
+    assert r23.union_bound(t, 4.0) == pytest.approx(expected, rel=1e-12)
+
+
+def test_distance_refusals_raise_the_librarys_reason():
+    catastrophic = zu.ConvolutionalCode([[6, 5]])
+    with pytest.raises(ValueError, match="free_distance: the code is catastrophic"):
+        catastrophic.free_distance
+    with pytest.raises(ValueError, match="distance_spectrum: the code is catastrophic"):
+        catastrophic.distance_spectrum(4)
+    code = zu.ConvolutionalCode([[5, 7]])
+    with pytest.raises(ValueError, match="0 terms asked"):
+        code.distance_spectrum(0)
+    with pytest.raises(ValueError, match="pass the budget of 2\\^30 branch visits"):
+        code.distance_spectrum(1 << 28)
+    with pytest.raises(ValueError, match="zero inputs"):
+        zu.ConvolutionalCode([[7, 0, 5], [0, 7, 3]], 7).distance_spectrum(3)
+    with pytest.raises(ValueError, match="matrix of 3 rows"):
+        code.union_bound(np.ones((2, 4)), 3.0)
