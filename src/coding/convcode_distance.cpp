@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "core/work_block.hpp"
@@ -39,7 +38,7 @@ struct Branches {
     for (int s = 0; s < states; s++)
       for (int u = 0; u < inputs; u++) {
         const int l = c->output[u][s];
-        const std::size_t b = std::size_t(s) * std::size_t(inputs) + std::size_t(u);
+        const std::size_t b = at(s, u);
         weight[b] = static_cast<unsigned char>(std::popcount(unsigned(l)));
         // next_state is indexed by label: where two inputs of s share one,
         // it holds the larger input's target, and the other one's comes

@@ -84,7 +84,7 @@ TEST(DistanceSpectrum, PublishedSpectraAndClosedForms) {
   }
   // Closed forms from the transfer functions of the state diagrams:
   // (5, 7): T(D, N) = D^5 N / (1 - 2 D N), so a_d = 2^(d-5) and
-  //   c_d = (d - 4) 2^(d-5), events of every length up to d - 3 steps.
+  //   c_d = (d - 4) 2^(d-5).
   // (2, 3), memory 1: leaving costs 1, each further 1 input costs 1 and
   //   the return 2, so a_d = 1 and c_d = d - 2 from d = 3 on.
   // The recursive systematic code with feedback 7 and the generators 5 and
@@ -459,7 +459,8 @@ TEST(DistanceSpectrum, RefusesWhatHasNoFiniteSpectrumOrPassesTheBudget) {
 // Q(2) = 0.022750131948179 and Q(3) = 0.0013498980316301. At Eb/N0 = 1
 // (0 dB) a rate-1/2 code has Q(sqrt(2 d R Eb/N0)) = Q(sqrt(d)), so weights 4
 // and 9 give Q(2) and Q(3); a rate-2/3 code at Eb/N0 = 9/4 gets Q(3) from
-// weight 3, and the bound is divided by k = 2.
+// weight 3, and the bound is divided by k = 2. Uncoded BPSK gets them at
+// Eb/N0 = 2 and 4.5.
 TEST(UnionBound, SumsTheBitWeightsOverThePairwiseErrorProbabilities) {
   const double q2 = 0.022750131948179, q3 = 0.0013498980316301;
   Code half = make_code({{5, 7}});
@@ -478,6 +479,15 @@ TEST(UnionBound, SumsTheBitWeightsOverThePairwiseErrorProbabilities) {
     EXPECT_NEAR(zu_convolutional_code_union_bound(x.code, s, x.ebn0_db), x.bound, 1e-13 * x.bound);
     mat_delete(s);
   }
+  // A code of memory 0 with one output is uncoded BPSK: one event of
+  // weight 1, and a bound that is the exact bit-error rate Q(sqrt(2 Eb/N0)).
+  Code uncoded = make_code({{1}});
+  mat one = zu_convolutional_code_distance_spectrum(uncoded.get(), 3);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(rows(one), (Rows{{1, 2, 3}, {1, 0, 0}, {1, 0, 0}}));
+  EXPECT_NEAR(zu_convolutional_code_union_bound(uncoded.get(), one, 10 * std::log10(2.0)), q2, 1e-13 * q2);
+  EXPECT_NEAR(zu_convolutional_code_union_bound(uncoded.get(), one, 10 * std::log10(4.5)), q3, 1e-13 * q3);
+  mat_delete(one);
   // The (133, 171) bound from its own spectrum falls ten-fold or more per
   // dB at 6 dB and lies near its first term there.
   Code k7 = make_code({{o133, o171}});
@@ -494,10 +504,10 @@ TEST(UnionBound, SumsTheBitWeightsOverThePairwiseErrorProbabilities) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(std::isnan(zu_convolutional_code_union_bound(half.get(), two, 3.0)));
   EXPECT_TRUE(std::isnan(zu_convolutional_code_union_bound(nullptr, two, 3.0)));
+  const char *me = "zu_convolutional_code_union_bound";
   EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              testing::MatchesRegex(
-                  warning_line("zu_convolutional_code_union_bound", "the spectrum must be a matrix of 3 rows (d, a_d, c_d)") +
-                  warning_line("zu_convolutional_code_union_bound", "the code is NULL")));
+              testing::MatchesRegex(warning_line(me, "the spectrum must be a matrix of 3 rows (d, a_d, c_d)") +
+                                    warning_line(me, "the code is NULL")));
   mat_delete(two);
 }
 
