@@ -83,6 +83,31 @@ struct OwnedMat {
   }
 };
 
+// A library vector or matrix of T held by its own typed handle, for the
+// library functions that fill a handle passed by address (the text readers):
+// they store every handle they move while growing it through that address,
+// so giving them the owner's own handle keeps the owner on the current block,
+// also when they leave by an exception. A copy of the handle would go stale
+// at the first growth and be released a second time.
+template <class T> struct FilledVec {
+  T *v;
+  explicit FilledVec(T *p) : v(p) {}
+  FilledVec(const FilledVec &) = delete;
+  FilledVec &operator=(const FilledVec &) = delete;
+  ~FilledVec() {
+    if (v) Vec_delete(v);
+  }
+};
+template <class T> struct FilledMat {
+  T **m;
+  explicit FilledMat(T **p) : m(p) {}
+  FilledMat(const FilledMat &) = delete;
+  FilledMat &operator=(const FilledMat &) = delete;
+  ~FilledMat() {
+    if (m) __Mat_delete(reinterpret_cast<Mat>(m));
+  }
+};
+
 template <class T> struct Lib;
 template <> struct Lib<double> {
   static double *vnew(idx_t n) { return vec_new(n); }

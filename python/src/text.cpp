@@ -14,20 +14,17 @@ using IArr = py::array_t<int, py::array::c_style>;
 using BArr = py::array_t<std::uint8_t, py::array::c_style>;
 using CArr = py::array_t<std::complex<double>, py::array::c_style | py::array::forcecast>;
 
-// The vector readers fill a vector this side owns, so that an error inside
-// the reader (a number that does not end at a delimiter) loses nothing.
-template <class T, class Read>
-py::array read_vector(const std::string &text, Read read, const char *kind, const char *fn) {
-  OwnedVec v;
-  T *p = static_cast<T *>(__Vec_new_alloc(sizeof(T), 0, 10));
-  if (!p) throw std::bad_alloc();
-  v.v = p;
-  const char *end = read(text.c_str(), &p);
-  v.v = p;
-  if (!end) raise_refusal(std::string("Unable to read a vector of ") + kind + " in string " + text);
+// The vector readers fill a vector this side owns (their own handle, which
+// they move as the vector grows), so that an error inside the reader (a
+// number that does not end at a delimiter) loses nothing and frees nothing
+// twice.
+template <class T, class Read> py::array read_vector(const std::string &text, Read read, const char *kind) {
+  FilledVec<T> v(static_cast<T *>(__Vec_new_alloc(sizeof(T), 0, 10)));
+  if (!v.v) throw std::bad_alloc();
+  if (!read(text.c_str(), &v.v))
+    raise_refusal(std::string("Unable to read a vector of ") + kind + " in string " + text);
   flush_warnings();
-  (void)fn;
-  return from_vec(p);
+  return from_vec(v.v);
 }
 
 // A growable text written by the library's printer.
@@ -181,8 +178,7 @@ void bind_text(py::module_ &m) {
   m.def(
       "parse_vec",
       [](const std::string &text) {
-        return read_vector<double>(text, [](const char *s, double **v) { return zu_read_vec(s, v); }, "double",
-                                   "zu.parse_vec");
+        return read_vector<double>(text, [](const char *s, double **v) { return zu_read_vec(s, v); }, "double");
       },
       py::arg("text"),
       R"doc(Reads a vector of doubles in the library's notation ("[1 2 3]", "1, 2, 3").
@@ -192,19 +188,17 @@ library's message.)doc");
   m.def(
       "parse_ivec",
       [](const std::string &text) {
-        return read_vector<int>(text, [](const char *s, int **v) { return zu_read_ivec(s, v); }, "integers",
-                                "zu.parse_ivec");
+        return read_vector<int>(text, [](const char *s, int **v) { return zu_read_ivec(s, v); }, "integers");
       },
       py::arg("text"), "Reads a vector of integers in the library's notation: int32.");
   m.def(
       "parse_mat",
       [](const std::string &text) {
-        OwnedMat owner(mat_new_alloc(0, 0, 10, 10));
+        FilledMat<double> owner(mat_new_alloc(0, 0, 10, 10));
         if (!owner.m) throw std::bad_alloc();
-        mat p = static_cast<mat>(owner.m);
-        zu_read_mat(text.c_str(), &p);
-        owner.m = p;
+        zu_read_mat(text.c_str(), &owner.m);
         flush_warnings();
+        const mat p = owner.m;
         const idx_t h = Vec_length(p);
         const idx_t w = h ? Vec_length(p[0]) : 0;
         for (idx_t r = 1; r < h; ++r)
