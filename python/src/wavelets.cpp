@@ -1,5 +1,7 @@
 // Wavelets: the one-shot 1D and 2D transforms and the prepared objects, all
 // writing straight into numpy arrays (zu_wavelet*_transform_into).
+#include <mutex>
+
 #include "common.hpp"
 
 namespace zupy {
@@ -11,12 +13,32 @@ const zu_wavelet_lifting_t *lifting_of(const std::string &name, const char *fn) 
   throw py::value_error(std::string(fn) + ": wavelet must be \"5/3\" or \"9/7\", not \"" + name + "\"");
 }
 
-// Large images run without the interpreter lock; below this many elements
-// taking and giving it back costs more than it lets other threads do.
+// Large signals and images run without the interpreter lock; below this
+// many elements taking and giving it back costs more than it lets other
+// threads do.
 constexpr py::ssize_t kReleaseAbove = 1 << 14;
+
+// A prepared object keeps one set of work storage (and an unprepared one
+// sizes itself for the call), so it serves one transform at a time: each
+// call holds the object's lock while the library works on it. The lock is
+// waited for without the interpreter lock, because the thread inside may
+// need the interpreter lock back before it can let go of the object.
+class Exclusive {
+ public:
+  explicit Exclusive(std::mutex &busy) : lock_(busy, std::try_to_lock) {
+    if (!lock_.owns_lock()) {
+      py::gil_scoped_release unlocked;
+      lock_.lock();
+    }
+  }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
 
 struct Wavelet1D {
   zu_wavelet_t *w = nullptr;
+  std::mutex busy;
   std::string name;
   int levels = 0;
   Wavelet1D(const std::string &wavelet, int lv, idx_t length, const char *fn) : name(wavelet), levels(lv) {
@@ -33,6 +55,7 @@ struct Wavelet1D {
 
 struct Wavelet2D {
   zu_wavelet2D_t *w = nullptr;
+  std::mutex busy;
   std::string name;
   int levels = 0;
   Wavelet2D(const std::string &wavelet, int lv, idx_t height, idx_t width, const char *fn)
@@ -70,20 +93,27 @@ bool overlap(const Arr &a, const Arr &b) {
   return a.size() && b.size() && a0 < b0 + b.nbytes() && b0 < a0 + a.nbytes();
 }
 
-Arr run1(zu_wavelet_t *w, py::handle x, py::object out, bool forward, const char *fn) {
+Arr run1(Wavelet1D &w, py::handle x, py::object out, bool forward, const char *fn) {
   Arr in = input<double>(x, 1, fn);
   check_length(in.size(), fn);
   Arr o = output_for(in, out, fn);
   if (overlap(in, o)) throw py::value_error(std::string(fn) + ": out must not overlap the input");
   const idx_t n = idx_t(in.size());
-  const int r = forward ? zu_wavelet_transform_into(w, in.data(), n, o.mutable_data())
-                        : zu_wavelet_itransform_into(w, in.data(), n, o.mutable_data());
+  const double *src = in.data();
+  double *dst = o.mutable_data();
+  int r;
+  {
+    const Exclusive only(w.busy);
+    std::optional<py::gil_scoped_release> unlocked;
+    if (in.size() > kReleaseAbove) unlocked.emplace();
+    r = forward ? zu_wavelet_transform_into(w.w, src, n, dst) : zu_wavelet_itransform_into(w.w, src, n, dst);
+  }
   if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
   flush_warnings();
   return o;
 }
 
-Arr run2(zu_wavelet2D_t *w, py::handle a, py::object out, bool forward, const char *fn) {
+Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *fn) {
   Arr in = input<double>(a, 2, fn);
   check_length(in.shape(0), fn);
   check_length(in.shape(1), fn);
@@ -96,9 +126,11 @@ Arr run2(zu_wavelet2D_t *w, py::handle a, py::object out, bool forward, const ch
   double *dst = o.mutable_data();
   int r;
   {
+    const Exclusive only(w.busy);
     std::optional<py::gil_scoped_release> unlocked;
     if (in.size() > kReleaseAbove) unlocked.emplace();
-    r = forward ? zu_wavelet2D_transform_into(w, src, dst, wd, h) : zu_wavelet2D_itransform_into(w, src, dst, wd, h);
+    r = forward ? zu_wavelet2D_transform_into(w.w, src, dst, wd, h)
+                : zu_wavelet2D_itransform_into(w.w, src, dst, wd, h);
   }
   if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
   flush_warnings();
@@ -149,7 +181,7 @@ is decomposed fully). A new float64 array of a's shape.)doc");
       "dwt",
       [](py::object x, const std::string &wavelet, int levels) {
         Wavelet1D w(wavelet, levels, 0, "zu.dwt");
-        return run1(w.w, x, py::none(), true, "zu.dwt");
+        return run1(w, x, py::none(), true, "zu.dwt");
       },
       py::arg("x"), py::arg("wavelet"), py::arg("levels"),
       R"doc(Forward 1D lifting wavelet transform.
@@ -165,7 +197,7 @@ approximation first, then the details from the coarsest level to the finest
       "idwt",
       [](py::object c, const std::string &wavelet, int levels) {
         Wavelet1D w(wavelet, levels, 0, "zu.idwt");
-        return run1(w.w, c, py::none(), false, "zu.idwt");
+        return run1(w, c, py::none(), false, "zu.idwt");
       },
       py::arg("c"), py::arg("wavelet"), py::arg("levels"),
       "Inverse of zu.dwt: a new float64 array of c's length.");
@@ -173,7 +205,7 @@ approximation first, then the details from the coarsest level to the finest
       "dwt2",
       [](py::object a, const std::string &wavelet, int levels) {
         Wavelet2D w(wavelet, levels, 0, 0, "zu.dwt2");
-        return run2(w.w, a, py::none(), true, "zu.dwt2");
+        return run2(w, a, py::none(), true, "zu.dwt2");
       },
       py::arg("a"), py::arg("wavelet"), py::arg("levels"),
       R"doc(Forward 2D lifting wavelet transform (rows, then columns, at each level).
@@ -190,7 +222,7 @@ zu.subbands2 cuts it into bands.)doc");
       "idwt2",
       [](py::object c, const std::string &wavelet, int levels) {
         Wavelet2D w(wavelet, levels, 0, 0, "zu.idwt2");
-        return run2(w.w, c, py::none(), false, "zu.idwt2");
+        return run2(w, c, py::none(), false, "zu.idwt2");
       },
       py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2: a new float64 array of c's shape.");
 
@@ -198,19 +230,22 @@ zu.subbands2 cuts it into bands.)doc");
 
 Wavelet(wavelet, levels, length) keeps its work storage across calls, so
 repeated transforms of the same length allocate nothing but their results
-(or nothing at all with out=). Other lengths are refused with ValueError.)doc")
+(or nothing at all with out=). Other lengths are refused with ValueError.
+Threads may share one object: its calls take turns on the work storage,
+those above 2^14 elements without the interpreter lock; an object per
+thread lets them run at once.)doc")
       .def(py::init([](const std::string &wavelet, int levels, idx_t length) {
              if (length < 0) throw py::value_error("zu.Wavelet: the length must not be negative");
              return new Wavelet1D(wavelet, levels, length, "zu.Wavelet");
            }),
            py::arg("wavelet"), py::arg("levels"), py::arg("length"))
       .def(
-          "forward", [](Wavelet1D &w, py::object x, py::object out) { return run1(w.w, x, out, true, "zu.Wavelet.forward"); },
+          "forward", [](Wavelet1D &w, py::object x, py::object out) { return run1(w, x, out, true, "zu.Wavelet.forward"); },
           py::arg("x"), py::arg("out") = py::none(),
           "The transform of x (as zu.dwt), into out when given (float64, x's shape, not overlapping x).")
       .def(
           "inverse",
-          [](Wavelet1D &w, py::object c, py::object out) { return run1(w.w, c, out, false, "zu.Wavelet.inverse"); },
+          [](Wavelet1D &w, py::object c, py::object out) { return run1(w, c, out, false, "zu.Wavelet.inverse"); },
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet1D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet1D &w) { return w.levels; })
@@ -219,7 +254,10 @@ repeated transforms of the same length allocate nothing but their results
   py::class_<Wavelet2D>(m, "Wavelet2D", R"doc(A 2D wavelet prepared for one image shape.
 
 Wavelet2D(wavelet, levels, shape) keeps its work buffer across calls. Other
-shapes are refused with ValueError (the library's message).)doc")
+shapes are refused with ValueError (the library's message). Threads may
+share one object: its calls take turns on the work buffer, those above 2^14
+elements without the interpreter lock; an object per thread lets them run
+at once.)doc")
       .def(py::init([](const std::string &wavelet, int levels, std::pair<idx_t, idx_t> shape) {
              if (shape.first < 0 || shape.second < 0) throw py::value_error("zu.Wavelet2D: negative shape");
              return new Wavelet2D(wavelet, levels, shape.first, shape.second, "zu.Wavelet2D");
@@ -227,12 +265,12 @@ shapes are refused with ValueError (the library's message).)doc")
            py::arg("wavelet"), py::arg("levels"), py::arg("shape"))
       .def(
           "forward",
-          [](Wavelet2D &w, py::object a, py::object out) { return run2(w.w, a, out, true, "zu.Wavelet2D.forward"); },
+          [](Wavelet2D &w, py::object a, py::object out) { return run2(w, a, out, true, "zu.Wavelet2D.forward"); },
           py::arg("a"), py::arg("out") = py::none(),
           "The transform of a (as zu.dwt2), into out when given (float64, a's shape; out may be a itself).")
       .def(
           "inverse",
-          [](Wavelet2D &w, py::object c, py::object out) { return run2(w.w, c, out, false, "zu.Wavelet2D.inverse"); },
+          [](Wavelet2D &w, py::object c, py::object out) { return run2(w, c, out, false, "zu.Wavelet2D.inverse"); },
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt2), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet2D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet2D &w) { return w.levels; })

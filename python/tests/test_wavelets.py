@@ -9,6 +9,8 @@
 # low band: PyWavelets' multi-level "reflect" outputs keep growing at the
 # boundaries, so their coarse grids are no longer aligned with a transform of
 # the signal's own length.
+import threading
+
 import numpy as np
 import pytest
 import pywt
@@ -177,3 +179,49 @@ def test_separable_transform_is_the_1d_transform_along_rows_then_columns(wavelet
     c = zu.dwt2_separable(a, wavelet, 2)
     assert np.array_equal(c, expected)
     assert np.allclose(zu.idwt2_separable(c, wavelet, 2), a, atol=1e-10)
+
+
+def shared_objects():
+    """(object, per-thread inputs, call): prepared objects that threads share,
+    with inputs above the size from which the transforms run without the
+    interpreter lock (2^14 elements), and the convolutional code, whose
+    decoder always does."""
+    rng = np.random.default_rng(11)
+    images = [rng.standard_normal((160, 128)) for _ in range(8)]
+    signals = [rng.standard_normal(20000) for _ in range(8)]
+    # an object prepared for no shape sizes itself for every call
+    shapes = [rng.standard_normal((130 + 3 * i, 129 - 2 * i)) for i in range(8)]
+    code = zu.ConvolutionalCode([[91, 121]])
+    metrics = [rng.standard_normal((4, 3000)) for _ in range(8)]
+    return [
+        (zu.Wavelet2D("9/7", 4, (160, 128)), images, lambda w, a: w.forward(a)),
+        (zu.Wavelet2D("5/3", 3, (160, 128)), images, lambda w, a: w.inverse(a)),
+        (zu.Wavelet2D("9/7", 3, (0, 0)), shapes, lambda w, a: w.forward(a)),
+        (zu.Wavelet("9/7", 6, 20000), signals, lambda w, x: w.forward(x)),
+        (zu.Wavelet("5/3", 4, 20000), signals, lambda w, x: w.inverse(x)),
+        (code, metrics, lambda c, m: c.decode(m)),
+    ]
+
+
+@pytest.mark.parametrize("case", range(len(shared_objects())))
+def test_a_prepared_object_shared_by_threads_gives_the_results_of_serial_calls(case):
+    obj, inputs, call = shared_objects()[case]
+    expected = [call(obj, x) for x in inputs]
+    together = threading.Barrier(len(inputs))
+    wrong = []
+
+    def worker(i):
+        together.wait()
+        for _ in range(25):
+            try:
+                if not np.array_equal(call(obj, inputs[i]), expected[i]):
+                    wrong.append("a different result")
+            except Exception as e:  # another call's size seen by this one
+                wrong.append(str(e))
+
+    threads = [threading.Thread(target=worker, args=(i,)) for i in range(len(inputs))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert wrong == [], f"{len(wrong)} of {25 * len(inputs)} calls went wrong, first: {wrong[0]}"
