@@ -38,8 +38,15 @@ void install_handler();
 std::vector<std::string> &pending_warnings();
 
 // Hands the pending warnings to warnings.warn (category zu.LibraryWarning);
-// raises what warnings.warn raises (pytest -W error).
+// raises what warnings.warn raises (pytest -W error). Every binding that
+// calls the library flushes right after the call, before anything else can
+// leave it, so that each warning arrives with the call that caused it
+// (exceptions leaving a call flush in the module's exception translator).
 void flush_warnings();
+
+// As flush_warnings, without raising: false, with the Python error set,
+// when a warning raised; the warnings after it are dropped with it.
+bool show_warnings();
 
 // The last pending warning, taken out of the list: the library's reason for
 // refusing an input, raised as ValueError instead of being warned.

@@ -33,13 +33,18 @@ std::vector<std::string> &pending_warnings() {
 
 void install_handler() { zu_set_diagnostic_handler(handler, nullptr); }
 
-void flush_warnings() {
+bool show_warnings() {
   auto &pending = pending_warnings();
-  if (pending.empty()) return;
+  if (pending.empty()) return true;
   std::vector<std::string> list;
   list.swap(pending);
   for (const std::string &m : list)
-    if (PyErr_WarnEx(warning_category, m.c_str(), 1) < 0) throw py::error_already_set();
+    if (PyErr_WarnEx(warning_category, m.c_str(), 1) < 0) return false;
+  return true;
+}
+
+void flush_warnings() {
+  if (!show_warnings()) throw py::error_already_set();
 }
 
 void raise_refusal(const std::string &fallback) {
@@ -120,11 +125,15 @@ PYBIND11_MODULE(_zu, m) {
       "zu.LibraryWarning", "A warning the library gave (the message is the library's own).", PyExc_UserWarning,
       nullptr);
   m.attr("LibraryWarning") = py::handle(zupy::warning_category);
-  py::register_exception_translator([](std::exception_ptr p) {
+  // A call that ends in an exception still shows the warnings it gave, before
+  // the exception, so that none is left for a later call; a warning that
+  // raises (-W error) is then the call's exception. Library errors become
+  // ValueError; every other exception goes on to pybind11's translation.
+  py::register_local_exception_translator([](std::exception_ptr p) {
+    if (!zupy::show_warnings()) return;
     try {
       if (p) std::rethrow_exception(p);
     } catch (const zupy::LibraryError &e) {
-      zupy::pending_warnings().clear();
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });

@@ -42,19 +42,22 @@ Elements that are 0, negative or NaN count nothing; p is not normalised
         IArr s = input<int>(symbols, 1, "zu.histogram");
         OwnedVec v, r;
         r.v = histogram(n, to_vec(s, v, "zu.histogram"));
+        flush_warnings();
         if (!r.v) throw std::bad_alloc();
         return from_vec(static_cast<int *>(r.v));
       },
       py::arg("symbols"), py::arg("n"),
       R"doc(Counts of the symbols 0 .. n-1 in `symbols` (1-D integers): an int32 array of n bins.
 
-Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
+Symbols outside 0 .. n-1 are skipped, with a zu.LibraryWarning that counts
+them; a negative n gives an empty result.)doc");
   m.def(
       "histogram_normalized",
       [](py::object symbols, int n) {
         IArr s = input<int>(symbols, 1, "zu.histogram_normalized");
         OwnedVec v, r;
         r.v = histogram_normalized(n, to_vec(s, v, "zu.histogram_normalized"));
+        flush_warnings();
         if (!r.v) throw std::bad_alloc();
         return from_vec(static_cast<double *>(r.v));
       },
@@ -67,6 +70,7 @@ Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
         OwnedVec v;
         OwnedMat r;
         r.m = histogram_cond(n, to_vec(s, v, "zu.histogram_cond"));
+        flush_warnings();
         if (!r.m) throw std::bad_alloc();
         auto out = empty<int>({n > 0 ? n : 0, n > 0 ? n : 0});
         int **rows = static_cast<int **>(r.m);
@@ -74,7 +78,8 @@ Symbols outside 0 .. n-1 are skipped; a negative n gives an empty result.)doc");
         return out;
       },
       py::arg("symbols"), py::arg("n"),
-      "Transition counts, n x n int32: element [j, i] counts symbol j right after symbol i.");
+      "Transition counts, n x n int32: element [j, i] counts symbol j right after symbol i (transitions "
+      "with a symbol outside 0 .. n-1 are skipped, with a zu.LibraryWarning).");
   m.def(
       "markov_stationary",
       [](py::object P) {

@@ -46,7 +46,10 @@ struct Wavelet1D {
     if (!w) throw std::bad_alloc();
     if (length > 0) {
       w->super.set_size(&w->super, length);
-      if (!w->current || !w->next) throw std::bad_alloc();
+      if (!w->current || !w->next) {
+        zu_wavelet_delete(w);  // no destructor runs for a constructor that throws
+        throw std::bad_alloc();
+      }
     }
   }
   Wavelet1D(const Wavelet1D &) = delete;
@@ -64,7 +67,10 @@ struct Wavelet2D {
     if (!w) throw std::bad_alloc();
     if (height > 0 && width > 0) {
       w->super.set_size(&w->super, width, height);
-      if (!w->buffer) throw std::bad_alloc();
+      if (!w->buffer) {
+        zu_wavelet2D_delete(w);
+        throw std::bad_alloc();
+      }
     }
   }
   Wavelet2D(const Wavelet2D &) = delete;

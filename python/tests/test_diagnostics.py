@@ -96,3 +96,46 @@ def test_errors_in_released_threads_do_not_end_the_process():
     for t in threads:
         t.join()
     assert len(errors) == 300 and set(errors) == {"zu_read_mat: Unable to read a double in string 3x]"}
+
+
+# Calls that warn, with what they warn and the exception they end in (None:
+# they return). Each warning must arrive with its own call, also when the
+# call ends in an exception: left for a later call, it would be raised there
+# under -W error, by a call that has nothing to do with it.
+WARNING_CALLS = [
+    ("zu.histogram([0, 5, 1], 2)", "histogram: 1 of 3 symbols are outside the 2 bins and were skipped", None),
+    ("zu.histogram_normalized([0, 5, 1], 2)",
+     "histogram_normalized: 1 of 3 symbols are outside the 2 bins and were skipped", None),
+    ("zu.histogram_cond([0, 5, 1], 2)",
+     "histogram_cond: 2 of 2 transitions have a symbol outside the 2 bins and were skipped", None),
+    # a picture larger than one vector: refused before anything is allocated
+    ("zu.Wavelet2D('9/7', 2, (50000, 50000))",
+     "zu_wavelet2D_t: a 50000 x 50000 picture needs a buffer larger than one vector", MemoryError),
+]
+QUIET_CALL = "zu.entropy([0.5, 0.5])"
+
+
+@pytest.mark.parametrize("call,message,error", WARNING_CALLS)
+def test_each_warning_arrives_with_the_call_that_gave_it(call, message, error):
+    import warnings
+
+    with warnings.catch_warnings(record=True) as seen:
+        warnings.simplefilter("always")
+        if error is None:
+            eval(call)
+        else:
+            with pytest.raises(error):
+                eval(call)
+        assert [str(w.message) for w in seen] == [message]
+        assert all(w.category is zu.LibraryWarning for w in seen)
+        eval(QUIET_CALL)
+        assert len(seen) == 1
+
+
+def test_under_w_error_the_call_that_warns_raises_and_the_next_call_does_not():
+    code = "import zu\n" + "".join(
+        f"try:\n    {call}\n    print('returned')\nexcept zu.LibraryWarning as w:\n    print('raised', w)\n"
+        f"{QUIET_CALL}\n" for call, _, _ in WARNING_CALLS) + "print('done')\n"
+    r = subprocess.run([sys.executable, "-W", "error", "-c", code], capture_output=True, text=True, env=os.environ)
+    assert r.returncode == 0, r.stderr
+    assert r.stdout.splitlines() == [f"raised {message}" for _, message, _ in WARNING_CALLS] + ["done"]

@@ -25,16 +25,24 @@ def test_histograms_match_numpy():
     s = np.random.default_rng(1).integers(-3, 12, 1000)
     n = 9
     inside = s[(s >= 0) & (s < n)]
-    h = zu.histogram(s, n)
+    outside = f"{len(s) - len(inside)} of {len(s)} symbols are outside the {n} bins and were skipped"
+    with pytest.warns(zu.LibraryWarning, match=f"^histogram: {outside}$"):
+        h = zu.histogram(s, n)
     assert h.dtype == np.int32
     assert np.array_equal(h, np.bincount(inside, minlength=n))
-    assert np.allclose(zu.histogram_normalized(s, n), np.bincount(inside, minlength=n) / len(s))
+    with pytest.warns(zu.LibraryWarning, match=f"^histogram_normalized: {outside}$"):
+        assert np.allclose(zu.histogram_normalized(s, n), np.bincount(inside, minlength=n) / len(s))
     ref = np.zeros((n, n), dtype=np.int32)
+    skipped = 0
     for prev, cur in zip(s[:-1], s[1:]):
         if 0 <= prev < n and 0 <= cur < n:
             ref[cur, prev] += 1
-    assert np.array_equal(zu.histogram_cond(s, n), ref)
-    assert zu.histogram(s, -1).shape == (0,)
+        else:
+            skipped += 1
+    with pytest.warns(zu.LibraryWarning, match=f"^histogram_cond: {skipped} of {len(s) - 1} transitions"):
+        assert np.array_equal(zu.histogram_cond(s, n), ref)
+    with pytest.warns(zu.LibraryWarning, match="1000 of 1000 symbols are outside the 0 bins"):
+        assert zu.histogram(s, -1).shape == (0,)
     with pytest.raises(ValueError, match="int32 range"):
         zu.histogram(np.array([2**40]), 3)
     with pytest.raises(TypeError):
