@@ -1,37 +1,22 @@
 // Files: PGM pictures and WAV sounds to and from arrays.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "common.hpp"
-
-namespace zupy {
-namespace {
+#include "paths.hpp"
 
 // The library reports a file it cannot open on standard output and returns
 // a failure; Python callers get OSError from the system's own reason
-// instead, before the library is called.
-void check_open(const std::string &path, const char *mode) {
-  std::FILE *f = std::fopen(path.c_str(), mode);
-  if (!f) {
-    const int e = errno;
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-    (void)e;
-    throw py::error_already_set();
-  }
-  std::fclose(f);
-}
-
-std::string path_of(py::handle p) { return py::str(py::module_::import("os").attr("fspath")(p)); }
-
-}  // namespace
+// instead: every path is opened here first (check_regular), which also
+// refuses a FIFO or a device without waiting for it.
+namespace zupy {
 
 void bind_files(py::module_ &m) {
+  m.def(
+      "_check_file_to_write", [](py::object path) { check_regular(path_of(path), Access::write); }, py::arg("path"),
+      "Creates or empties path as a regular file, refusing anything else without waiting (for zu.write_bits).");
   m.def(
       "read_pgm",
       [](py::object path) {
         const std::string name = path_of(path);
-        check_open(name, "rb");
+        check_regular(name, Access::read);
         OwnedMat r(mat_pgm_read(name.c_str()));
         if (!r.m) throw py::value_error("zu.read_pgm: cannot read " + name);
         flush_warnings();
@@ -46,7 +31,7 @@ void bind_files(py::module_ &m) {
       [](py::object path, py::object image) {
         const std::string name = path_of(path);
         auto a = input<double>(image, 2, "zu.write_pgm");
-        check_open(name, "wb");
+        check_regular(name, Access::write);
         OwnedMat mm;
         mat_pgm_write(name.c_str(), to_mat(a, mm, "zu.write_pgm"));
         flush_warnings();
@@ -57,7 +42,7 @@ void bind_files(py::module_ &m) {
       "read_bits",
       [](py::object path, int count) {
         const std::string name = path_of(path);
-        check_open(name, "rb");
+        check_regular(name, Access::read);
         // The reader's errors (a file shorter than the bits asked for) leave
         // it by exception after it has closed the file.
         OwnedVec r(bvec_file_read_bits(name.c_str(), count));
@@ -72,7 +57,7 @@ A file shorter than the bits asked for raises ValueError.)doc");
       "read_wav",
       [](py::object path) {
         const std::string name = path_of(path);
-        check_open(name, "rb");
+        check_regular(name, Access::read);
         int channels = 0, rate = 0, depth = 0, length = 0;
         wav_info(name.c_str(), &channels, &rate, &depth, &length);
         OwnedMat r(mat_wav_read(name.c_str()));
@@ -96,7 +81,7 @@ A file shorter than the bits asked for raises ValueError.)doc");
           mat_wav_write(name.c_str(), to_mat(a, mm, "zu.write_wav"), rate, depth);
           raise_refusal("zu.write_wav: refused");
         }
-        check_open(name, "wb");
+        check_regular(name, Access::write);
         OwnedMat mm;
         mat_wav_write(name.c_str(), to_mat(a, mm, "zu.write_wav"), rate, depth);
         flush_warnings();

@@ -3,19 +3,15 @@
 #include <cstdio>
 
 #include "common.hpp"
+#include "paths.hpp"
 
 namespace zupy {
 namespace {
 
-// A stream this side opens and closes, also when an exception passes.
+// A regular file this side opens and closes, also when an exception passes.
 struct File {
   std::FILE *f;
-  File(const std::string &path, const char *mode) : f(std::fopen(path.c_str(), mode)) {
-    if (!f) {
-      PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-      throw py::error_already_set();
-    }
-  }
+  File(const std::string &path, Access how) : f(open_regular(path, how)) {}
   File(const File &) = delete;
   ~File() { std::fclose(f); }
   bool at_end() {
@@ -25,8 +21,6 @@ struct File {
     return false;
   }
 };
-
-std::string path_of(py::handle p) { return py::str(py::module_::import("os").attr("fspath")(p)); }
 
 using CArr = py::array_t<std::complex<double>, py::array::c_style>;
 
@@ -117,7 +111,7 @@ void bind_records(py::module_ &m) {
                                  "-D arrays (float64, int32, uint8, complex128; float32 vectors)");
           list.push_back(a);
         }
-        File f(path_of(path), append ? "ab" : "wb");
+        File f(path_of(path), append ? Access::append : Access::write);
         for (py::array &a : list) {
           const char kind = a.dtype().kind();
           if (kind == 'f' && a.dtype().itemsize() == 4) {
@@ -145,7 +139,7 @@ as mat / imat / bmat / cmat records (machine byte order).)doc");
       "read_records",
       [](py::object path, py::object kinds, py::ssize_t count) {
         const std::string name = path_of(path);
-        File f(name, "rb");
+        File f(name, Access::read);
         py::list out;
         auto one = [&](const std::string &kind, py::ssize_t i) {
           py::object r = read_one(f.f, kind);

@@ -1,4 +1,8 @@
 # Files: round trips through the library's readers and writers.
+import os
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
@@ -9,6 +13,7 @@ def test_pgm_round_trip_and_the_bundled_picture(tmp_path, source_dir):
     img = np.random.default_rng(1).integers(0, 256, (31, 45)).astype(float)
     zu.write_pgm(tmp_path / "a.pgm", img)
     assert np.array_equal(zu.read_pgm(tmp_path / "a.pgm"), img)
+    assert np.array_equal(zu.read_pgm(os.fsencode(tmp_path / "a.pgm")), img)  # bytes name the same file
     # writing rounds half up and clamps
     zu.write_pgm(str(tmp_path / "b.pgm"), [[-3.0, 2.5, 300.0, np.nan]])
     assert np.array_equal(zu.read_pgm(tmp_path / "b.pgm"), [[0, 3, 255, 0]])
@@ -88,3 +93,49 @@ def test_bit_files_round_trip_through_the_librarys_reader(tmp_path):
     assert np.array_equal(zu.read_bits(path, 4), [1, 0, 1, 1])
     with pytest.raises(ValueError, match="Incorrect number of bits read from file"):
         zu.read_bits(path, 9)
+
+
+# Every function that opens a path, on names of things that are not files:
+# a FIFO nobody opens from the other side, a device, a folder. Each refuses
+# at once with OSError naming the path. The calls run in a child process
+# under a timeout, so one that waits for the FIFO's other end fails the test
+# instead of hanging it.
+NOT_FILES = """
+import os, sys
+import numpy as np
+import zu
+
+fifo, folder = os.path.join(sys.argv[1], "sound.wav"), os.path.join(sys.argv[1], "image.pgm")
+os.mkfifo(fifo)
+os.mkdir(folder)
+calls = {
+    "read_pgm": zu.read_pgm, "read_wav": zu.read_wav, "read_bits": zu.read_bits,
+    "read_records": lambda p: zu.read_records(p, "vec"),
+    "write_pgm": lambda p: zu.write_pgm(p, np.zeros((2, 2))),
+    "write_wav": lambda p: zu.write_wav(p, np.zeros(4), 8000),
+    "write_records": lambda p: zu.write_records(p, [np.zeros(3)]),
+    "append_records": lambda p: zu.write_records(p, [np.zeros(3)], append=True),
+    "write_bits": lambda p: zu.write_bits(p, [1, 0, 1]),
+}
+for name, call in calls.items():
+    for path in (fifo, "/dev/null", folder):
+        try:
+            call(path)
+            print(name, path, "accepted")
+        except OSError as e:
+            print(name, type(e).__name__, e.filename == path, str(e).split("] ")[-1])
+"""
+
+
+def test_file_functions_refuse_fifos_devices_and_folders_without_waiting(tmp_path):
+    r = subprocess.run([sys.executable, "-c", NOT_FILES, str(tmp_path)], capture_output=True, text=True,
+                       env=os.environ, timeout=60)
+    assert r.returncode == 0, r.stderr
+    names = ["read_pgm", "read_wav", "read_bits", "read_records", "write_pgm", "write_wav", "write_records",
+             "append_records", "write_bits"]
+    fifo = str(tmp_path / "sound.wav")
+    assert r.stdout.splitlines() == [line for name in names for line in (
+        f"{name} OSError True Not a regular file but a FIFO: '{fifo}'",
+        f"{name} OSError True Not a regular file but a character device: '/dev/null'",
+        f"{name} IsADirectoryError True Is a directory: '{tmp_path / 'image.pgm'}'")]
+    assert (tmp_path / "sound.wav").is_fifo()  # the writers left it as it was

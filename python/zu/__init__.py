@@ -8,6 +8,7 @@ library gives arrive as zu.LibraryWarning through the warnings module.
 """
 from ._zu import *  # noqa: F401,F403
 from ._zu import LibraryWarning, NULL_INDEX  # noqa: F401
+from ._zu import _check_file_to_write
 
 import numpy as _np
 
@@ -23,6 +24,7 @@ def write_bits(path, bits):
     b = _np.asarray(bits)
     if b.ndim != 1 or b.dtype.kind not in "biu":
         raise TypeError("zu.write_bits: bits must be a 1-D array of integers or booleans")
+    _check_file_to_write(path)  # a FIFO or a device is refused, without waiting
     with open(path, "wb") as f:
         f.write(_np.packbits((b & 1).astype(_np.uint8)).tobytes())
 
