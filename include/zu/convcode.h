@@ -47,11 +47,26 @@
  *   negative polynomial counts 32 bits):
  *     "zu_convolutional_code_t_instanciate: <reason>"
  *   The storage handed in is then released with free() and the result is
- *   NULL. Running out of memory for the tables (they take about 88 x 2^M
- *   bytes for a rate-1/2 code: memory 30 asks for 88 GiB) gives NULL the same
+ *   NULL.
+ * - Tables beyond ZU_CONVOLUTIONAL_CODE_MAX_TABLE_BYTES (1 GiB) are refused
+ *   the same way, before anything is allocated:
+ *     "zu_convolutional_code_t_instanciate: the tables of <2^M> states and
+ *      <2^n> labels would take <bytes> bytes, more than the 1073741824
+ *      allowed"
+ *   The tables take (16 x 2^n + 4 x 2^k + 16) x 2^M bytes, plus 72 bytes for
+ *   each of their 3 x 2^n + 2^k + 2 rows: 88 x 2^M bytes for a rate-1/2
+ *   code, so that such a code may have memory 23 (738 MB) but not 24, and a
+ *   rate-1/4 code memory 21. Memory 29, which the limit of 30 above lets
+ *   through, would ask for 44 GiB: an allocator that promises more than the
+ *   machine holds would grant it, and filling the tables would end the
+ *   process (or, on a shared machine, another one).
+ *   Running out of memory for tables within the budget gives NULL the same
  *   way, after the allocator's warning and
  *     "zu_convolutional_code_t_instanciate: out of memory for the tables of
  *      <2^M> states"
+ *   On every refusal errno tells the two kinds apart: ENOMEM when the
+ *   tables are beyond the budget or memory ran out, EINVAL for a generator
+ *   matrix that makes no code.
  * - A symbol outside 0 .. 2^k - 1 given to encode_symbolic: the labels up to
  *   it are returned as usual, the label of that step and of every step
  *   after it is NULL_INDEX (the state is unknown from there on):
@@ -92,6 +107,9 @@ extern "C" {
 #endif
 
 #define zu_convolutional_code_t_magic ((zu_magic_t)0x93f58bf7u)
+
+/* The most bytes a code's tables may take (see "Tables beyond" above). */
+#define ZU_CONVOLUTIONAL_CODE_MAX_TABLE_BYTES ((size_t)1 << 30)
 
 typedef struct zu_convolutional_code_s {
   zu_object_t super;

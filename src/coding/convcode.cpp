@@ -2,6 +2,7 @@
 // shift-register step, the two encoders, the trellis look-ups and the
 // destructor.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,21 @@ using zu::convcode::line_memory;
 // The largest k, n and M: 2^30 is the largest power of two an int holds.
 constexpr int kMaxBits = 30;
 
+// What one row of a table costs beside its elements: the hidden header in
+// front of it and its handle in the row array.
+constexpr double kRowBytes = 72;
+
+// Bytes the tables of a code take (zu/convcode.h): next_state and input,
+// 2^n rows of 2^M ints; output, 2^k rows of ints; branch_weights, 2^n rows of
+// doubles; start_metrics and end_metrics, 2^M doubles each. Counted in
+// doubles, which hold every such sum of powers of two exactly up to 2^53
+// and never wrap.
+double table_bytes(int k, int n, int M) {
+  const double states = std::ldexp(1.0, M), labels = std::ldexp(1.0, n), inputs = std::ldexp(1.0, k);
+  const double per_state = 2 * labels * sizeof(int) + inputs * sizeof(int) + labels * sizeof(double) + 2 * sizeof(double);
+  return states * per_state + (3 * labels + inputs + 2) * kRowBytes;
+}
+
 void release_tables(zu_convolutional_code_t *c) {
   imat_delete(c->generators);
   vec_delete(c->start_metrics);
@@ -35,38 +51,48 @@ void convolutional_code_destructor(zu_object_t *object) {
   c->super_destructor(object);
 }
 
-// Sizes the code from its generator matrix; false, after a warning, for a
-// matrix that cannot make a code whose tables an int indexes.
-bool size_code(zu_convolutional_code_t *c, imat generators) {
+// Sizes the code from its generator matrix: 0, or, after a warning, the
+// errno of the refusal: EINVAL for a matrix that cannot make a code whose
+// tables an int indexes, ENOMEM for tables beyond the budget.
+int size_code(zu_convolutional_code_t *c, imat generators) {
   const char *me = "zu_convolutional_code_t_instanciate";
   c->k = zu::height(zu::untyped(generators));
   c->n = zu::width(zu::untyped(generators));
   if (c->k < 1 || c->k > kMaxBits) {
     zu_warning("%s: %d input bits per step, where 1 to %d are supported", me, c->k, kMaxBits);
-    return false;
+    return EINVAL;
   }
   if (c->n > kMaxBits) {
     zu_warning("%s: %d output bits per step, where at most %d are supported", me, c->n, kMaxBits);
-    return false;
+    return EINVAL;
   }
   int M = 0;
   for (int i = 0; i < c->k; i++) {
     const int m = line_memory(generators, i, c->feedback, c->n);
     if (m < 0) {
       zu_warning("%s: the generators of line %d and the feedback are all zero", me, i);
-      return false;
+      return EINVAL;
     }
     M += m;
   }
   if (M > kMaxBits) {
     zu_warning("%s: memory %d, where at most %d is supported", me, M, kMaxBits);
-    return false;
+    return EINVAL;
+  }
+  // Checked before anything is allocated: the allocator may grant far more
+  // than the machine holds (the pages are only taken when the tables are
+  // filled), and filling them then ends the process, or another one.
+  const double bytes = table_bytes(c->k, c->n, M);
+  if (bytes > double(ZU_CONVOLUTIONAL_CODE_MAX_TABLE_BYTES)) {
+    zu_warning("%s: the tables of %d states and %d labels would take %.0f bytes, more than the %.0f allowed", me,
+               1 << M, 1 << c->n, bytes, double(ZU_CONVOLUTIONAL_CODE_MAX_TABLE_BYTES));
+    return ENOMEM;
   }
   c->memory = M;
   c->nb_states = 1 << M;
   c->nb_inputs = 1 << c->k;
   c->nb_outputs = 1 << c->n;
-  return true;
+  return 0;
 }
 
 // The tables grow with 2^M: memory 30 asks for about 88 GiB. They are made
@@ -175,10 +201,13 @@ zu_convolutional_code_t *zu_convolutional_code_t_instanciate(zu_convolutional_co
   zu_this->feedback = feedback;
   zu_this->k = zu_this->n = zu_this->memory = 0;
   zu_this->nb_outputs = zu_this->nb_states = zu_this->nb_inputs = 0;
-  if (!size_code(zu_this, generators) || !(zu_this->generators = imat_clone(generators)) ||
-      !make_tables(zu_this)) {
+  int refusal = size_code(zu_this, generators);
+  if (refusal == 0 && (!(zu_this->generators = imat_clone(generators)) || !make_tables(zu_this)))
+    refusal = ENOMEM;
+  if (refusal != 0) {
     release_tables(zu_this);
     std::free(zu_this);
+    errno = refusal;
     return nullptr;
   }
   return zu_this;

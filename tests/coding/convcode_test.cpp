@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -299,21 +302,24 @@ TEST(ConvolutionalCodeInputs, GeneratorsThatMakeNoCodeAreRefused) {
   const struct {
     IRows g;
     int feedback;
+    int error;
     std::string message;
   } cases[] = {
-      {{{5, 7}, {0, 0}}, 0, "the generators of line 1 and the feedback are all zero"},
-      {IRows{}, 0, "0 input bits per step, where 1 to 30 are supported"},
-      {{{1 << 20, 1}, {1 << 12, 0}}, 0, "memory 32, where at most 30 is supported"},
-      {{{-1, 1}}, 0, "memory 31, where at most 30 is supported"},
-      {{{1, 1}}, -5, "memory 31, where at most 30 is supported"},
-      {IRows(31, std::vector<int>{1}), 0, "31 input bits per step, where 1 to 30 are supported"},
-      {IRows(1, std::vector<int>(31, 1)), 0, "31 output bits per step, where at most 30 are supported"},
+      {{{5, 7}, {0, 0}}, 0, EINVAL, "the generators of line 1 and the feedback are all zero"},
+      {IRows{}, 0, EINVAL, "0 input bits per step, where 1 to 30 are supported"},
+      {{{1 << 20, 1}, {1 << 12, 0}}, 0, EINVAL, "memory 32, where at most 30 is supported"},
+      {{{-1, 1}}, 0, EINVAL, "memory 31, where at most 30 is supported"},
+      {{{1, 1}}, -5, EINVAL, "memory 31, where at most 30 is supported"},
+      {IRows(31, std::vector<int>{1}), 0, EINVAL, "31 input bits per step, where 1 to 30 are supported"},
+      {IRows(1, std::vector<int>(31, 1)), 0, EINVAL, "31 output bits per step, where at most 30 are supported"},
   };
   for (const auto &x : cases) {
     testing::internal::CaptureStderr();
     imat m = x.g.empty() ? imat_new(0, 2) : make_imat(x.g);
     auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
+    errno = 0;
     EXPECT_EQ(zu_convolutional_code_t_instanciate(storage, 0, m, x.feedback), nullptr) << x.message;
+    EXPECT_EQ(errno, x.error) << x.message;
     imat_delete(m);
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
                 testing::MatchesRegex(warning_line("zu_convolutional_code_t_instanciate: " + x.message)));
@@ -412,22 +418,74 @@ TEST(ConvolutionalCodeInputs, ResultsLongerThanAVectorAreRefused) {
   mat_delete(metrics);
 }
 
-// Memory 30 (which creation accepts) asks for about 88 GiB of tables: with
-// the address space capped, creation must end in NULL and a warning instead
-// of filling a table it did not get.
-void create_memory_30_code_under_a_cap() {
-  const struct rlimit limit = {rlim_t(2) << 30, rlim_t(2) << 30};
-  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
-  std::_Exit(make_code({{1 << 30, 1}}) == nullptr ? 0 : 2);
+// Caps the address space `extra` bytes above what the process has now, so
+// that a test that should allocate nothing, or little, cannot take the
+// machine's memory when it fails. Exits with status 3 when it cannot.
+void cap_address_space(rlim_t extra) {
+  long pages = 0;
+  if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const struct rlimit limit = {rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + extra,
+                               rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + extra};
+  if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
 }
 
+// Exit status 0 when creation gives NULL with ENOMEM.
+[[noreturn]] void create_under_a_cap(const IRows &g, rlim_t extra) {
+  cap_address_space(extra);
+  errno = 0;
+  const bool refused = make_code(g) == nullptr;
+  std::_Exit(!refused ? 2 : errno == ENOMEM ? 0 : 5);
+}
+
+// Codes whose tables pass the budget are refused before anything is
+// allocated. Each runs under an address space capped 64 MiB above the
+// process's, so that a creation that tried would get the allocator's
+// refusal (another message) instead of tens of GiB. The sums, written out:
+// 2^M x (16 x 2^n + 4 x 2^k + 16) bytes of elements and 72 bytes for each of
+// 3 x 2^n + 2^k + 2 rows.
+TEST(ConvolutionalCodeInputsDeathTest, TablesBeyondTheBudgetAreRefusedBeforeAnyAllocation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    IRows g;
+    std::string message;
+  } cases[] = {
+      // memory 29, which the limit of 30 lets through: 2^29 x 88 + 16 x 72
+      {{{(1 << 30) - 1, 3}},
+       "the tables of 536870912 states and 4 labels would take 47244641408 bytes, more than the 1073741824 allowed"},
+      // memory 24 at rate 1/2, the first past the budget: 2^24 x 88 + 16 x 72
+      {{{1 << 24, 1}},
+       "the tables of 16777216 states and 4 labels would take 1476396160 bytes, more than the 1073741824 allowed"},
+      // memory 11 + 12 at rate 2/3: 2^23 x (128 + 16 + 16) + 30 x 72
+      {{{1 << 11, 1, 1}, {1 << 12, 0, 1}},
+       "the tables of 8388608 states and 8 labels would take 1342179440 bytes, more than the 1073741824 allowed"},
+      // no memory but 2^24 labels: 16 x 2^24 + 4 x 2 + 16 + (3 x 2^24 + 4) x 72, mostly rows
+      {{std::vector<int>(24, 1)},
+       "the tables of 1 states and 16777216 labels would take 3892314424 bytes, more than the 1073741824 allowed"},
+  };
+  for (const auto &x : cases) {
+    EXPECT_EXIT(create_under_a_cap(x.g, rlim_t(64) << 20), testing::ExitedWithCode(0),
+                warning_line("zu_convolutional_code_t_instanciate: " + x.message));
+  }
+#endif
+}
+
+// Tables within the budget that the allocator cannot give: memory 20 at
+// rate 1/2 asks for 88 MiB; with the address space capped 40 MiB above what
+// the process already has, creation must end in NULL, ENOMEM and a warning
+// instead of filling a table it did not get.
 TEST(ConvolutionalCodeInputsDeathTest, TablesBeyondMemoryGiveNull) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(create_memory_30_code_under_a_cap(), testing::ExitedWithCode(0),
-              warning_line("zu_convolutional_code_t_instanciate: out of memory for the tables of 1073741824 states"));
+  EXPECT_EXIT(create_under_a_cap({{1 << 20, 1}}, rlim_t(40) << 20), testing::ExitedWithCode(0),
+              warning_line("zu_convolutional_code_t_instanciate: out of memory for the tables of 1048576 states"));
 #endif
 }
 
