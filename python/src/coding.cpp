@@ -3,6 +3,7 @@
 // they return; the other results are copied into numpy arrays once.
 #include "common.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -27,9 +28,13 @@ struct Code {
     if (g.ndim() != 2) throw py::value_error("zu.ConvolutionalCode: generators must be a k x n matrix");
     OwnedMat gm;
     int **gp = to_mat(g, gm, "zu.ConvolutionalCode");
-    // A refused matrix gives NULL with the reason.
+    // A refused matrix gives NULL with the reason, and tables beyond the
+    // library's budget or the memory left NULL with ENOMEM.
+    errno = 0;
     c = zu_convolutional_code_new(gp, feedback);
-    if (!c) raise_refusal("zu.ConvolutionalCode: the generator matrix was refused");
+    if (!c)
+      raise_refusal("zu.ConvolutionalCode: the generator matrix was refused",
+                    errno == ENOMEM ? PyExc_MemoryError : PyExc_ValueError);
     flush_warnings();
   }
   Code(const Code &) = delete;
@@ -133,7 +138,10 @@ void bind_coding(py::module_ &m) {
 ConvolutionalCode(generators, feedback=0): generators is a k x n matrix of
 generator polynomials (ints; a list of n ints is one line), feedback the
 feedback polynomial (0 for a feedforward code). Codes the library cannot
-build raise ValueError with its reason. The trellis tables are read-only
+build raise ValueError with its reason; codes whose trellis tables would
+take more than the library's budget of 1 GiB (memory 24 at rate 1/2, 22 at
+rate 1/4), or more memory than is left, raise MemoryError before anything
+is allocated. The trellis tables are read-only
 arrays; encoding starts in state 0 and appends no tail.)doc")
       .def(py::init([](py::object g, int feedback) { return new Code(g, feedback); }), py::arg("generators"),
            py::arg("feedback") = 0)

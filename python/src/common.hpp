@@ -49,8 +49,9 @@ void flush_warnings();
 bool show_warnings();
 
 // The last pending warning, taken out of the list: the library's reason for
-// refusing an input, raised as ValueError instead of being warned.
-[[noreturn]] void raise_refusal(const std::string &fallback);
+// refusing an input, raised as ValueError (or `type`) instead of being
+// warned; `fallback` when the library gave no reason.
+[[noreturn]] void raise_refusal(const std::string &fallback, PyObject *type = PyExc_ValueError);
 
 // ---- arrays ----
 
@@ -61,6 +62,16 @@ bool show_warnings();
 // a range check); otherwise TypeError. A wrong number of dimensions is a
 // ValueError. `what` names the argument in messages ("zu.dwt: x").
 template <class T> py::array_t<T, py::array::c_style> input(py::handle obj, int ndim, const char *what);
+
+// What array::ensure and array_t::ensure do (numpy's conversion of obj to
+// an array, of `dtype` unless it is null, with the array flags `flags`; a
+// copy where needed), except that running out of memory for the copy
+// raises MemoryError, where ensure gives a null array that the next step
+// reports as something else. Any other failure gives a null array.
+py::array converted(py::handle obj, py::handle dtype, int flags);
+template <class T, int Flags> py::array_t<T, Flags> converted(py::handle obj) {
+  return py::reinterpret_steal<py::array_t<T, Flags>>(converted(obj, py::dtype::of<T>(), Flags).release());
+}
 
 // A new, uninitialised C-contiguous array.
 template <class T> py::array_t<T, py::array::c_style> empty(std::vector<py::ssize_t> shape) {

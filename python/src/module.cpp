@@ -47,7 +47,7 @@ void flush_warnings() {
   if (!show_warnings()) throw py::error_already_set();
 }
 
-void raise_refusal(const std::string &fallback) {
+void raise_refusal(const std::string &fallback, PyObject *type) {
   auto &pending = pending_warnings();
   std::string message = fallback;
   if (!pending.empty()) {
@@ -55,7 +55,20 @@ void raise_refusal(const std::string &fallback) {
     pending.pop_back();
   }
   flush_warnings();
-  throw py::value_error(message);
+  PyErr_SetString(type, message.c_str());
+  throw py::error_already_set();
+}
+
+py::array converted(py::handle obj, py::handle dtype, int flags) {
+  // PyArray_FromAny takes over a reference to the dtype.
+  PyObject *descr = dtype ? dtype.inc_ref().ptr() : nullptr;
+  PyObject *r = py::detail::npy_api::get().PyArray_FromAny_(
+      obj.ptr(), descr, 0, 0, py::detail::npy_api::NPY_ARRAY_ENSUREARRAY_ | flags, nullptr);
+  if (!r) {
+    if (PyErr_ExceptionMatches(PyExc_MemoryError)) throw py::error_already_set();
+    PyErr_Clear();
+  }
+  return py::reinterpret_steal<py::array>(r);
 }
 
 void check_length(py::ssize_t n, const char *what) {
@@ -110,7 +123,7 @@ template <class T> py::array_t<T, py::array::c_style> input(py::handle obj, int 
   if (ndim >= 0 && a.ndim() != ndim)
     throw py::value_error(std::string(what) + ": expected a " + std::to_string(ndim) + "-D array, got " +
                           std::to_string(a.ndim()) + "-D");
-  return py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(a);
+  return converted<T, py::array::c_style | py::array::forcecast>(a);
 }
 
 template py::array_t<double, py::array::c_style> input<double>(py::handle, int, const char *);

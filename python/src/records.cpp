@@ -28,7 +28,7 @@ using CArr = py::array_t<std::complex<double>, py::array::c_style>;
 template <class T, class A = T>
 void write_one(std::FILE *f, py::array a, void (*vw)(FILE *, T *), void (*mw)(FILE *, T **)) {
   static_assert(sizeof(A) == sizeof(T));
-  auto t = py::array_t<A, py::array::c_style | py::array::forcecast>::ensure(a);
+  auto t = converted<A, py::array::c_style | py::array::forcecast>(a);
   if (t.ndim() == 1) {
     OwnedVec v;
     check_length(t.size(), "zu.write_records");
@@ -98,7 +98,7 @@ void bind_records(py::module_ &m) {
         // Every array is checked before the file is touched.
         std::vector<py::array> list;
         for (py::handle item : arrays) {
-          py::array a = py::array::ensure(item);
+          py::array a = converted(item, py::handle(), 0);
           if (!a) throw py::type_error("zu.write_records: every record must be an array");
           if (a.ndim() != 1 && a.ndim() != 2) throw py::value_error("zu.write_records: records are 1-D or 2-D");
           const char kind = a.dtype().kind();

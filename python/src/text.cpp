@@ -104,7 +104,7 @@ void put(std::FILE *f, const std::string &conv, py::handle value) {
     case 'i': case 'd': case 'x': return put_array<int>(f, c, value, matrix, what);
     case 'b': return put_array<std::uint8_t>(f, c, value, matrix, what);
     case 'z': {
-      CArr a = CArr::ensure(value);
+      CArr a = converted<std::complex<double>, py::array::c_style | py::array::forcecast>(value);
       if (!a) throw py::type_error(what + " takes complex values");
       if (a.ndim() != ndim) throw py::value_error(what + ": expected a " + std::to_string(ndim) + "-D array");
       check_length(a.size(), what.c_str());

@@ -139,3 +139,51 @@ def test_under_w_error_the_call_that_warns_raises_and_the_next_call_does_not():
     r = subprocess.run([sys.executable, "-W", "error", "-c", code], capture_output=True, text=True, env=os.environ)
     assert r.returncode == 0, r.stderr
     assert r.stdout.splitlines() == [f"raised {message}" for _, message, _ in WARNING_CALLS] + ["done"]
+
+
+# What no memory can hold is refused with MemoryError before anything is
+# allocated: a code whose trellis tables pass the library's budget (memory
+# 29 asked for 44 GiB and ended in the out-of-memory killer), and inputs whose
+# converted copy would take 2^48 bytes, more than an address space holds (a
+# broadcast view costs nothing itself). The calls run in a child whose
+# address space is capped 256 MiB above what it has, so that a refusal that
+# went wrong meets the cap instead of taking the machine's memory.
+OVERSIZED = """
+import os, resource, sys
+import numpy as np
+import zu
+
+with open("/proc/self/statm") as f:
+    have = int(f.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (have + (256 << 20),) * 2)
+huge, huge_float = (np.broadcast_to(x, (2**45,)) for x in (np.int64(1), np.float64(1)))
+calls = [
+    ("memory 29", lambda: zu.ConvolutionalCode([[2**30 - 1, 3]])),
+    ("memory 24", lambda: zu.ConvolutionalCode([[2**24, 1]])),
+    ("dwt", lambda: zu.dwt(huge, "9/7", 1)),
+    ("format", lambda: zu.format("$z", huge)),
+    ("write_records", lambda: zu.write_records(os.path.join(sys.argv[1], "r.bin"), [huge_float])),
+]
+for name, call in calls:
+    try:
+        call()
+        print(name, "accepted")
+    except Exception as e:
+        print(name, type(e).__name__, str(e) if str(e).startswith("zu") else "(numpy's message)")
+"""
+
+
+def test_sizes_no_memory_holds_raise_memory_error_before_allocating(tmp_path):
+    r = subprocess.run([sys.executable, "-c", OVERSIZED, str(tmp_path)], capture_output=True, text=True,
+                       env=os.environ, timeout=120)
+    assert r.returncode == 0, f"exit status {r.returncode}: {r.stderr[-2000:]}"
+    budget = "more than the 1073741824 allowed"
+    assert r.stdout.splitlines() == [
+        "memory 29 MemoryError zu_convolutional_code_t_instanciate: the tables of 536870912 states and 4 labels "
+        f"would take {2**29 * 88 + 16 * 72} bytes, {budget}",
+        "memory 24 MemoryError zu_convolutional_code_t_instanciate: the tables of 16777216 states and 4 labels "
+        f"would take {2**24 * 88 + 16 * 72} bytes, {budget}",
+        "dwt MemoryError (numpy's message)",
+        "format MemoryError (numpy's message)",
+        "write_records MemoryError (numpy's message)",
+    ]
