@@ -96,8 +96,10 @@ them; a negative n gives an empty result.)doc");
       },
       py::arg("P"),
       R"doc(Stationary distribution of the Markov chain with column-stochastic P
-(P[j, i] = probability of moving from i to j), from P to the power 128.
-A matrix that is not square raises ValueError.)doc");
+(P[j, i] = probability of moving from i to j): the row sums of P squared
+until its columns agree (at least to the power 128). A matrix that is not
+square raises ValueError; one that is not column-stochastic, or whose powers
+do not converge (a periodic chain), gives a warning with the result.)doc");
   m.def(
       "entropy_markov",
       [](py::object P) {
