@@ -3,11 +3,13 @@
 // reproducible whatever the number of workers. The simulation itself is in
 // simulation.cpp; this file is the command line, the batches, the output
 // and the plot.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
@@ -124,23 +126,43 @@ class Progress {
   Clock::time_point start_, last_;
 };
 
-// The files of a run, checked (and the checkpoint read) by rank 0 before
-// any work; an empty string or the one line to report.
-std::string prepare_files(const Options &o, const std::string &arguments, std::vector<Point_state> &points,
-                          std::string &script, std::FILE *&csv) {
+// The CSV file, opened without waiting: a FIFO that no process reads is
+// refused at once (a plain open would wait for a reader); a regular file is
+// emptied, a pipe or a terminal that is read (/dev/stdout) written as it is.
+std::FILE *open_output(const std::string &path, std::string &why) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = errno == ENXIO ? "it is a FIFO that no process reads" : std::strerror(errno);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE *f = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "w") : nullptr;
+  if (!f) {
+    why = std::strerror(errno);
+    close(fd);
+  }
+  return f;
+}
+
+// The files of a run, checked (and the checkpoint locked and read) by rank
+// 0 before any work; an empty string or the one line to report.
+std::string prepare_files(const Options &o, const std::string &arguments, bersim::Checkpoint_lock &lock,
+                          std::vector<Point_state> &points, std::string &script, std::FILE *&csv) {
   if (!o.checkpoint.empty()) {
-    std::string why;
-    if (bersim::load_checkpoint(o.checkpoint, arguments, points, why) == bersim::Loaded::refused)
+    std::string why = lock.acquire(o.checkpoint);
+    if (why.empty() && bersim::load_checkpoint(o.checkpoint, arguments, std::uint64_t(o.frame), o.rule, points,
+                                               why) == bersim::Loaded::refused)
       return "checkpoint " + o.checkpoint + " " + why;
-    if (std::string e = bersim::check_writable(o.checkpoint); !e.empty())
+    if (!why.empty()) return "checkpoint " + o.checkpoint + " " + why;
+    if (std::string e = bersim::check_replaceable(o.checkpoint); !e.empty())
       return "checkpoint " + o.checkpoint + " cannot be written: " + e;
   }
   if (!o.plot.empty()) {
     if ((script = plot_script()).empty()) return "--plot: the plotting script bersim_plot.py is not installed";
     if (std::string e = bersim::check_writable(o.plot); !e.empty()) return "--plot " + o.plot + " cannot be written: " + e;
   }
-  if (!o.csv.empty() && !(csv = std::fopen(o.csv.c_str(), "w")))
-    return "--csv " + o.csv + " cannot be written: " + std::strerror(errno);
+  if (std::string why; !o.csv.empty() && !(csv = open_output(o.csv, why)))
+    return "--csv " + o.csv + " cannot be written: " + why;
   return "";
 }
 
@@ -168,19 +190,22 @@ int run(bersim::Team &team, int argc, char **argv) {
   std::vector<Point_state> points(ebn0.size());
   std::string script;
   std::FILE *csv = nullptr;
-  const std::string problem = leader ? prepare_files(o, arguments, points, script, csv) : "";
+  bersim::Checkpoint_lock lock;
+  const std::string problem = leader ? prepare_files(o, arguments, lock, points, script, csv) : "";
   if (!team.all(problem.empty())) {
     if (leader) std::fprintf(stderr, "bersim: %s\n", problem.c_str());
     return 2;
   }
   // Every rank starts from rank 0's counts.
   std::vector<std::uint64_t> shared;
-  for (const auto &p : points) shared.insert(shared.end(), {p.counts.bits, p.counts.bit_errors, p.counts.frames, p.counts.frame_errors, p.done});
+  for (const auto &p : points)
+    shared.insert(shared.end(), {p.counts.bits, p.counts.bit_errors, p.counts.frames, p.counts.frame_errors,
+                                 std::bit_cast<std::uint64_t>(p.counts.bit_error_squares), p.done});
   team.share(shared);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::uint64_t *s = &shared[5 * i];
-    points[i].counts = {s[0], s[1], s[2], s[3]};
-    points[i].done = s[4] != 0;
+    const std::uint64_t *s = &shared[6 * i];
+    points[i].counts = {s[0], s[1], s[2], s[3], std::bit_cast<double>(s[4])};
+    points[i].done = s[5] != 0;
   }
 
   // By default the ranks of one machine share its cores.

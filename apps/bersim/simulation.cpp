@@ -118,6 +118,7 @@ bool accumulate(Counts &c, const std::vector<std::uint32_t> &bit_errors, std::ui
     c.bit_errors += e;
     c.frames += 1;
     c.frame_errors += e > 0;
+    c.bit_error_squares += double(e) * double(e);
   }
   return finished(c, frame_bits, rule);
 }

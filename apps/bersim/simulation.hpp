@@ -47,8 +47,14 @@ struct Stop_rule {
   std::uint64_t max_frame_errors = 0;
 };
 
+// What a point has counted. bit_error_squares is the sum over the frames of
+// the square of each frame's bit errors: with the plain sum it gives the
+// spread of the errors from frame to frame, which the interval of the rate
+// needs (errors come in bursts). It is a double so that it cannot overflow;
+// frames are added in frame order, so it is the same whatever the workers.
 struct Counts {
   std::uint64_t bits = 0, bit_errors = 0, frames = 0, frame_errors = 0;
+  double bit_error_squares = 0;
   bool operator==(const Counts &) const = default;
 };
 

@@ -1,14 +1,11 @@
 // bersim's simulation unit: codes from octal text, frames that depend only
 // on their key, the stopping rule in frame order (so counts do not depend
-// on workers or batches), the error-count intervals and the checkpoint.
+// on workers or batches) and the error-count intervals.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
-#include "bersim/checkpoint.hpp"
 #include "bersim/simulation.hpp"
 #include "zu/channel.h"
 
@@ -121,13 +118,13 @@ TEST(BersimStopRule, CountsFramesInOrderUpToTheFrameWhereTheRuleFires) {
     Stop_rule rule;
     Counts expected;
   } cases[] = {
-      {{1000, 8, 0}, {500, 8, 5, 2}},    // bit errors reach 8 at frame 4
-      {{1000, 9, 0}, {600, 9, 6, 3}},    // 9 at frame 5
-      {{1000, 100, 3}, {600, 9, 6, 3}},  // third frame error at frame 5
-      {{1000, 100, 1}, {200, 3, 2, 1}},
-      {{450, 100, 0}, {400, 3, 4, 1}},   // at most 450 bits: 4 frames of 100
-      {{1200, 100, 0}, {1200, 15, 12, 5}},
-      {{5000, 100, 0}, {1200, 15, 12, 5}},  // not finished: every frame counted
+      {{1000, 8, 0}, {500, 8, 5, 2, 34}},    // bit errors reach 8 at frame 4
+      {{1000, 9, 0}, {600, 9, 6, 3, 35}},    // 9 at frame 5
+      {{1000, 100, 3}, {600, 9, 6, 3, 35}},  // third frame error at frame 5
+      {{1000, 100, 1}, {200, 3, 2, 1, 9}},
+      {{450, 100, 0}, {400, 3, 4, 1, 9}},   // at most 450 bits: 4 frames of 100
+      {{1200, 100, 0}, {1200, 15, 12, 5, 55}},
+      {{5000, 100, 0}, {1200, 15, 12, 5, 55}},  // not finished: every frame counted
   };
   for (const auto &c : cases) {
     for (std::size_t batch : {std::size_t(1), std::size_t(5), errors.size()}) {
@@ -200,48 +197,6 @@ TEST(BersimInterval, IsThe95PercentIntervalOfThePoissonErrorCount) {
   EXPECT_LT(l1 - l0, 1.2e-9);
   EXPECT_GT(h1, h0);
   EXPECT_LT(h1 - h0, 1.2e-9);
-}
-
-struct CheckpointFile : ::testing::Test {
-  std::string path = "bersim_checkpoint_test." + std::to_string(getpid());
-  ~CheckpointFile() override { std::remove(path.c_str()); }
-  void write(const std::string &text) { std::ofstream(path) << text; }
-};
-
-TEST_F(CheckpointFile, RoundTripsAndRefusesOtherArgumentsAndDamage) {
-  std::vector<Point_state> saved(3);
-  saved[0] = {{4000000000000ull, 123, 400000000, 99}, true};
-  saved[1] = {{10000, 3, 1, 1}, false};
-  ASSERT_EQ(save_checkpoint(path, "--code 133,171 --seed 1", saved), "");
-  std::vector<Point_state> loaded(3);
-  std::string why;
-  ASSERT_EQ(load_checkpoint(path, "--code 133,171 --seed 1", loaded, why), Loaded::resumed) << why;
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(loaded[i].counts, saved[i].counts);
-    EXPECT_EQ(loaded[i].done, saved[i].done);
-  }
-  EXPECT_EQ(load_checkpoint(path, "--code 133,171 --seed 2", loaded, why), Loaded::refused);
-  EXPECT_EQ(why, "belongs to other arguments (--code 133,171 --seed 1)");
-
-  const struct {
-    const char *text, *why;
-  } damaged[] = {
-      {"", "is not a bersim checkpoint"},
-      {"ebn0_db,bits\n", "is not a bersim checkpoint"},
-      {"bersim checkpoint 1\narguments A\npoint 0 1 1 1 1 0\n", "is not a complete bersim checkpoint"},
-      {"bersim checkpoint 1\narguments A\npoint 3 1 1 1 1 0\nend\n", "has a damaged line: point 3 1 1 1 1 0"},
-      {"bersim checkpoint 1\narguments A\npoint 0 1 1 1 1 0\npoint 0 1 1 1 1 0\nend\n",
-       "has a damaged line: point 0 1 1 1 1 0"},
-      {"bersim checkpoint 1\narguments A\npoint 0 1 -1 1 1 0\nend\n", "has a damaged line: point 0 1 -1 1 1 0"},
-  };
-  for (const auto &d : damaged) {
-    write(d.text);
-    std::vector<Point_state> p(3);
-    EXPECT_EQ(load_checkpoint(path, "A", p, why), Loaded::refused) << d.text;
-    EXPECT_EQ(why, d.why) << d.text;
-  }
-  std::remove(path.c_str());
-  EXPECT_EQ(load_checkpoint(path, "A", loaded, why), Loaded::none);
 }
 
 }  // namespace

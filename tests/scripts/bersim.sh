@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# bersim as a script calls it: refused arguments (exit 2, one line, before
-# any work), the same counts with 1 thread, 3 threads and 3 MPI ranks, a run
-# killed with SIGKILL and restarted from its checkpoint ending with the
-# counts of an uninterrupted run, and the plot.
+# bersim as a script calls it: refused arguments, damaged checkpoints and
+# special files (exit 2, one line, before any work, never a wait), the same
+# counts with 1 thread, 3 threads and 3 MPI ranks, a run killed with SIGKILL
+# (a second run on its checkpoint refused meanwhile) and restarted from its
+# checkpoint ending with the counts of an uninterrupted run, and the plot.
 #   bersim.sh <source dir> <build dir>
 set -euo pipefail
 build=$(cd "$2" && pwd)
@@ -18,14 +19,24 @@ cd "$tmp"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # ---- refused arguments: exit status 2, one line on stderr, nothing else ----
+# Checkpoints damaged in ways a disk, a copy or an editor can: cut short
+# (inside the arguments line), a digit changed, read-only; and files that
+# are no checkpoint, which must be refused without waiting (the timeout
+# turns a wait into a failure).
 "$bersim" --seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint other.cp > /dev/null
+head -c 40 other.cp > cut.cp
+awk '$1 == "point" { $4 += 1 } { print }' other.cp > digit.cp  # one more bit error
+! cmp -s other.cp digit.cp || fail "the test did not change a digit: $(cat digit.cp)"
+cp other.cp readonly.cp && chmod 444 readonly.cp
+mkfifo fifo
 while IFS='|' read -r args message; do
   [ -n "$args" ] || continue
   set +e
   # shellcheck disable=SC2086
-  "$bersim" --csv refused.csv $args > out.txt 2> err.txt
+  timeout 20 "$bersim" --csv refused.csv $args > out.txt 2> err.txt
   status=$?
   set -e
+  [ "$status" != 124 ] || fail "bersim $args: still waiting after 20 s"
   [ "$status" = 2 ] || fail "bersim $args: exit status $status, not 2"
   [ ! -s out.txt ] || fail "bersim $args: wrote to stdout: $(head -c 200 out.txt)"
   [ "$(wc -l < err.txt)" = 1 ] || fail "bersim $args: not one line on stderr: $(cat err.txt)"
@@ -52,9 +63,17 @@ done <<'CASES'
 --errors|--errors needs a value
 --checkpoint /nonexistent/folder/run.cp|checkpoint /nonexistent/folder/run.cp cannot be written
 --checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1
+--checkpoint cut.cp|checkpoint cut.cp is damaged: it does not end with its checksum line (cut short?)
+--seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint digit.cp|checkpoint digit.cp is damaged: its checksum does not match
+--seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint readonly.cp|checkpoint readonly.cp cannot be written: it is read-only
+--checkpoint fifo|checkpoint fifo is not a regular file
+--checkpoint /dev/zero|checkpoint /dev/zero is not a regular file
+--checkpoint .|checkpoint . is not a regular file
+--csv fifo|--csv fifo cannot be written: it is a FIFO that no process reads
 --csv /nonexistent/folder/r.csv|--csv /nonexistent/folder/r.csv cannot be written
 --plot /nonexistent/folder/r.png|--plot /nonexistent/folder/r.png cannot be written
 CASES
+cmp -s other.cp readonly.cp || fail "the read-only checkpoint was changed"
 "$bersim" --help | grep -- "--checkpoint FILE" > /dev/null || fail "--help does not list the options"
 "$bersim" --version | grep "^bersim" > /dev/null || fail "--version"
 
@@ -100,6 +119,13 @@ for _ in $(seq 1 3000); do
   if [ -f run.cp ] && awk '$1 == "point" && $2 == 0 && $5 > 0 { found = 1 } END { exit !found }' run.cp; then break; fi
   sleep 0.01
 done
+# A second run on the same checkpoint is refused while the first holds it.
+set +e
+"$bersim" "${long[@]}" --checkpoint run.cp > /dev/null 2> second.txt
+status=$?
+set -e
+[ "$status" = 2 ] && grep -qF "bersim: checkpoint run.cp is in use by another bersim run (process $pid)" second.txt ||
+  fail "a second run on a checkpoint in use: status $status, $(cat second.txt)"
 kill -9 "$pid" 2> /dev/null || fail "the run ended before it could be killed"
 wait "$pid" 2> /dev/null || true
 grep -q '^point 2 .* 0$' run.cp || fail "the run was killed after its last point: $(cat run.cp)"
