@@ -5,6 +5,7 @@
 // and the plot.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -211,6 +214,19 @@ int run(bersim::Team &team, int argc, char **argv) {
   // By default the ranks of one machine share its cores.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned threads = o.threads ? o.threads : std::max(1u, cores / unsigned(team.local_size()));
+  // Beyond the machine's memory the allocations may still succeed (the
+  // kernel promises pages it does not have) and the run would be killed
+  // when it touches them: refuse it first.
+  struct sysinfo si;
+  const double needed = bersim::Frame_worker::bytes_needed(code, o.frame) * threads * team.local_size();
+  if (sysinfo(&si) == 0 && needed > (double(si.totalram) + double(si.totalswap)) * si.mem_unit) {
+    if (leader)
+      std::fprintf(stderr, "bersim: frames of %d bits need %.3g GB per thread (%d labels per step), %.3g GB for "
+                   "%u thread(s) x %d rank(s): more than the machine's memory; use fewer --threads or a shorter "
+                   "--frame\n", o.frame, bersim::Frame_worker::bytes_needed(code, o.frame) / 1e9,
+                   code.get()->nb_outputs, needed / 1e9, threads, team.local_size());
+    return 1;
+  }
   std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
   std::vector<bersim::Frame_worker *> workers;
   for (unsigned i = 0; i < threads; ++i) {
@@ -330,7 +346,17 @@ int run(bersim::Team &team, int argc, char **argv) {
 
 int main(int argc, char **argv) {
   bersim::Team team(&argc, &argv);
-  const int status = run(team, argc, argv);
+  int status = 1;
+  // What the run cannot get ends it with one line, not an abort: counts
+  // made without it could not be trusted. The checkpoint keeps what the
+  // batches before it found.
+  try {
+    status = run(team, argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "bersim: out of memory: use fewer --threads or a shorter --frame\n");
+  } catch (const std::system_error &e) {
+    std::fprintf(stderr, "bersim: the worker threads cannot be started (%s): use fewer --threads\n", e.what());
+  }
   std::fflush(stdout);
   return status;
 }

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <thread>
 
 #include "zu/channel.h"
@@ -161,16 +164,28 @@ Frame_worker::Frame_worker(const Code &code, int frame_bits)
     : code_(code.get()),
       frame_bits_(frame_bits),
       steps_(frame_bits / code.get()->k + code.tail_steps()),
-      rng_(zu_generator_new(0)),
       bits_(std::size_t(steps_) * std::size_t(code.get()->k)),
-      decoded_(bits_.size()),
-      received_(vec_new(steps_ * code.get()->n)),
-      metrics_(mat_new(code.get()->nb_outputs, steps_)) {}
+      decoded_(bits_.size()) {
+  rng_ = zu_generator_new(0);
+  received_ = vec_new(steps_ * code_->n);
+  metrics_ = mat_new(code_->nb_outputs, steps_);
+  if (!rng_ || !received_ || !metrics_) {
+    release();  // the destructor does not run for an object never made
+    throw std::bad_alloc();
+  }
+}
 
-Frame_worker::~Frame_worker() {
+Frame_worker::~Frame_worker() { release(); }
+
+void Frame_worker::release() {
   mat_delete(metrics_);
   vec_delete(received_);
   zu_generator_delete(rng_);
+}
+
+double Frame_worker::bytes_needed(const Code &code, int frame_bits) {
+  const double steps = double(frame_bits / code.get()->k + code.tail_steps());
+  return steps * (8.0 * double(code.get()->nb_outputs) + 8.0 * code.get()->n + 2.0 * code.get()->k);
 }
 
 void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uint32_t key[4]) {
@@ -218,11 +233,8 @@ std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma
   }
 
   zu_bpsk_awgn_label_metrics(received_, n, sigma, metrics_);
-  if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) {
-    // Only when memory runs out: no count can be trusted from here on.
-    std::fprintf(stderr, "bersim: out of memory decoding a frame\n");
-    std::exit(1);
-  }
+  // Only when memory runs out: no count can be trusted from here on.
+  if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) throw std::bad_alloc();
   std::uint32_t errors = 0;
   for (int i = 0; i < frame_bits_; ++i) errors += decoded_[std::size_t(i)] != bits_[std::size_t(i)];
   return errors;
@@ -233,13 +245,34 @@ void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double
                 std::vector<std::uint32_t> &errors) {
   errors.resize(std::size_t(count));
   std::atomic<std::uint64_t> next{offset};
+  // The first failure of any worker (memory for the decoder, a thread that
+  // cannot start) stops the others and is thrown here once all have ended:
+  // a joinable thread must never be left behind.
+  std::mutex failed_lock;
+  std::exception_ptr failed;
+  const auto fail = [&] {
+    const std::lock_guard<std::mutex> hold(failed_lock);
+    if (!failed) failed = std::current_exception();
+    next = count;
+  };
   auto work = [&](Frame_worker *w) {
-    for (std::uint64_t j; (j = next.fetch_add(stride)) < count;) errors[j] = w->run(seed, ebn0_db, sigma, first + j);
+    try {
+      for (std::uint64_t j; (j = next.fetch_add(stride)) < count;)
+        errors[j] = w->run(seed, ebn0_db, sigma, first + j);
+    } catch (...) {
+      fail();
+    }
   };
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < workers.size(); ++i) threads.emplace_back(work, workers[i]);
+  try {
+    threads.reserve(workers.size());
+    for (std::size_t i = 1; i < workers.size(); ++i) threads.emplace_back(work, workers[i]);
+  } catch (...) {
+    fail();
+  }
   work(workers[0]);
   for (auto &t : threads) t.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 namespace {

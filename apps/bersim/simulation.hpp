@@ -85,10 +85,15 @@ class Code {
   int tail_;
 };
 
-// The storage one worker reuses for every frame it simulates.
+// The storage one worker reuses for every frame it simulates. The
+// constructor, and run when the decoder finds no memory, throw
+// std::bad_alloc.
 class Frame_worker {
  public:
   Frame_worker(const Code &code, int frame_bits);
+  // What one worker holds for frames of frame_bits bits: the label metrics
+  // (2^n per step) above all, the received values and the bits.
+  static double bytes_needed(const Code &code, int frame_bits);
   ~Frame_worker();
   Frame_worker(const Frame_worker &) = delete;
   Frame_worker &operator=(const Frame_worker &) = delete;
@@ -106,11 +111,12 @@ class Frame_worker {
 
  private:
   zu_convolutional_code_t *code_;
+  void release();
   int frame_bits_, steps_;
-  zu_generator_t *rng_;
   std::vector<unsigned char> bits_, decoded_;
-  double *received_;  // vec
-  double **metrics_;  // mat
+  zu_generator_t *rng_ = nullptr;
+  double *received_ = nullptr;  // vec
+  double **metrics_ = nullptr;  // mat
 };
 
 // The key of frame `frame` at ebn0_db: {seed, frame low word, frame high
@@ -122,7 +128,8 @@ void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uin
 // workers (one Frame_worker each, created by the caller), frame i's count
 // in errors[i - first]; only frames with (i - first) % stride == offset
 // are computed (the others are left as they are), so that ranks share a
-// batch.
+// batch. What a worker throws (std::bad_alloc), or the std::system_error of
+// a thread that cannot start, is thrown once every thread has ended.
 void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double ebn0_db, double sigma,
                 std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
                 std::vector<std::uint32_t> &errors);

@@ -135,6 +135,34 @@ cmp whole.csv resumed.csv || fail "resumed run: $(diff whole.csv resumed.csv)"
 "$bersim" "${long[@]}" --checkpoint run.cp --csv again.csv > /dev/null
 cmp whole.csv again.csv || fail "finished checkpoint: $(diff whole.csv again.csv)"
 
+# ---- what cannot be had ends the run with one line and status 1 ----
+# Metrics beyond any machine's memory (2^16 labels x 10^6 steps x 8 bytes):
+# refused before any allocation.
+ends_with() {  # status, the last line of stderr
+  local want=$1 line=$2
+  shift 2
+  set +e
+  "$@" > /dev/null 2> err.txt
+  local status=$?
+  set -e
+  [ "$status" = "$want" ] || fail "$*: exit status $status, not $want: $(cat err.txt)"
+  tail -1 err.txt | grep -qF -- "$line" || fail "$*: stderr '$(cat err.txt)' does not end with '$line'"
+}
+ends_with 1 "more than the machine's memory; use fewer --threads or a shorter --frame" \
+  "$bersim" --code 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,3 --frame 1000000 --threads 1 --ebn0 0 --bits 1000000
+[ "$(wc -l < err.txt)" = 1 ] || fail "more than one line: $(cat err.txt)"
+# Under a limit of the address space: the worker's metrics (300 MB), the
+# decoder's tables (600 MB), the stacks of 1000 threads (1 GB). The
+# sanitizers reserve terabytes of address space: these need a plain build.
+if ! ldd "$bersim" | grep -E 'libasan|libtsan' > /dev/null; then
+  for limit in 300000 600000; do
+    (ulimit -v $limit && ends_with 1 "bersim: out of memory: use fewer --threads or a shorter --frame" \
+      "$bersim" --frame 10000000 --threads 1 --ebn0 0 --bits 10000000)
+  done
+  (ulimit -v 1000000 && ends_with 1 "bersim: the worker threads cannot be started" \
+    "$bersim" --frame 100 --threads 1000 --ebn0 0 --bits 1000000)
+fi
+
 # ---- the plot ----
 if /usr/bin/python3 -c "import matplotlib" 2> /dev/null; then
   "$bersim" "${sim[@]}" --plot curve.png > /dev/null
