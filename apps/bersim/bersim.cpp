@@ -162,7 +162,7 @@ std::string prepare_files(const Options &o, const std::string &arguments, bersim
   }
   if (!o.plot.empty()) {
     if ((script = plot_script()).empty()) return "--plot: the plotting script bersim_plot.py is not installed";
-    if (std::string e = bersim::check_writable(o.plot); !e.empty()) return "--plot " + o.plot + " cannot be written: " + e;
+    if (std::string e = bersim::check_replaceable(o.plot); !e.empty()) return "--plot " + o.plot + " cannot be written: " + e;
   }
   if (std::string why; !o.csv.empty() && !(csv = open_output(o.csv, why)))
     return "--csv " + o.csv + " cannot be written: " + why;

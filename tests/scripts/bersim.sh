@@ -70,6 +70,7 @@ done <<'CASES'
 --checkpoint /dev/zero|checkpoint /dev/zero is not a regular file
 --checkpoint .|checkpoint . is not a regular file
 --csv fifo|--csv fifo cannot be written: it is a FIFO that no process reads
+--plot fifo|--plot fifo cannot be written: it is not a regular file
 --csv /nonexistent/folder/r.csv|--csv /nonexistent/folder/r.csv cannot be written
 --plot /nonexistent/folder/r.png|--plot /nonexistent/folder/r.png cannot be written
 CASES
