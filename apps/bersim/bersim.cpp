@@ -76,14 +76,21 @@ bool run_plot(const std::string &script, const std::string &csv, const std::stri
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void csv_header(std::FILE *f) { std::fprintf(f, "ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer\n"); }
+// The columns up to fer are read by scripts of their own: new ones go after
+// them. ber_low and ber_high are the interval of rate_interval, named by
+// the column interval.
+void csv_header(std::FILE *f) {
+  std::fprintf(f, "ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,"
+                  "effective_errors,interval\n");
+}
 
 void csv_row(std::FILE *f, double ebn0, const Counts &c) {
   double low, high;
-  bersim::rate_interval(c.bit_errors, c.bits, low, high);
-  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e\n", ebn0, (unsigned long long)c.bits,
+  bersim::rate_interval(c, low, high);
+  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e,%.17g,%.6g,%s\n", ebn0, (unsigned long long)c.bits,
                (unsigned long long)c.bit_errors, (unsigned long long)c.frames, (unsigned long long)c.frame_errors,
-               ratio(c.bit_errors, c.bits), low, high, ratio(c.frame_errors, c.frames));
+               ratio(c.bit_errors, c.bits), low, high, ratio(c.frame_errors, c.frames), c.bit_error_squares,
+               bersim::effective_errors(c), bersim::kIntervalName);
 }
 
 void table_row(double ebn0, const Counts &c) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws bersim's results: bit error rate against Eb/N0 on a log scale, with
 the 95 % interval of every point (the columns ber_low and ber_high of the
-CSV file) and uncoded BPSK, Q(sqrt(2 Eb/N0)), for reference.
+CSV file, computed as the column interval says) and uncoded BPSK,
+Q(sqrt(2 Eb/N0)), for reference.
 
     bersim_plot.py RESULTS.csv PICTURE.png [TITLE]
 """
@@ -19,6 +20,13 @@ def q_function(x):
     return 0.5 * math.erfc(x / math.sqrt(2.0))
 
 
+# What the interval of a point is, by the CSV column interval.
+INTERVALS = {
+    "frame_spread_95": ("95 % interval from the spread over frames",
+                        "no error: 95 % bound of the frame error rate"),
+}
+
+
 def main(argv):
     if len(argv) not in (3, 4):
         sys.stderr.write("usage: bersim_plot.py RESULTS.csv PICTURE.png [TITLE]\n")
@@ -30,6 +38,8 @@ def main(argv):
     low = [float(r["ber_low"]) for r in rows]
     high = [float(r["ber_high"]) for r in rows]
     errors = [int(r["bit_errors"]) for r in rows]
+    method = rows[0].get("interval", "") if rows else ""
+    with_errors, without = INTERVALS.get(method, ("95 % interval", "no error: 95 % upper bound"))
 
     fig, ax = plt.subplots(figsize=(7, 5), dpi=120)
     if ebn0:
@@ -43,11 +53,11 @@ def main(argv):
     seen = [i for i, e in enumerate(errors) if e > 0]
     ax.errorbar([ebn0[i] for i in seen], [ber[i] for i in seen],
                 yerr=[[ber[i] - low[i] for i in seen], [high[i] - ber[i] for i in seen]],
-                fmt="o-", color="C0", capsize=3, label="simulated (95 % interval)")
+                fmt="o-", color="C0", capsize=3, label="simulated (" + with_errors + ")")
     unseen = [i for i, e in enumerate(errors) if e == 0]
     if unseen:
         ax.semilogy([ebn0[i] for i in unseen], [high[i] for i in unseen], "v", color="C0",
-                    label="no error: 95 % upper bound")
+                    label=without)
     ax.set_xlabel("Eb/N0 (dB)")
     ax.set_ylabel("bit error rate")
     if len(argv) == 4:

@@ -277,20 +277,38 @@ void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double
 
 namespace {
 
-// P(X <= e) for X Poisson of mean lambda, summed in log space.
-double poisson_cdf(std::uint64_t e, double lambda) {
-  double sum = 0.0;
-  for (std::uint64_t j = 0; j <= e; ++j)
-    sum += std::exp(-lambda + double(j) * std::log(lambda) - std::lgamma(double(j) + 1.0));
-  return sum;
+// The regularized lower incomplete gamma function P(a, x), a > 0: by its
+// series below x = a + 1, by its continued fraction (modified Lentz) above.
+double gamma_p(double a, double x) {
+  if (x <= 0) return 0.0;
+  const double front = std::exp(-x + a * std::log(x) - std::lgamma(a));
+  if (x < a + 1) {
+    double term = 1.0 / a, sum = term;
+    for (int n = 1; n < 100000 && term > sum * 1e-16; ++n) sum += term *= x / (a + n);
+    return std::min(1.0, sum * front);
+  }
+  const double tiny = 1e-300;
+  double b = x + 1 - a, c = 1 / tiny, d = 1 / b, h = d;
+  for (int i = 1; i < 100000; ++i) {
+    const double an = -i * (i - a);
+    b += 2;
+    d = an * d + b;
+    if (std::fabs(d) < tiny) d = tiny;
+    c = b + an / c;
+    if (std::fabs(c) < tiny) c = tiny;
+    d = 1 / d;
+    h *= d * c;
+    if (std::fabs(d * c - 1) < 1e-16) break;
+  }
+  return std::max(0.0, 1.0 - front * h);
 }
 
-// The lambda where P(X <= e) falls to p (it falls as lambda grows).
-double poisson_mean_at(std::uint64_t e, double p) {
-  double lo = 0.0, hi = double(e) + 20.0 + 10.0 * std::sqrt(double(e) + 1.0);
+// The p quantile of the gamma law of shape a (scale 1), by bisection.
+double gamma_quantile(double a, double p) {
+  double lo = 0.0, hi = a + 20.0 + 10.0 * std::sqrt(a);
   for (int i = 0; i < 200; ++i) {
     const double mid = 0.5 * (lo + hi);
-    (poisson_cdf(e, mid) > p ? lo : hi) = mid;
+    (gamma_p(a, mid) < p ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
 }
@@ -304,25 +322,48 @@ double chi2_quantile(double df, double z) {
 
 }  // namespace
 
-void rate_interval(std::uint64_t errors, std::uint64_t bits, double &low, double &high) {
-  if (bits == 0) {
+void poisson_limits(double count, double &low, double &high) {
+  const double z = 1.959963984540054;
+  if (count <= 0) {
+    low = 0.0, high = -std::log(0.025);
+  } else if (count <= 1000) {
+    // Garwood: the means at which P(X >= n) and P(X <= n) are 0.025, the
+    // gamma quantiles of shapes n and n + 1 (chi-square / 2).
+    low = gamma_quantile(count, 0.025);
+    high = gamma_quantile(count + 1, 0.975);
+  } else {
+    low = chi2_quantile(2.0 * count, -z) / 2.0;
+    high = chi2_quantile(2.0 * count + 2.0, z) / 2.0;
+  }
+}
+
+double effective_errors(const Counts &c) {
+  if (c.bit_errors == 0) return 0.0;
+  if (c.frames < 2) return 1.0;
+  const double n = double(c.frames), s = double(c.bit_errors), p = s / double(c.bits);
+  const double independent = p < 1 ? s / (1 - p) : HUGE_VAL;
+  const double spread = (n * c.bit_error_squares - s * s) / (n - 1);  // N s^2
+  if (!(spread > 0)) return independent;
+  return std::min(independent, std::max(1.0, s * s / spread));
+}
+
+void rate_interval(const Counts &c, double &low, double &high) {
+  if (c.frames == 0) {
     low = 0.0, high = 1.0;
     return;
   }
-  const double z = 1.959963984540054;
   double l, h;
-  if (errors == 0) {
-    l = 0.0, h = -std::log(0.025);
-  } else if (errors <= 1000) {
-    // Exact (Garwood) bounds: P(X >= e) = 0.025 at l, P(X <= e) = 0.025 at h.
-    l = poisson_mean_at(errors - 1, 0.975);
-    h = poisson_mean_at(errors, 0.025);
-  } else {
-    l = chi2_quantile(2.0 * double(errors), -z) / 2.0;
-    h = chi2_quantile(2.0 * double(errors) + 2.0, z) / 2.0;
+  if (c.bit_errors == 0) {
+    // Without an error nothing tells how many bits a frame error takes;
+    // the rate is at most the frame error rate, whose bound this is.
+    poisson_limits(0, l, h);
+    low = 0.0, high = std::min(1.0, h / double(c.frames));
+    return;
   }
-  low = l / double(bits);
-  high = std::min(1.0, h / double(bits));
+  const double n = effective_errors(c), per_event = double(c.bit_errors) / n;
+  poisson_limits(n, l, h);
+  low = l * per_event / double(c.bits);
+  high = std::min(1.0, h * per_event / double(c.bits));
 }
 
 }  // namespace bersim

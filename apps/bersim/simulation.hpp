@@ -134,9 +134,30 @@ void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double
                 std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
                 std::vector<std::uint32_t> &errors);
 
-// The 95 % interval of a rate from an error count over `bits` trials, the
-// errors taken as a Poisson count (chi-square quantiles by Wilson and
-// Hilferty's cube-root approximation; exact for 0 errors).
-void rate_interval(std::uint64_t errors, std::uint64_t bits, double &low, double &high);
+// Garwood's exact 95 % limits of the mean of a Poisson count observed as
+// `count` (not necessarily whole: the gamma quantiles of shapes count and
+// count + 1; by Wilson and Hilferty's cube-root approximation beyond 1000).
+void poisson_limits(double count, double &low, double &high);
+
+// The number of independent error events the bit errors of a point are
+// worth. A Viterbi decoder's errors come in bursts, so the bit errors are
+// no Poisson count: their variance, estimated from the frames (frames are
+// independent), is N s^2 with s^2 the sample variance of the frames'
+// errors. The count with a Poisson law of that relative spread is
+//   n = S^2 / (N s^2)            (S the bit errors, N the frames),
+// which is the number of error frames for bursts of one fixed length and
+// the number of bit errors for errors that fall on bits independently. It
+// lies in [1, S / (1 - S / bits)]: more would claim less spread than
+// independent bits have (two frames with equal counts), and one frame says
+// no more than one event. 0 without errors.
+double effective_errors(const Counts &c);
+
+// The 95 % interval of the bit error rate of a point, honest for bursts:
+// Garwood's limits of effective_errors(c), each event S / n bit errors.
+// Without an error, [0, 3.69 / frames]: the bit error rate is at most the
+// frame error rate. [0, 1] without frames.
+void rate_interval(const Counts &c, double &low, double &high);
+// Its name in bersim's CSV files (the column interval).
+inline constexpr const char *kIntervalName = "frame_spread_95";
 
 }  // namespace bersim

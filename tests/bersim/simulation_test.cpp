@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <numeric>
 
 #include "bersim/simulation.hpp"
 #include "zu/channel.h"
+#include "zu/generator.h"
 
 namespace {
 
@@ -177,26 +179,90 @@ TEST(BersimCode, RefusesCodesWhoseBranchesShareALabel) {
 }
 
 // Garwood's exact 95 % limits for a Poisson count (from the chi-square
-// quantiles: chi2(0.025; 2e) / 2 and chi2(0.975; 2e + 2) / 2), and the
-// approximation beyond 1000 errors joining them smoothly.
-TEST(BersimInterval, IsThe95PercentIntervalOfThePoissonErrorCount) {
+// quantiles: chi2(0.025; 2n) / 2 and chi2(0.975; 2n + 2) / 2), for whole
+// and fractional counts (scipy's gamma quantiles of shapes n and n + 1),
+// and the approximation beyond 1000 errors joining them smoothly.
+TEST(BersimInterval, PoissonLimitsAreGarwoodsForWholeAndFractionalCounts) {
   const struct {
-    std::uint64_t errors;
-    double low, high;
-  } cases[] = {{0, 0.0, 3.688879}, {1, 0.0253178, 5.571643}, {10, 4.795389, 18.390356}, {100, 81.36430, 121.6338}};
+    double count, low, high;
+  } cases[] = {{0, 0.0, 3.688879454},          {1, 0.02531780798, 5.571643391},  {10, 4.795388696, 18.39035604},
+               {100, 81.36399125, 121.6267938}, {2.5, 0.4156058067, 8.006382137}, {20.5, 12.60725932, 31.49517777},
+               {700.25, 649.3385202, 754.0926158}};
   for (const auto &c : cases) {
     double low, high;
-    rate_interval(c.errors, 1000000, low, high);
-    EXPECT_NEAR(low * 1e6, c.low, 1e-4 * (c.low + 1)) << c.errors;
-    EXPECT_NEAR(high * 1e6, c.high, 1e-4 * c.high) << c.errors;
+    poisson_limits(c.count, low, high);
+    EXPECT_NEAR(low, c.low, 1e-8 * (c.low + 1)) << c.count;
+    EXPECT_NEAR(high, c.high, 1e-8 * c.high) << c.count;
   }
   double l0, h0, l1, h1;
-  rate_interval(1000, 1000000000, l0, h0);
-  rate_interval(1001, 1000000000, l1, h1);
+  poisson_limits(1000, l0, h0);
+  poisson_limits(1000.5, l1, h1);
   EXPECT_GT(l1, l0);
-  EXPECT_LT(l1 - l0, 1.2e-9);
+  EXPECT_LT(l1 - l0, 0.6);
   EXPECT_GT(h1, h0);
-  EXPECT_LT(h1 - h0, 1.2e-9);
+  EXPECT_LT(h1 - h0, 0.6);
+}
+
+// The effective count in closed form: bursts of b bits in K of N frames
+// give K (N - 1) / (N - K); one burst is one event however long; equal
+// frames say no more than independent bits, S / (1 - S / bits).
+TEST(BersimInterval, EffectiveErrorsCountBurstsNotBits) {
+  EXPECT_DOUBLE_EQ(effective_errors({100000, 1000, 1000, 20, 20 * 50.0 * 50.0}), 20.0 * 999 / 980);
+  EXPECT_DOUBLE_EQ(effective_errors({100000, 1000, 1000, 1, 1000.0 * 1000.0}), 1.0);
+  EXPECT_DOUBLE_EQ(effective_errors({20000, 3000, 1, 1, 9e6}), 1.0);
+  EXPECT_DOUBLE_EQ(effective_errors({200, 10, 2, 2, 50}), 10.0 / (1 - 10.0 / 200));
+  EXPECT_DOUBLE_EQ(effective_errors({200, 0, 2, 0, 0}), 0.0);
+
+  // One frame of many bit errors: the interval spans two decades (a count
+  // of 3000 independent errors would give +-4 %).
+  double low, high;
+  rate_interval({20000, 3000, 1, 1, 9e6}, low, high);
+  EXPECT_NEAR(low, 0.0253178 * 0.15, 1e-6);
+  EXPECT_NEAR(high, 5.571643 * 0.15, 1e-5);
+  // Without errors: at most the frame error rate's bound.
+  rate_interval({1000000, 0, 100, 0, 0}, low, high);
+  EXPECT_EQ(low, 0.0);
+  EXPECT_NEAR(high, 3.688879 / 100, 1e-6);
+}
+
+// Frames of a bursty source, as a Viterbi decoder makes them: a frame is
+// in error with probability q, and then holds a burst of 1 to 40 bit
+// errors (uniform). Over many seeded experiments the 95 % interval must
+// hold the true rate q x 20.5 / frame bits at least about 95 % of the time
+// (4.5 binomial standard deviations below; Garwood's limits are somewhat
+// conservative for small counts), and not be so wide that it nearly
+// always does. Plain Poisson limits on the bit errors hold it less than a
+// third of the time here.
+TEST(BersimInterval, CoversTheTrueRateOfABurstySource) {
+  constexpr int kTrials = 2000, kFrames = 2000;
+  constexpr std::uint64_t kFrameBits = 1000;
+  zu_generator_t *rng = zu_generator_new(20240611);
+  const auto uniform = [rng] {
+    double u;
+    zu_generator_rand(rng, &u, 1);
+    return u;
+  };
+  for (double q : {0.02, 0.002}) {
+    const double truth = q * 20.5 / double(kFrameBits);
+    int covered = 0, poisson_covered = 0;
+    for (int t = 0; t < kTrials; ++t) {
+      Counts c;
+      std::vector<std::uint32_t> errors(kFrames, 0);
+      for (auto &e : errors)
+        if (uniform() < q) e = 1 + std::uint32_t(uniform() * 40);
+      accumulate(c, errors, kFrameBits, {UINT64_MAX, UINT64_MAX, 0});
+      double low, high;
+      rate_interval(c, low, high);
+      covered += low <= truth && truth <= high;
+      poisson_limits(double(c.bit_errors), low, high);
+      poisson_covered += low / double(c.bits) <= truth && truth <= high / double(c.bits);
+    }
+    const double sd = std::sqrt(0.95 * 0.05 / kTrials);
+    EXPECT_GE(double(covered) / kTrials, 0.95 - 4.5 * sd) << "q " << q;
+    EXPECT_LE(double(covered) / kTrials, 0.99) << "q " << q;
+    EXPECT_LT(double(poisson_covered) / kTrials, 0.5) << "q " << q;  // the source is bursty enough to tell
+  }
+  zu_generator_delete(rng);
 }
 
 }  // namespace
