@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <thread>
 
 #include "bersim/simulation.hpp"
 #include "zu/channel.h"
@@ -140,6 +142,38 @@ TEST(BersimStopRule, CountsFramesInOrderUpToTheFrameWhereTheRuleFires) {
                                  << c.rule.max_frame_errors << " batch " << batch;
       EXPECT_EQ(done, c.rule.max_bits != 5000);
     }
+  }
+}
+
+// Uncoded BPSK (the code "1": one state, every bit sent as it is) must
+// show the closed form Q(sqrt(2 Eb/N0)) = erfc(sqrt(Eb/N0)) / 2: its bit
+// errors are independent, a binomial count, held within 4.5 standard
+// deviations. 0 to 4 dB with 10^7 bits each (0.5 to 2 % of the count);
+// 8 dB with 10^8 bits (19000 errors, 3.3 %), where an error needs noise
+// beyond 3.55 sigma, near where the ziggurat's base block meets its tail:
+// normal variates from ziggurat constants that were slightly off gave 4.5 %
+// more errors there (10 standard deviations) and passed at 0 to 4 dB.
+TEST(BersimFrames, UncodedMatchesTheClosedForm) {
+  Code code(code_of("1"));
+  ASSERT_NE(code.get(), nullptr);
+  constexpr int kFrameBits = 100000;
+  std::vector<std::unique_ptr<Frame_worker>> own;
+  std::vector<Frame_worker *> ws;
+  for (unsigned i = 0; i < std::max(1u, std::min(8u, std::thread::hardware_concurrency())); ++i)
+    own.push_back(std::make_unique<Frame_worker>(code, kFrameBits)), ws.push_back(own.back().get());
+  const struct {
+    double ebn0;
+    std::uint64_t frames;
+  } points[] = {{0, 100}, {1, 100}, {2, 100}, {3, 100}, {4, 100}, {8, 1000}};
+  for (const auto &p : points) {
+    std::vector<std::uint32_t> errors;
+    run_frames(ws, 11, p.ebn0, zu_awgn_sigma(p.ebn0, 1.0), 0, p.frames, 0, 1, errors);
+    Counts c;
+    accumulate(c, errors, kFrameBits, {UINT64_MAX, UINT64_MAX, 0});
+    ASSERT_EQ(c.bits, p.frames * kFrameBits);
+    const double q = 0.5 * std::erfc(std::sqrt(std::pow(10.0, p.ebn0 / 10))), n = double(c.bits);
+    EXPECT_NEAR(double(c.bit_errors), n * q, 4.5 * std::sqrt(n * q * (1 - q)))
+        << "Eb/N0 " << p.ebn0 << " dB: BER " << double(c.bit_errors) / n << ", Q " << q;
   }
 }
 
