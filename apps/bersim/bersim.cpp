@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "checkpoint.hpp"
+#include "distance.hpp"
 #include "options.hpp"
 #include "simulation.hpp"
 #include "team.hpp"
@@ -40,6 +41,10 @@ using bersim::Point_state;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Terms of the distance spectrum in the union bound: the first few carry it
+// where the bound is close to the simulation.
+constexpr int kUnionBoundTerms = 20;
 
 double ratio(std::uint64_t a, std::uint64_t b) { return b ? double(a) / double(b) : 0.0; }
 
@@ -78,19 +83,22 @@ bool run_plot(const std::string &script, const std::string &csv, const std::stri
 
 // The columns up to fer are read by scripts of their own: new ones go after
 // them. ber_low and ber_high are the interval of rate_interval, named by
-// the column interval.
+// the column interval; union_bound is empty where the code has no spectrum.
 void csv_header(std::FILE *f) {
   std::fprintf(f, "ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,"
-                  "effective_errors,interval\n");
+                  "effective_errors,interval,union_bound\n");
 }
 
-void csv_row(std::FILE *f, double ebn0, const Counts &c) {
+void csv_row(std::FILE *f, double ebn0, const Counts &c, double bound) {
   double low, high;
   bersim::rate_interval(c, low, high);
-  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e,%.17g,%.6g,%s\n", ebn0, (unsigned long long)c.bits,
-               (unsigned long long)c.bit_errors, (unsigned long long)c.frames, (unsigned long long)c.frame_errors,
-               ratio(c.bit_errors, c.bits), low, high, ratio(c.frame_errors, c.frames), c.bit_error_squares,
-               bersim::effective_errors(c), bersim::kIntervalName);
+  char bound_text[32] = "";
+  if (std::isfinite(bound)) std::snprintf(bound_text, sizeof bound_text, "%.6e", bound);
+  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e,%.17g,%.6g,%s,%s\n", ebn0,
+               (unsigned long long)c.bits, (unsigned long long)c.bit_errors, (unsigned long long)c.frames,
+               (unsigned long long)c.frame_errors, ratio(c.bit_errors, c.bits), low, high,
+               ratio(c.frame_errors, c.frames), c.bit_error_squares, bersim::effective_errors(c),
+               bersim::kIntervalName, bound_text);
 }
 
 void table_row(double ebn0, const Counts &c) {
@@ -161,8 +169,8 @@ std::string prepare_files(const Options &o, const std::string &arguments, bersim
   if (!o.checkpoint.empty()) {
     std::string why = lock.acquire(o.checkpoint);
     if (why.empty() && bersim::load_checkpoint(o.checkpoint, arguments, std::uint64_t(o.frame), o.rule, points,
-                                               why) == bersim::Loaded::refused)
-      return "checkpoint " + o.checkpoint + " " + why;
+                                               why) != bersim::Loaded::refused)
+      why.clear();
     if (!why.empty()) return "checkpoint " + o.checkpoint + " " + why;
     if (std::string e = bersim::check_replaceable(o.checkpoint); !e.empty())
       return "checkpoint " + o.checkpoint + " cannot be written: " + e;
@@ -191,7 +199,8 @@ int run(bersim::Team &team, int argc, char **argv) {
 
   const bersim::Code code(o.code);
   if (!code.get()) return 1;  // the library said why
-  if (const std::string e = code.ambiguity(); !e.empty()) {
+  for (const std::string &e : {code.ambiguity(), bersim::catastrophe(code, o.code)}) {
+    if (e.empty()) continue;
     if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
     return 2;
   }
@@ -245,16 +254,25 @@ int run(bersim::Team &team, int argc, char **argv) {
   const std::uint64_t frame_bits = std::uint64_t(o.frame);
   const std::uint64_t workers_total = std::uint64_t(threads) * std::uint64_t(team.size());
 
+  // The bound drawn beside the points; only rank 0 writes the files.
+  bersim::Union_bound bound;
   if (leader) {
     std::printf("# code %s, feedback %o, %d states, rate %d/%d; frames of %d bits and a tail of %d steps; seed %u; "
                 "%u thread(s) x %d rank(s)\n",
                 bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, o.frame,
                 code.tail_steps(), o.seed, threads, team.size());
+    if (csv || !o.plot.empty()) {
+      bound = bersim::union_bound(code, ebn0, kUnionBoundTerms);
+      if (bound.values.empty()) std::printf("# no union bound: %s\n", bound.why.c_str());
+      else std::printf("# union bound from %d terms of the distance spectrum, d_free %d\n", bound.terms,
+                       bound.free_distance);
+    }
     std::printf("%9s %15s %12s %11s %11s %12s %11s\n", "Eb/N0(dB)", "bits", "bit_errors", "BER", "frames",
                 "frame_errors", "FER");
     std::fflush(stdout);
     if (csv) csv_header(csv);
   }
+  const auto bound_at = [&](std::size_t p) { return p < bound.values.size() ? bound.values[p] : NAN; };
   Progress progress(leader && (o.progress || isatty(2)), isatty(2));
   int status = 0;
   std::vector<std::uint32_t> errors;
@@ -300,7 +318,7 @@ int run(bersim::Team &team, int argc, char **argv) {
     progress.show(ebn0[p], point.counts, bits_this_run, o.rule, true);
     if (leader) {
       table_row(ebn0[p], point.counts);
-      if (csv) csv_row(csv, ebn0[p], point.counts), std::fflush(csv);
+      if (csv) csv_row(csv, ebn0[p], point.counts, bound_at(p)), std::fflush(csv);
     }
   }
   // What the ranks cost rank 0 per batch: waiting for the slowest rank
@@ -331,14 +349,16 @@ int run(bersim::Team &team, int argc, char **argv) {
         return 1;
       }
       csv_header(f);
-      for (std::size_t p = 0; p < ebn0.size(); ++p) csv_row(f, ebn0[p], points[p].counts);
+      for (std::size_t p = 0; p < ebn0.size(); ++p) csv_row(f, ebn0[p], points[p].counts, bound_at(p));
       std::fclose(f);
       data = tmp;
     }
     char feedback[32] = "";
     if (o.code.feedback) std::snprintf(feedback, sizeof feedback, ", feedback %o", unsigned(o.code.feedback));
+    const std::string distance =
+        bound.values.empty() ? "" : ", d_free " + std::to_string(bound.free_distance);
     const std::string title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
-                              " states), frames of " + std::to_string(o.frame) + " bits";
+                              " states" + distance + "), frames of " + std::to_string(o.frame) + " bits";
     const bool ok = run_plot(script, data, o.plot, title);
     if (o.csv.empty()) unlink(tmp);
     if (!ok) {

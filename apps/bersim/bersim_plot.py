@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Draws bersim's results: bit error rate against Eb/N0 on a log scale, with
 the 95 % interval of every point (the columns ber_low and ber_high of the
-CSV file, computed as the column interval says) and uncoded BPSK,
-Q(sqrt(2 Eb/N0)), for reference.
+CSV file, computed as the column interval says), the union bound of the
+code from its distance spectrum (the column union_bound, where the code has
+one) and uncoded BPSK, Q(sqrt(2 Eb/N0)), for reference.
 
     bersim_plot.py RESULTS.csv PICTURE.png [TITLE]
 """
@@ -38,6 +39,7 @@ def main(argv):
     low = [float(r["ber_low"]) for r in rows]
     high = [float(r["ber_high"]) for r in rows]
     errors = [int(r["bit_errors"]) for r in rows]
+    bound = [(float(r["ebn0_db"]), float(r["union_bound"])) for r in rows if r.get("union_bound")]
     method = rows[0].get("interval", "") if rows else ""
     with_errors, without = INTERVALS.get(method, ("95 % interval", "no error: 95 % upper bound"))
 
@@ -48,6 +50,9 @@ def main(argv):
         xs = [lo - 0.05 * span + i * (1.1 * span) / 200 for i in range(201)]
         ax.semilogy(xs, [q_function(math.sqrt(2 * 10 ** (x / 10))) for x in xs], "--", color="grey",
                     label="uncoded BPSK")
+    if bound:
+        ax.semilogy([e for e, _ in bound], [b for _, b in bound], "-", color="C3",
+                    label="union bound (distance spectrum)")
     # Points with errors: the rate and its interval; points without: only
     # the interval's upper end, drawn as a downward marker.
     seen = [i for i, e in enumerate(errors) if e > 0]
@@ -63,7 +68,7 @@ def main(argv):
     if len(argv) == 4:
         ax.set_title(argv[3], fontsize=10)
     ax.grid(True, which="both", alpha=0.3)
-    positive = [v for v in low + high + ber if v > 0]
+    positive = [v for v in low + high + ber + [b for _, b in bound] if v > 0]
     if positive:
         ax.set_ylim(max(min(positive) / 3, 1e-12), 0.5)
     ax.legend()

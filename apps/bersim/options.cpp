@@ -27,7 +27,8 @@ const char *const kUsage =
     "                      the ranks on one machine)\n"
     "  --csv FILE          also write the results as CSV\n"
     "  --plot FILE.png     draw BER against Eb/N0 with 95 % intervals\n"
-    "  --checkpoint FILE   save the counts after every batch; resume from FILE\n"
+    "  --checkpoint FILE   save the counts after every batch; resume from FILE (one\n"
+    "                      run at a time; a damaged FILE is refused)\n"
     "  --progress          the live progress line even when stderr is not a terminal\n"
     "  --help, --version\n";
 

@@ -48,6 +48,7 @@ done <<'CASES'
 --code 0,0|--code 0,0: the generators of input line 1 are all zero
 --code 133,19|--code 133,19: generator "19" is not an octal number
 --code 1,3 --feedback 7|--code 1,3: inputs 0 and 1 leave state 0 with the same label
+--code 6,5|--code 6,5: a catastrophic code: its generators share the factor 3 (octal), so finitely many channel errors can cause infinitely many bit errors
 --feedback 9|--feedback 9: "9" is not an octal number
 --ebn0 5:1:1|--ebn0 5:1:1: the range is empty
 --ebn0 1:5:0|--ebn0 1:5:0: the step must be positive
@@ -81,7 +82,11 @@ cmp -s other.cp readonly.cp || fail "the read-only checkpoint was changed"
 # ---- the same counts whatever the workers ----
 sim=(--code 133,171 --ebn0 1:4:1 --errors 60 --bits 300000 --frame 1000 --seed 5)
 "$bersim" "${sim[@]}" --threads 1 --csv one.csv > one.txt
-head -1 one.csv | grep -q '^ebn0_db,bits,bit_errors,frames,frame_errors' || fail "CSV header: $(head -1 one.csv)"
+[ "$(head -1 one.csv)" = ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,effective_errors,interval,union_bound ] ||
+  fail "CSV header: $(head -1 one.csv)"
+# The union bound is an upper bound of maximum-likelihood decoding: no
+# point may lie above it beyond its interval.
+awk -F, 'NR > 1 && ($13 == "" || $7 > $13) { exit 1 }' one.csv || fail "a point above its union bound: $(cat one.csv)"
 [ "$(wc -l < one.csv)" = 5 ] || fail "CSV rows: $(cat one.csv)"
 # Every point stopped by its rule: 60 errors, or the 300000 bits.
 awk -F, 'NR > 1 && !($3 >= 60 || $2 == 300000) { exit 1 }' one.csv || fail "a point stopped early: $(cat one.csv)"

@@ -1,0 +1,29 @@
+// What the code's distances say before any frame is sent: whether it is
+// catastrophic (then refused), and the union bound on its bit error rate
+// from its distance spectrum, drawn beside the simulated points.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "simulation.hpp"
+
+namespace bersim {
+
+// Empty, or why the code is refused: catastrophic (the library's check),
+// with the generators' common factor named for a feedforward rate-1/n code.
+std::string catastrophe(const Code &code, const Code_polynomials &polys);
+
+// The union bound of soft-decision decoding at each Eb/N0, from the first
+// `terms` terms of the code's distance spectrum:
+//   P_b <= (1/k) sum over d of c_d Q(sqrt(2 d R Eb/N0)),  R = k/n.
+// Without a spectrum (an encoder whose counts are infinite, a search past
+// the library's budget) `values` is empty and `why` says so.
+struct Union_bound {
+  std::vector<double> values;
+  int free_distance = 0, terms = 0;
+  std::string why;
+};
+Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, int terms);
+
+}  // namespace bersim
