@@ -25,7 +25,8 @@
  * starts, since SDL would fall back to a text-mode driver that garbles the
  * terminal), the playlist cannot be read or is invalid, the log cannot be created, SDL cannot start
  * or a picture cannot be loaded (pictures and playlists must be regular
- * files; a picture above 64 megapixels is refused).
+ * files; a picture above 64 megapixels is refused) or lacks the subband its
+ * entry names.
  */
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -113,7 +114,8 @@ bool load_playlist(int argc, char *argv[], Playlist &playlist) {
   std::string problem;
   const bool ok = read_playlist(in, stdout, playlist, problem);
   std::fclose(in);
-  if (!ok) std::fprintf(stderr, "hushmark: invalid playlist %s: %s\n", path, problem.c_str());
+  if (!ok) std::fprintf(stderr, "hushmark: invalid playlist %s:%s\n", path, problem.c_str());
+  playlist.path = path;
   return ok;
 }
 
@@ -253,13 +255,19 @@ std::unique_ptr<ScreenModel> model_of(SurfaceOwner bgr, const ScreenStep &step, 
 
 // One screen: shows its picture and runs the key loop until it is accepted.
 // `imageO` is the picture as loaded, `imageM` the 24-bit surface that is
-// drawn, marked, shown and saved.
-ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, int curve) {
+// drawn, marked, shown and saved. A subband the picture does not have ends
+// the experiment like a picture that cannot be loaded.
+ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, const Playlist &playlist) {
   const Screen &entry = step.entry;
   const char *file = step.picture.c_str();
   SurfaceOwner imageO = load_picture(file);
   if (!imageO) return ScreenEnd::failed;
   const int width = imageO->w, height = imageO->h;
+  std::string problem;
+  if (step.is_image() && !entry_fits_picture(entry, width, height, problem)) {
+    std::fprintf(stderr, "hushmark: invalid playlist %s:%s\n", playlist.path.c_str(), problem.c_str());
+    return ScreenEnd::failed;
+  }
   if (step.is_image())
     std::printf("loaded %s: %dx%d %dbpp, marking SB (%d,%d)\n", entry.name.c_str(), width, height,
                 imageO->format->BitsPerPixel, entry.level, entry.orientation);
@@ -274,7 +282,7 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, in
     std::printf("IMG_Load: %s\n", SDL_GetError());
     return ScreenEnd::failed;
   }
-  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, curve);
+  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, playlist.curve);
   // The library has said what it could not allocate; this names the picture.
   auto out_of_memory = [&] {
     std::fprintf(stderr, "hushmark: not enough memory for %s (%d x %d)\n", file, width, height);
@@ -337,7 +345,7 @@ int show_screens(std::FILE *log, const Playlist &playlist) {
   SDL_FillRect(display.screen, nullptr, SDL_MapRGBA(display.screen->format, kGrey, kGrey, kGrey, 255));
 
   for (const ScreenStep &step : screen_sequence(playlist)) {
-    const ScreenEnd end = run_screen(display, log, step, playlist.curve);
+    const ScreenEnd end = run_screen(display, log, step, playlist);
     if (end == ScreenEnd::escaped) return 0;
     if (end == ScreenEnd::failed) return kFailure;
   }

@@ -1,7 +1,8 @@
 // Pictures the experiment cannot take stop it with "IMG_Load: REASON" and
 // status 1 as soon as their screen comes: a FIFO no one writes to (it must
 // not freeze the window) and a picture above 64 megapixels (it must not be
-// given planes of gigabytes).
+// given planes of gigabytes). So does an entry whose subband its picture
+// does not have, named by its playlist line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +14,9 @@
 
 #include "hushmark_window/hushmark_session.hpp"
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace hushmark_window {
 namespace {
@@ -94,6 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"AboveSixtyFourMegapixels", [](const Session &s) { write_rle8_bmp(s.path("huge.bmp"), 8001, 8000); },
                 "huge.bmp", "IMG_Load: huge.bmp is 8001 x 8000 pixels, more than the 64 megapixels hushmark takes\n"}),
     [](const ::testing::TestParamInfo<Refused> &info) { return std::string(info.param.name); });
+
+// rose.bmp is 301 x 197: 9 levels halve it to one sample. Its screen is
+// refused before anything is drawn, saved or logged for it.
+TEST(RefusedEntry, MoreLevelsThanItsPictureHasStopAtItsScreen) {
+  Session run;
+  run.write_playlist("1 2\nsky.bmp 4 1 3\nrose.bmp\n10\n2\n1\n");
+  run.start({"playlist.txt"});
+  ASSERT_TRUE(run.wait_for_introduction());
+  ASSERT_TRUE(run.press({"Return", "space", "Return"}));
+  int status = -1;
+  ASSERT_TRUE(run.wait_for_exit(status));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(run.err(), "hushmark: invalid playlist playlist.txt:4: rose.bmp is 301 x 197 pixels: its transform has 9 "
+                       "levels at most, not 10\n");
+  EXPECT_THAT(run.out(), Not(HasSubstr("loaded rose.bmp")));
+  const std::vector<std::string> logs = run.files_in("_output");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_THAT(text_of(run.path("_output/" + logs[0])), EndsWith("im: sky.bmp, wavSB: [1,3]\nacoef : 0.000020000000\n"
+                                                              "bcoef : 0.000020000000\n\n"));
+  EXPECT_EQ(run.files_in("_marked"), std::vector<std::string>{"marked_sb.1.3_sky.bmp"});
+}
 
 }  // namespace
 }  // namespace hushmark_window

@@ -55,8 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The fields read before the bad one are echoed on the console.
         Unusable{"LevelsNotANumber", "1 1\nrose.bmp three 2 1\n", {"playlist.txt"},
                  "curve: 1 (1: linear, 2: ^2, 3: sqrt\n1  images\nrose.bmp\n",
-                 "hushmark: invalid playlist playlist.txt: image 1: the number of levels is \"three\", not a whole "
+                 "hushmark: invalid playlist playlist.txt:2: image 1: the number of levels is \"three\", not a whole "
                  "number\n"},
+        // A subband that exists in no picture is refused as the playlist is read.
+        Unusable{"OrientationOutOfRange", "1 1\nrose.bmp\n3\n2\n7\n", {"playlist.txt"},
+                 "curve: 1 (1: linear, 2: ^2, 3: sqrt\n1  images\nrose.bmp\n3\n2\n",
+                 "hushmark: invalid playlist playlist.txt:5: image 1: the subband orientation is 7, outside 1 to 4 "
+                 "(1 top right, 2 bottom right, 3 bottom left, 4 top left)\n"},
         // Not a file: the reason, at once (a FIFO without a writer is never
         // waited on), not "the curve (first field) is missing".
         Unusable{"PlaylistIsAFolder", nullptr, {"playlist.txt"}, "problem while opening argv[1]\n",
@@ -64,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unusable{"PlaylistIsAFifo", nullptr, {"playlist.txt"}, "problem while opening argv[1]\n",
                  "hushmark: cannot read the playlist playlist.txt: not a regular file\n", Made::fifo},
         Unusable{"TooManyImages", "1 49\n", {"playlist.txt"}, "curve: 1 (1: linear, 2: ^2, 3: sqrt\n",
-                 "hushmark: invalid playlist playlist.txt: the number of images is 49, outside 0 to 48\n"}),
+                 "hushmark: invalid playlist playlist.txt:1: the number of images is 49, outside 0 to 48\n"}),
     [](const ::testing::TestParamInfo<Unusable> &info) { return std::string(info.param.name); });
 
 }  // namespace
