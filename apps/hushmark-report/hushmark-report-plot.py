@@ -8,13 +8,15 @@ FILE holds tab-separated rows the program writes:
     sheet  PICTURE LEVEL ORIENTATION CURVE WIDTH HEIGHT UNMARKED MARKED ACOEF BCOEF NOISE_RMS OBSERVERS
 where UNMARKED and MARKED are files of WIDTH x HEIGHT pixels, 3 bytes (red,
 green, blue) each, row after row. --plot draws, per picture, the noise
-amplitude of each subband: one point per observer and the median; the
-extension of OUT picks the format (png, svg, pdf). --sheet puts every picture
+amplitude of each subband: one point per observer and the median. The
+extension of OUT picks the format (png, svg, pdf) and OUT is written as named
+(matplotlib would add ".png" to a name without one). --sheet puts every picture
 unmarked beside itself marked at the median observer's threshold, at one
 pixel per pixel (a large picture is cropped around its centre).
 """
 import argparse
 import math
+import os
 import sys
 
 import matplotlib
@@ -27,6 +29,14 @@ ORIENTATIONS = {1: "top right", 2: "bottom right", 3: "bottom left", 4: "top lef
 CURVES = {1: "linear", 2: "square", 3: "square root"}
 COLOURS = ["tab:blue", "tab:orange", "tab:green", "tab:red"]
 SHEET_CROP = 640  # largest side shown of a picture on the sheet
+
+
+def save(fig, out, **options):
+    """Writes exactly OUT, in the format its extension names."""
+    extension = os.path.splitext(out)[1][1:].lower()
+    if not extension:
+        raise ValueError("%s: no extension names the format" % out)
+    fig.savefig(out, format=extension, **options)
 
 
 def subband_label(level, orientation):
@@ -58,7 +68,7 @@ def plot(entries, out):
         ax.axis("off")
         ax.text(0.5, 0.5, "no noise amplitude could be measured\n(the pictures were not found)",
                 ha="center", va="center")
-        fig.savefig(out)
+        save(fig, out)
         return
     columns = min(len(pictures), 2)
     rows = math.ceil(len(pictures) / columns)
@@ -96,7 +106,7 @@ def plot(entries, out):
         ax.legend(handles, labels, fontsize="small", loc="best")
     fig.suptitle("Noise amplitude at the visibility threshold, per subband (one point per observer)")
     fig.tight_layout()
-    fig.savefig(out)
+    save(fig, out)
 
 
 def crop(image):
@@ -143,7 +153,7 @@ def sheet(rows, out):
             ax.imshow(image, interpolation="none")
             ax.axis("off")
         y += h + gap
-    fig.savefig(out, dpi=dpi, facecolor=fig.get_facecolor())
+    save(fig, out, dpi=dpi, facecolor=fig.get_facecolor())
 
 
 def main():

@@ -17,12 +17,15 @@
  *              observer and the median (the extension picks PNG, SVG or PDF)
  *   --sheet    each picture unmarked beside itself marked at the median
  *              observer's coefficients
- * FILE "-" is stdout for --csv and --summary. The plots are drawn by
- * hushmark-report-plot.py beside this program, with /usr/bin/python3 and
- * matplotlib.
+ * FILE "-" is stdout for --csv and --summary; any other FILE is written
+ * exactly as named, and must be a regular file or nothing yet (a FIFO, a
+ * device or a folder is refused, never waited on); a plot's extension must
+ * be .png, .svg or .pdf. The plots are drawn by hushmark-report-plot.py
+ * beside this program, with /usr/bin/python3 and matplotlib.
  *
- * Exit status 0 when the report was made; 1 when no log could be read, an
- * output could not be written or the command line is wrong.
+ * Exit status 0 when the report was made; 1 when no log could be read or an
+ * output could not be written; 2, before any work, when the command line is
+ * wrong or names an output the report refuses.
  */
 #include <dirent.h>
 #include <sys/stat.h>
@@ -43,6 +46,7 @@
 
 #include "hushmark-report/log_reader.hpp"
 #include "hushmark-report/noise_level.hpp"
+#include "hushmark-report/output_files.hpp"
 #include "hushmark-report/picture.hpp"
 #include "hushmark-report/tables.hpp"
 #include "hushmark/input_files.hpp"
@@ -59,7 +63,7 @@ const char *const kUsage =
     "  --csv      one row per accepted picture\n"
     "  --summary  per picture, subband and curve (stdout when no output is named)\n"
     "  --plot     the noise amplitude per subband and observer (.png, .svg or .pdf)\n"
-    "  --sheet    the pictures unmarked and marked at the median threshold (.png)\n";
+    "  --sheet    the pictures unmarked and marked at the median threshold (.png, .svg or .pdf)\n";
 
 struct Options {
   std::string csv, summary, plot, sheet;
@@ -67,6 +71,8 @@ struct Options {
 };
 
 void say(const std::string &line) { std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str()); }
+
+constexpr int kUsageError = 2;
 
 bool parse_options(int argc, char *argv[], Options &o) {
   const std::pair<const char *, std::string *> named[] = {
@@ -113,6 +119,37 @@ bool parse_options(int argc, char *argv[], Options &o) {
   }
   if (o.paths.empty()) say("no experiment folder or log named");
   return !o.paths.empty();
+}
+
+// Every output named is one the report can write as asked, and no two name
+// the same file (the second would replace the first); false, having said
+// why, otherwise.
+bool outputs_acceptable(const Options &o) {
+  const struct {
+    const char *option;
+    const std::string &path;
+    bool figure;
+  } outputs[] = {{"--csv", o.csv, false}, {"--summary", o.summary, false}, {"--plot", o.plot, true},
+                 {"--sheet", o.sheet, true}};
+  std::map<std::string, const char *> named;
+  for (const auto &out : outputs) {
+    if (out.path.empty() || (out.path == "-" && !out.figure)) continue;
+    std::string problem;
+    if (!output_acceptable(out.path, out.figure, problem)) {
+      const bool table_hint = !out.figure && problem == "not a regular file";
+      say(std::string(out.option) + " " + out.path + ": " + problem + (table_hint ? " (- is standard output)" : ""));
+      return false;
+    }
+    std::error_code failed;
+    const fs::path absolute = fs::absolute(out.path, failed);
+    const std::string file = failed ? "" : fs::weakly_canonical(absolute, failed).string();
+    const auto [earlier, fresh] = named.emplace(failed || file.empty() ? out.path : file, out.option);
+    if (!fresh) {
+      say(std::string(out.option) + " " + out.path + ": " + earlier->second + " writes that file too");
+      return false;
+    }
+  }
+  return true;
 }
 
 // The logs a PATH names, each with the folder its pictures are read from.
@@ -203,15 +240,19 @@ std::vector<double> measure(const LogSet &set) {
 
 template <class Write>
 bool write_output(const std::string &path, Write &&write) {
-  std::FILE *out = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+  std::string reason;
+  std::FILE *out = path == "-" ? stdout : create_output(path, reason);
   if (!out) {
-    say("cannot write " + path + ": " + std::strerror(errno));
+    say("cannot write " + path + ": " + reason);
     return false;
   }
+  errno = 0;
   write(out);
   const bool failed = std::ferror(out) != 0;
   if (out == stdout ? std::fflush(out) != 0 || failed : std::fclose(out) != 0 || failed) {
     say("cannot write " + path + ": " + std::strerror(errno ? errno : EIO));
+    // What was written of it would pass for the whole.
+    if (out != stdout) std::remove(path.c_str());
     return false;
   }
   return true;
@@ -253,8 +294,28 @@ int run(const std::vector<std::string> &args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Writes the file `from` into `to` as write_output does.
+bool copy_into(const std::string &from, const std::string &to) {
+  std::FILE *in = std::fopen(from.c_str(), "rb");
+  if (!in) {
+    say("cannot read " + from + ": " + std::strerror(errno));
+    return false;
+  }
+  bool read_failed = false;
+  const bool written = write_output(to, [&](std::FILE *out) {
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) std::fwrite(block, 1, n, out);
+    read_failed = std::ferror(in) != 0;
+  });
+  std::fclose(in);
+  if (read_failed) say("cannot read " + from);
+  return written && !read_failed;
+}
+
 // Hands the numbers (and, for the sheet, the pictures as raw RGB bytes) to
-// the plotting script through a private temporary folder.
+// the plotting script through a private temporary folder. The script draws
+// the figures there too, and they are written into the files asked for here
+// as the tables are: exactly as named, and a failed write is said.
 bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups, const std::vector<double> &rms) {
   std::error_code no_tmpdir;
   fs::path base = fs::temp_directory_path(no_tmpdir);  // TMPDIR, when it names a folder
@@ -302,13 +363,17 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
   if (ok) {
     const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     std::vector<std::string> args = {python, plot_script(), "--data", (dir / "data.tsv").string()};
-    if (!o.plot.empty()) args.insert(args.end(), {"--plot", o.plot});
-    if (!o.sheet.empty()) args.insert(args.end(), {"--sheet", o.sheet});
+    const std::string plot = (dir / ("plot." + figure_format(o.plot))).string();
+    const std::string sheet = (dir / ("sheet." + figure_format(o.sheet))).string();
+    if (!o.plot.empty()) args.insert(args.end(), {"--plot", plot});
+    if (!o.sheet.empty()) args.insert(args.end(), {"--sheet", sheet});
     const int status = run(args);
     if (status != 0) {
       say("the plotting script " + args[1] + " failed (status " + std::to_string(status) + ")");
       ok = false;
     }
+    if (ok && !o.plot.empty()) ok &= copy_into(plot, o.plot);
+    if (ok && !o.sheet.empty()) ok &= copy_into(sheet, o.sheet);
   }
   std::error_code ignored;
   fs::remove_all(dir, ignored);
@@ -321,8 +386,9 @@ int main(int argc, char *argv[]) {
   Options o;
   if (!parse_options(argc, argv, o)) {
     std::fputs(kUsage, stderr);
-    return 1;
+    return kUsageError;
   }
+  if (!outputs_acceptable(o)) return kUsageError;
   std::vector<LogFile> logs;
   for (const std::string &path : o.paths) collect(path, logs);
   const LogSet set = read_logs(logs);

@@ -4,12 +4,20 @@
 // into the experiment.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hushmark_report/report_run.hpp"
@@ -144,29 +152,121 @@ TEST_F(ReportProgram, CommandLineProblems) {
   const struct {
     std::vector<std::string> args;
     const char *says;
+    int status;
   } cases[] = {
-      {{}, "hushmark-report: no experiment folder or log named\nusage: hushmark-report [--csv FILE]"},
-      {{"--table", "t.csv", "exp"}, "hushmark-report: unknown option --table\nusage:"},
-      {{"exp", "--csv"}, "hushmark-report: --csv needs a file name\n"},
+      {{}, "hushmark-report: no experiment folder or log named\nusage: hushmark-report [--csv FILE]", 2},
+      {{"--table", "t.csv", "exp"}, "hushmark-report: unknown option --table\nusage:", 2},
+      {{"exp", "--csv"}, "hushmark-report: --csv needs a file name\n", 2},
       {{"nowhere"}, "hushmark-report: cannot read nowhere: No such file or directory\n"
-                    "hushmark-report: no hushmark log could be read\n"},
+                    "hushmark-report: no hushmark log could be read\n", 1},
       {{"exp/_output"}, "hushmark-report: cannot read exp/_output/_output: No such file or directory (not an "
-                        "experiment folder?)\nhushmark-report: no hushmark log could be read\n"},
-      {{"exp/_output/notes.txt"}, "not a hushmark log"},
+                        "experiment folder?)\nhushmark-report: no hushmark log could be read\n", 1},
+      {{"exp/_output/notes.txt"}, "not a hushmark log", 1},
       // Refused at once, never waited on.
-      {{"fifo"}, "hushmark-report: fifo: cannot be read: not a regular file\n"},
+      {{"fifo"}, "hushmark-report: fifo: cannot be read: not a regular file\n", 1},
   };
   ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
   for (const auto &c : cases) {
     const Outcome r = report_run::report(dir.dir(), c.args);
-    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_EQ(r.status, c.status) << c.says;
     EXPECT_THAT(r.err, HasSubstr(c.says));
   }
   // An output that cannot be written fails the run; the others are made.
-  const Outcome r = report_run::report(dir.dir(), {"--csv", "no/such/folder/t.csv", "--summary", "s.csv", "exp"});
+  const Outcome r = report_run::report(
+      dir.dir(), {"--csv", "no/such/folder/t.csv", "--plot", "no/such/folder/p.png", "--summary", "s.csv", "exp"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("hushmark-report: cannot write no/such/folder/t.csv: No such file or directory\n"));
+  EXPECT_THAT(r.err, HasSubstr("hushmark-report: cannot write no/such/folder/p.png: No such file or directory\n"));
   EXPECT_TRUE(fs::exists(dir.path("s.csv")));
+}
+
+// Runs the report with a watchdog standing by: should the program still be
+// waiting on one of the FIFOs after half a minute, the watchdog opens and
+// closes them for reading, so that a program that blocks on a FIFO fails
+// the test (it goes on, or dies writing into the closed pipe) instead of
+// hanging it.
+Outcome report_beside_fifos(const fs::path &dir, const std::vector<std::string> &args,
+                            const std::vector<std::string> &fifos) {
+  std::mutex m;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (ended.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) return;
+    for (const std::string &fifo : fifos) ::close(::open((dir / fifo).c_str(), O_RDONLY | O_NONBLOCK));
+  });
+  const Outcome r = report_run::report(dir, args);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  return r;
+}
+
+// Every output is written exactly as named, or refused by name with status 2
+// before any work: a figure whose extension picks no format (matplotlib
+// would add ".png" to a bare name), and anything but a regular file where a
+// file is to be written (a FIFO no one reads, a device, a folder). The
+// experiment is not read: its three problems are not said.
+TEST_F(ReportProgram, OutputsItCannotWriteAsNamedAreRefusedBeforeAnyWork) {
+  for (const char *fifo : {"fifo", "fifo.png", "fifo.svg"}) ASSERT_EQ(::mkfifo(dir.path(fifo).c_str(), 0644), 0);
+  const std::string formats = ": its extension picks the format: .png, .svg or .pdf\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--plot", "results"}, "--plot results" + formats},
+      {{"--plot", "-"}, "--plot -" + formats},
+      {{"--sheet", "sheet.jpg"}, "--sheet sheet.jpg" + formats},
+      {{"--csv", "fifo"}, "--csv fifo: not a regular file (- is standard output)\n"},
+      {{"--summary", "fifo"}, "--summary fifo: not a regular file (- is standard output)\n"},
+      {{"--plot", "fifo.png"}, "--plot fifo.png: not a regular file\n"},
+      {{"--sheet", "fifo.svg"}, "--sheet fifo.svg: not a regular file\n"},
+      {{"--csv", "/dev/full"}, "--csv /dev/full: not a regular file (- is standard output)\n"},
+      {{"--csv", "exp"}, "--csv exp: Is a directory\n"},
+      {{"--csv", "t.csv", "--summary", "./t.csv"}, "--summary ./t.csv: --csv writes that file too\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("exp");
+    const Outcome r = report_beside_fifos(dir.dir(), args, {"fifo", "fifo.png", "fifo.svg"});
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_EQ(r.err, "hushmark-report: " + c.says);
+    EXPECT_EQ(r.out, "");
+  }
+  for (const char *never : {"results", "results.png", "-.png", "sheet.jpg", "t.csv"})
+    EXPECT_FALSE(fs::exists(dir.path(never))) << never;
+  struct stat st;
+  ASSERT_EQ(::stat(dir.path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  // Any case of a known extension is taken, and the file is that name.
+  const Outcome r = report_run::report(dir.dir(), {"--plot", "p.PNG", "--sheet", "s.Svg", "exp"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(is_png(dir.path("p.PNG")));
+  EXPECT_THAT(text_of(dir.path("s.Svg")), HasSubstr("<svg"));
+  EXPECT_FALSE(fs::exists(dir.path("p.PNG.png")));
+}
+
+// A write that fails part of the way (here the file size limit, as a full
+// disk would) is said, gives status 1 and leaves no part of the file that
+// could pass for the whole.
+TEST_F(ReportProgram, AnOutputThatCannotBeWrittenWholeIsSaidAndRemoved) {
+  scratch::write_text(dir.path("t.csv"), "an earlier table\n");
+  rlimit kept;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+  rlimit small = kept;
+  small.rlim_cur = 128;
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Outcome r = report_run::report(dir.dir(), {"--csv", "t.csv", "exp/_output/output_20260105_07_03_09.log"});
+  ::setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "hushmark-report: cannot write t.csv: File too large\n");
+  EXPECT_FALSE(fs::exists(dir.path("t.csv")));
 }
 
 }  // namespace
