@@ -6,10 +6,11 @@
 //     2 AVX2, 3 AVX-512), for the 64-state code (133, 171) and the
 //     256-state code (561, 753 octal);
 //   libfec's portable decoders of the same codes from the 8-bit soft
-//     symbols of the same received values, its own metric computation
-//     included (its decoder object reused, as its interface intends; a
-//     fresh output per call, like ours), and once more creating the decoder
-//     every call;
+//     symbols of the same received values and a tail of erasures, its own
+//     metric computation included (its decoder object reused, as its
+//     interface intends; a fresh output per call, like ours), and once more
+//     creating the decoder every call; each must decode the bits ours
+//     decodes, or its figure is withdrawn;
 //   VOLK's 8-bit K = 7 kernel (its add-compare-select over 64 states, then
 //     a chainback of its decisions) as the fastest quantised reference;
 //   logviterbi over trellises that take the other kernels: random regular
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef ZU_HAVE_FEC
@@ -64,14 +66,18 @@ zu_convolutional_code_t *make_code(int g0, int g1) {
 // One received frame of `steps` steps in both forms, and the bits sent.
 // libfec's pairs of soft symbols start with the output of 133 for the
 // 64-state code, which libzu sends second, but with that of 753 for the
-// 256-state one, which libzu sends first (`in_order`).
+// 256-state one, which libzu sends first (`in_order`); they are followed by
+// a tail of erasures long enough for either code (fec_symbols.hpp).
 struct Frame {
   zu_convolutional_code_t *code;
   mat metrics;
   std::vector<unsigned char> symbols;
   std::vector<unsigned char> sent;
   Frame(int g0, int g1, idx_t steps, bool in_order = false)
-      : code(make_code(g0, g1)), metrics(mat_new(4, steps)), symbols(2 * std::size_t(steps)), sent(steps) {
+      : code(make_code(g0, g1)),
+        metrics(mat_new(4, steps)),
+        symbols(2 * (std::size_t(steps) + kFecLongestTail), kFecErasure),
+        sent(steps) {
     zu_seed(1);
     const double sigma = zu_awgn_sigma(3.0, 0.5);
     bvec bits = bvec_new_zeros(steps);
@@ -90,10 +96,24 @@ struct Frame {
   }
   // Bit errors of decoded bits, one per byte or packed most significant
   // first.
-  long errors(const unsigned char *bits, bool packed) const {
+  long errors(const unsigned char *bits, bool packed) const { return differences(bits, packed, sent); }
+  // Places where decoded bits differ from zu_viterbi_decode's (decoded once,
+  // when first asked: every vector level gives the same bits).
+  long differences_from_ours(const unsigned char *bits, bool packed) {
+    if (ours.empty()) {
+      bvec decoded = zu_viterbi_decode(code, metrics);
+      ours.assign(decoded, decoded + sent.size());
+      bvec_delete(decoded);
+    }
+    return differences(bits, packed, ours);
+  }
+
+ private:
+  std::vector<unsigned char> ours;
+  static long differences(const unsigned char *bits, bool packed, const std::vector<unsigned char> &want) {
     long e = 0;
-    for (std::size_t t = 0; t < sent.size(); t++)
-      e += (packed ? (bits[t / 8] >> (7 - t % 8)) & 1 : bits[t]) != sent[t];
+    for (std::size_t t = 0; t < want.size(); t++)
+      e += (packed ? (bits[t / 8] >> (7 - t % 8)) & 1 : bits[t]) != want[t];
     return e;
   }
 };
@@ -139,19 +159,23 @@ BENCHMARK(BM_zu_viterbi_decode_256_states)->DenseRange(0, 3)->Unit(benchmark::kM
 #ifdef ZU_HAVE_FEC
 // One of libfec's portable decoders, by its four functions.
 struct FecDecoder {
+  std::size_t tail;  // the K - 1 steps after the frame that bring the encoder to state 0
   void *(*create)(int);
   int (*init)(void *, int);
   int (*update)(void *, unsigned char *, int);
   int (*chainback)(void *, unsigned char *, unsigned int, unsigned int);
   void (*destroy)(void *);
 };
-const FecDecoder kViterbi27{create_viterbi27_port, init_viterbi27_port, update_viterbi27_blk_port,
-                            chainback_viterbi27_port, delete_viterbi27_port};
-const FecDecoder kViterbi29{create_viterbi29_port, init_viterbi29_port, update_viterbi29_blk_port,
-                            chainback_viterbi29_port, delete_viterbi29_port};
+constexpr FecDecoder kViterbi27{6, create_viterbi27_port, init_viterbi27_port, update_viterbi27_blk_port,
+                                chainback_viterbi27_port, delete_viterbi27_port};
+constexpr FecDecoder kViterbi29{8, create_viterbi29_port, init_viterbi29_port, update_viterbi29_blk_port,
+                                chainback_viterbi29_port, delete_viterbi29_port};
+static_assert(kViterbi27.tail <= kFecLongestTail && kViterbi29.tail <= kFecLongestTail);
 
 // created_per_call: a decoder object per frame, as libzu allocates its
-// back-pointers per call.
+// back-pointers per call. Its bits must be ours, so must its bit errors:
+// anything else is a misfed peer (as a tail left out, which chains back
+// through decisions of the call before), and the figure is withdrawn.
 void libfec_decode(benchmark::State &state, const FecDecoder &d, Frame &f, bool created_per_call) {
   void *fec = created_per_call ? nullptr : d.create(kSteps);
   unsigned char *packed = nullptr;
@@ -160,13 +184,17 @@ void libfec_decode(benchmark::State &state, const FecDecoder &d, Frame &f, bool 
     if (created_per_call) fec = d.create(kSteps);
     packed = static_cast<unsigned char *>(std::malloc(kSteps / 8 + 1));
     d.init(fec, 0);
-    d.update(fec, f.symbols.data(), kSteps);
+    d.update(fec, f.symbols.data(), int(kSteps + d.tail));
     d.chainback(fec, packed, kSteps, 0);
     if (created_per_call) d.destroy(fec);
   }
   if (!created_per_call) d.destroy(fec);
   state.SetItemsProcessed(state.iterations() * kSteps);
   state.counters["bit_errors"] = double(f.errors(packed, true));
+  if (const long differ = f.differences_from_ours(packed, true); differ != 0)
+    state.SkipWithError(("libfec's bits differ from zu_viterbi_decode's in " + std::to_string(differ) +
+                         " places (its bit errors: " + std::to_string(f.errors(packed, true)) + ")")
+                            .c_str());
   std::free(packed);
 }
 void BM_libfec_viterbi27_port(benchmark::State &state) { libfec_decode(state, kViterbi27, frame_64(), false); }

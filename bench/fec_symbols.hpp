@@ -7,6 +7,16 @@
 #include <cmath>
 #include <cstddef>
 
+// libfec's decoders read a frame followed by a tail of K - 1 steps (6 for the
+// 64-state code, 8 for the 256-state one) that brings the encoder back to
+// state 0, and chainback starts from the state at the tail's end: the tail's
+// decisions must be made by the same call, or it traces back from what an
+// earlier frame left. A frame that ends in any state gets a tail of erasures:
+// the byte nearest to no information, whose branch metrics (254 to 256
+// against 0 to 510 for a pair) barely tell the final states apart.
+constexpr unsigned char kFecErasure = 128;
+constexpr std::size_t kFecLongestTail = 8;
+
 // symbols[2t + j] = 127.5 - amplitude x received[2t + 1 - j], rounded and
 // clipped, for t < steps.
 inline void to_fec_symbols(const double *received, std::size_t steps, double amplitude, unsigned char *symbols) {
