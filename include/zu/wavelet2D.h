@@ -154,7 +154,15 @@ mat zu_idwt2D(mat t, const zu_wavelet_lifting_t *lifting, int levels);
 mat *zu_wavelet2D_split(mat wav, int nb_levels);
 
 /* Joins subbands of the sizes zu_wavelet2D_split gives back into one new
- * matrix in the transformed layout; nb_levels must be at least 1. */
+ * matrix in the transformed layout. The picture's size is rebuilt from the
+ * last low_low, level by level, adding the width of each high_low band and
+ * the height of each low_high band, so empty bands (split gives them as
+ * 0 x 0: a picture one row or one column wide) are placed as nothing.
+ * nb_levels 0 (a negative count counts as 0, as in split) gives a copy of
+ * entry 0. Bands that no split gives are refused, NULL after zu_warning
+ * "zu_wavelet2D_merge: sub-bands A to B do not have the sizes a split
+ * gives" (the entries of the first level that does not fit), or "a sub-band
+ * is missing" for a null array or entry. */
 mat zu_wavelet2D_merge(mat *subbands, int nb_levels);
 
 #ifdef __cplusplus

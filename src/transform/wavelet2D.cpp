@@ -462,6 +462,20 @@ int __zu_wavelet2D_copy(zu_wavelet2D_t *zu_this, zu_wavelet2D_t *source) {
   return 0;
 }
 
+// Whether the detail bands of a level have the sizes zu_wavelet2D_split
+// cuts around a coarser block of wc x hc: high_low hc x wf, low_high
+// hf x wc and high_high hf x wf, with wf and hf the floor halves (wc or
+// wc - 1, hc or hc - 1) and every band without a row or a column given as
+// 0 x 0.
+bool details_fit(mat hl, mat lh, mat hh, idx_t wc, idx_t hc) {
+  const idx_t wf = mat_width(hl), hf = mat_height(lh);
+  if ((wf != wc && wf != wc - 1) || wf < 0 || (hf != hc && hf != hc - 1) || hf < 0) return false;
+  if (wf > 0 && mat_height(hl) != hc) return false;
+  if (hf > 0 && mat_width(lh) != wc) return false;
+  if (wf > 0 && hf > 0) return mat_height(hh) == hf && mat_width(hh) == wf;
+  return mat_height(hh) == 0 || mat_width(hh) == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -559,18 +573,36 @@ mat *zu_wavelet2D_split(mat wav, int nb_levels) {
 }
 
 mat zu_wavelet2D_merge(mat *subbands, int nb_levels) {
-  const int n = 3 * nb_levels;
-  const idx_t height = mat_height(subbands[n]) + mat_height(subbands[n - 2]);
-  const idx_t width = mat_width(subbands[n]) + mat_width(subbands[n - 1]);
-  mat r = mat_new(height, width);
+  if (nb_levels < 0) nb_levels = 0;
+  if (!subbands || std::find(subbands, subbands + 3 * std::size_t(nb_levels) + 1, nullptr) !=
+                       subbands + 3 * std::size_t(nb_levels) + 1) {
+    zu_warning("zu_wavelet2D_merge: a sub-band is missing");
+    return nullptr;
+  }
+  // The picture grows from the last low_low, level after level, by the
+  // width of its high_low band and the height of its low_high band: split
+  // gives an empty band as 0 x 0, so the sizes of bands that may be empty
+  // (high_high, or a band of a line one sample wide) are only checked,
+  // never read.
+  idx_t w = mat_width(subbands[0]), h = mat_height(subbands[0]);
+  for (int j = 1; j <= nb_levels; ++j) {
+    const mat hl = subbands[3 * j - 2], lh = subbands[3 * j - 1], hh = subbands[3 * j];
+    if (!details_fit(hl, lh, hh, w, h)) {
+      zu_warning("zu_wavelet2D_merge: sub-bands %d to %d do not have the sizes a split gives", 3 * j - 2, 3 * j);
+      return nullptr;
+    }
+    w += mat_width(hl);
+    h += mat_height(lh);
+  }
+  mat r = mat_new(h, w);
   if (!r) return r;
-  idx_t wc = (width + 1) / 2, hc = (height + 1) / 2;
+  // The same walk again, from the finest level's block down to the coarsest.
   for (int j = nb_levels; j >= 1; --j) {
-    mat_set_submatrix(r, subbands[3 * j - 2], 0, wc);
-    mat_set_submatrix(r, subbands[3 * j - 1], hc, 0);
-    mat_set_submatrix(r, subbands[3 * j], hc, wc);
-    wc = (wc + 1) / 2;
-    hc = (hc + 1) / 2;
+    w -= mat_width(subbands[3 * j - 2]);
+    h -= mat_height(subbands[3 * j - 1]);
+    mat_set_submatrix(r, subbands[3 * j - 2], 0, w);
+    mat_set_submatrix(r, subbands[3 * j - 1], h, 0);
+    mat_set_submatrix(r, subbands[3 * j], h, w);
   }
   mat_set_submatrix(r, subbands[0], 0, 0);
   return r;

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/diagnostic_lines.hpp"
 #include "transform/wavelet_reference.hpp"
 #include "zu/wavelet2D.h"
 
@@ -166,6 +167,67 @@ TEST(Wavelet2DLayout, SplitAndMergeSixteenByTwelve) {
   for (int i = 0; i < 7; ++i) mat_delete(b[i]);
   std::free(b);
   for (mat p : {m, t, back}) mat_delete(p);
+}
+
+// Every small picture comes back whole from its sub-bands, also where a
+// block is one row or one column wide and split gives empty bands as 0 x 0
+// (the merge of a 1 x 5 picture took its width from them and wrote past its
+// rows). No levels at all give entry 0 alone.
+TEST(Wavelet2DLayout, SmallPicturesMergeBackFromTheirSplit) {
+  unsigned seed = 1;
+  for (idx_t H = 1; H <= 6; ++H)
+    for (idx_t W = 1; W <= 6; ++W)
+      for (int levels = 0; levels <= 3; ++levels) {
+        const std::string where = std::to_string(W) + " x " + std::to_string(H) + ", levels " + std::to_string(levels);
+        mat m = to_mat(random_image(std::size_t(W), std::size_t(H), seed++));
+        ::testing::internal::CaptureStderr();  // split warns of each empty band
+        mat *b = zu_wavelet2D_split(m, levels);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(b, nullptr) << where;
+        mat back = zu_wavelet2D_merge(b, levels);
+        ASSERT_NE(back, nullptr) << where;
+        EXPECT_TRUE(mat_eq(back, m)) << where;
+        for (int i = 0; i <= 3 * levels; ++i) mat_delete(b[i]);
+        std::free(b);
+        mat_delete(back);
+        mat_delete(m);
+      }
+}
+
+// Bands that no split gives would make the merge write outside its result:
+// they are refused with a warning that names them.
+TEST(Wavelet2DLayout, MergeRefusesBandsOfOtherSizes) {
+  mat m = to_mat(random_image(9, 7, 3));  // levels: 9 x 7, then 5 x 4, low_low 3 x 2
+  struct Case {
+    const char *what;
+    int entry;       // the entry replaced
+    idx_t h, w;      // by a matrix of this size, or
+    int from;        // another entry (when >= 0)
+    const char *warning;
+  };
+  const Case cases[] = {
+      {"a finer high_low at the coarser level", 1, 0, 0, 4, "sub-bands 1 to 3 do not have the sizes a split gives"},
+      {"a high_high one column wider", 6, 3, 5, -1, "sub-bands 4 to 6 do not have the sizes a split gives"},
+      {"a low_high one row taller", 5, 4, 5, -1, "sub-bands 4 to 6 do not have the sizes a split gives"},
+      {"a low_low one row taller", 0, 3, 3, -1, "sub-bands 1 to 3 do not have the sizes a split gives"},
+      {"no high_low", 4, 0, 0, -2, "a sub-band is missing"},
+  };
+  for (const Case &c : cases) {
+    mat *b = zu_wavelet2D_split(m, 2);
+    ASSERT_NE(b, nullptr);
+    mat kept = b[c.entry];
+    b[c.entry] = c.from >= 0 ? b[c.from] : c.from == -1 ? mat_new_zeros(c.h, c.w) : nullptr;
+    ::testing::internal::CaptureStderr();
+    mat r = zu_wavelet2D_merge(b, 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, nullptr) << c.what;
+    EXPECT_EQ(zu_test::count_warnings(err, std::string("zu_wavelet2D_merge: ") + c.warning), 1) << c.what << ": " << err;
+    if (c.from == -1) mat_delete(b[c.entry]);
+    b[c.entry] = kept;
+    for (int i = 0; i < 7; ++i) mat_delete(b[i]);
+    std::free(b);
+  }
+  mat_delete(m);
 }
 
 TEST(Wavelet2DObject, CreationMagicsSlotsAndNoSize) {
