@@ -49,9 +49,14 @@
  * - A negative number of levels counts as 0 (both transforms copy).
  * - A size whose buffer (2 * Wp * Hp doubles) is more than one vector holds
  *   is refused when it is set, with the warning "zu_wavelet2D_t: a W x H
- *   picture needs a buffer larger than one vector"; a buffer or result that
- *   memory cannot hold is refused by the allocator's warning. Either way the
- *   transforms of that size return NULL (zu/diagnostics.h).
+ *   picture needs a buffer larger than one vector", and so is a width whose
+ *   working rows (the rows a level lifts at a time: about 40 rows of the
+ *   width with the 9/7 scheme, so from about 53 million pixels wide) are
+ *   more than one vector holds: "zu_wavelet2D_t: a W x H picture needs
+ *   working rows larger than one vector". Every size is counted in 64 bits.
+ *   A buffer, working rows or result that memory cannot hold is refused by
+ *   the allocator's warning. Either way the transforms of that size return
+ *   NULL (zu/diagnostics.h).
  * - `copy` between objects whose buffers differ in length (different levels)
  *   copies only as many elements as the shorter buffer holds.
  */

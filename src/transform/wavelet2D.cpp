@@ -45,6 +45,38 @@ Geometry geometry(const zu_wavelet2D_t *w) {
   return g;
 }
 
+// Lines a level lifts along the row at a time: enough for every vector
+// width to lift them together (Kernel::forward_lines); the finest level of
+// the inverse rebuilds as many rows of the image in its scratch rows.
+constexpr index kLineBatch = 16;
+
+// The most elements one vector holds.
+constexpr index kVectorMax = INT32_MAX;
+
+// The rings of the widest level, each ring_rows rows of the level's width,
+// for the even and the odd rows.
+index ring_doubles(const zu::lifting::Scheme &sc, const Geometry &g) {
+  index most = 0;
+  for (int l = 0; l < g.J; ++l) {
+    const index wl = ceil_shift(g.W, l);
+    most = std::max(most, 2 * zu::lifting::ring_rows(sc, wl) * wl);
+  }
+  return most;
+}
+
+// The working rows of a pass (run_rows): the rings and the scratch rows of
+// the finest level, none without a level. They grow with the width alone,
+// about 40 rows of it with the 9/7 scheme, so a wide picture needs more of
+// them than one vector holds long before its buffer does. When the rings
+// of the finest level alone pass one vector, the answer is kVectorMax + 1
+// without counting further, so that no product here can overflow, however
+// many pairs the scheme has.
+index working_doubles(const zu::lifting::Scheme &sc, const Geometry &g) {
+  if (g.J == 0) return 0;
+  if (zu::lifting::ring_rows(sc, g.W) > kVectorMax / g.W) return kVectorMax + 1;
+  return ring_doubles(sc, g) + kLineBatch * g.W;
+}
+
 void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
   if (w->width != 0 && w->height != 0) {
     vec_delete(w->buffer);
@@ -54,13 +86,17 @@ void set_size(zu_wavelet2D_t *w, idx_t width, idx_t height) {
   w->height = height;
   if (width > 0 && height > 0) {
     // Two pages of the padded picture: their size is a product of two
-    // counts and may pass what one vector holds. A buffer refused here
-    // (with a warning) makes the transforms answer NULL.
-    const std::int64_t need = 2 * std::int64_t(geometry(w).PS);
-    if (need > INT32_MAX)
+    // counts and may pass what one vector holds, and so may the working
+    // rows of a wide one. A size refused here (with a warning) leaves no
+    // buffer, which makes the transforms answer NULL.
+    const Geometry g = geometry(w);
+    if (g.PS > kVectorMax / 2)
       zu_warning("zu_wavelet2D_t: a %d x %d picture needs a buffer larger than one vector", int(width), int(height));
+    else if (working_doubles(zu::lifting::scheme(w->lifting), g) > kVectorMax)
+      zu_warning("zu_wavelet2D_t: a %d x %d picture needs working rows larger than one vector", int(width),
+                 int(height));
     else
-      w->buffer = vec_new(idx_t(need));
+      w->buffer = vec_new(idx_t(2 * g.PS));
   }
 }
 
@@ -140,11 +176,6 @@ struct ImageRows {
       copy_row(rows[y], values, std::size_t(w), stream);
   }
 };
-
-// Lines a level lifts along the row at a time: enough for every vector
-// width to lift them together (Kernel::forward_lines); the finest level of
-// the inverse rebuilds as many rows of the image in its scratch rows.
-constexpr index kLineBatch = 16;
 
 // What one level works with. A level is a single pass: the column lifting
 // of the whole block width runs in two rings of rows (the block's even rows
@@ -316,13 +347,10 @@ bool run_rows(zu_wavelet2D_t *w, mat m, bool keep, MakeResult make_result) {
   if (!B) return false;
   const zu::lifting::Scheme sc = zu::lifting::scheme(w->lifting);
   const zu::lifting::Kernel &k = zu::lifting::kernel();
-  // The rings of the widest level and the scratch rows of the finest.
-  index ring_doubles = 0;
-  for (int l = 0; l < g.J; ++l) {
-    const index wl = ceil_shift(W, l);
-    ring_doubles = std::max(ring_doubles, 2 * zu::lifting::ring_rows(sc, wl) * wl);
-  }
-  vec rings = g.J > 0 ? vec_new(idx_t(ring_doubles + kLineBatch * W)) : nullptr;
+  // The rings of the widest level, then the scratch rows of the finest: a
+  // count set_size has found to fit one vector.
+  const index rings_end = ring_doubles(sc, g);
+  vec rings = g.J > 0 ? vec_new(idx_t(working_doubles(sc, g))) : nullptr;
   if (g.J > 0 && !rings) return false;
   const auto ring_of = [&](int l) { return zu::lifting::ring_rows(sc, ceil_shift(W, l)); };
   // The inverse's result is made as late as possible, so that its freshly
@@ -357,7 +385,7 @@ bool run_rows(zu_wavelet2D_t *w, mat m, bool keep, MakeResult make_result) {
       InverseLevel v(k, sc, g, B, l, rings, ring_of(l), stream, keep);
       v.coeffs = m;
       v.result = l == 0 ? result : ImageRows{};
-      v.scratch = rings + ring_doubles;
+      v.scratch = rings + rings_end;
       v.run();
       w->level = l;
     }

@@ -3,6 +3,7 @@
 // quadrant layout and the buffer places, subbands, and the object's life.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/address_space.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "transform/wavelet_reference.hpp"
 #include "zu/wavelet2D.h"
@@ -413,6 +415,53 @@ TEST(Wavelet2DSizes, PictureWhoseBufferNoVectorHoldsIsRefused) {
   }
   Vec_delete(rows);
   vec_delete(row);
+}
+
+// The largest size there is: its buffer was counted as 2 * 2^62 doubles,
+// which wrapped to an empty vector that the transforms would have filled.
+TEST(Wavelet2DSizes, TheLargestSizeIsRefusedWhenItIsSet) {
+  for (int levels : {0, 1, 5}) {
+    zu_wavelet2D_t *w = zu_wavelet2D_new(zu_wavelet_lifting_97, levels);
+    ::testing::internal::CaptureStderr();
+    w->super.set_size(&w->super, INT_MAX, INT_MAX);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w->buffer, nullptr) << levels;
+    EXPECT_EQ(zu_test::count_warnings(
+                  err, "zu_wavelet2D_t: a 2147483647 x 2147483647 picture needs a buffer larger than one vector"),
+              1)
+        << levels << ": " << err;
+    zu_wavelet2D_delete(w);
+  }
+}
+
+// A picture one row high and tens of millions of pixels wide has a buffer
+// one vector holds, but the rows a pass lifts at a time (about 40 of its
+// width) hold more: their count was cut to 32 bits, refused as a negative
+// length from about 53.7 M pixels and, from 107,374,183, wrapped to a small
+// block the kernels wrote far past. The size is refused before anything is
+// made. The row is never touched, and the address space is capped so that
+// no buffer of gigabytes can be had.
+void wide_picture_under_a_cap(idx_t W) {
+  mat m = mat_new(1, W);
+  if (!m) std::_Exit(3);
+  zu_test::cap_address_space(zu_test::address_space_in_use() + (rlim_t(256) << 20));
+  const bool refused = zu_dwt2D(m, zu_wavelet_lifting_97, 1) == nullptr && zu_idwt2D(m, zu_wavelet_lifting_53, 3) == nullptr;
+  std::_Exit(refused ? 0 : 2);
+}
+
+TEST(Wavelet2DSizesDeathTest, AWidePictureIsRefusedForItsWorkingRows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const idx_t W : {60000000, 107374183}) {
+    const std::string picture = "zu_wavelet2D_t: a " + std::to_string(W) + " x 1 picture";
+    EXPECT_EXIT(wide_picture_under_a_cap(W), ::testing::ExitedWithCode(0),
+                zu_test::warning_line(picture + " needs working rows larger than one vector") + ".*" +
+                    zu_test::warning_line(picture + " needs working rows larger than one vector"))
+        << W;
+  }
+#endif
 }
 
 }  // namespace
