@@ -43,9 +43,11 @@
  *   number of levels whose blocks are larger than one sample this is exactly
  *   the rounding by `levels`.)
  * - A matrix whose size differs from the prepared size is not read: the
- *   result is a zero matrix of the input's size and the buffer is left as it
- *   was. (The 1D wavelet refuses a shorter forward input, or an inverse input
- *   of another length, the same way, with a warning: zu/wavelet.h.) A matrix of width or height 0 gives an empty result of its size.
+ *   result is a zero matrix of the input's size, the buffer is left as it
+ *   was, and zu_warning says "__zu_wavelet2D_transform: a W x H matrix for
+ *   a wavelet prepared for W' x H'" (or __zu_wavelet2D_itransform), as the
+ *   1D wavelet does for an input of another length (zu/wavelet.h). A matrix
+ *   of width or height 0 gives an empty result of its size.
  * - A negative number of levels counts as 0 (both transforms copy).
  * - A size whose buffer (2 * Wp * Hp doubles) is more than one vector holds
  *   is refused when it is set, with the warning "zu_wavelet2D_t: a W x H
@@ -115,7 +117,10 @@ void zu_wavelet2D_delete(zu_wavelet2D_t *w);
  * image (width or height 0) writes nothing. Returns -1 without writing
  * anything for a negative size or one that differs from the prepared size
  * (zu_warning: "zu_wavelet2D_transform_into: a W x H image for a wavelet
- * prepared for W' x H'", or itransform_into), or when memory runs out. */
+ * prepared for W' x H'", or itransform_into), or when memory runs out (the
+ * allocator's warning, or "out of memory: zu_wavelet2D_transform_into cannot
+ * make the row tables of a W x H image" for the row pointers the call
+ * indexes the images with, or "... cannot copy its input" in place). */
 int zu_wavelet2D_transform_into(zu_wavelet2D_t *w, const double *image, double *coefficients, idx_t width,
                                 idx_t height);
 int zu_wavelet2D_itransform_into(zu_wavelet2D_t *w, const double *coefficients, double *image, idx_t width,

@@ -407,7 +407,12 @@ Mat run(zu_transform2D_t *transform, Mat input) {
   if (W <= 0 || H <= 0) return reinterpret_cast<Mat>(mat_new(H, W));
   const bool one_shot = w->width == 0 || w->height == 0;
   if (one_shot) set_size(w, W, H);
-  if (W != w->width || H != w->height) return reinterpret_cast<Mat>(zero_matrix(H, W));
+  if (W != w->width || H != w->height) {
+    zu_warning("%s: a %d x %d matrix for a wavelet prepared for %d x %d",
+               Forward ? "__zu_wavelet2D_transform" : "__zu_wavelet2D_itransform", int(W), int(H), int(w->width),
+               int(w->height));
+    return reinterpret_cast<Mat>(zero_matrix(H, W));
+  }
   mat result = nullptr;
   if constexpr (Forward)
     run_rows<true>(w, m, !one_shot, [&] { return result = mat_new(H, W); });
@@ -423,16 +428,15 @@ Mat run(zu_transform2D_t *transform, Mat input) {
 // read from a copy of the input: they may be the same.
 template <bool Forward>
 int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width, idx_t height) {
+  const char *const name = Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into";
   if (width < 0 || height < 0) {
-    zu_warning("%s: a %d x %d image has no size", Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into",
-               int(width), int(height));
+    zu_warning("%s: a %d x %d image has no size", name, int(width), int(height));
     return -1;
   }
   if (width == 0 || height == 0) return 0;
   const bool one_shot = w->width == 0 || w->height == 0;
   if (!one_shot && (width != w->width || height != w->height)) {
-    zu_warning("%s: a %d x %d image for a wavelet prepared for %d x %d",
-               Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into", int(width), int(height),
+    zu_warning("%s: a %d x %d image for a wavelet prepared for %d x %d", name, int(width), int(height),
                int(w->width), int(w->height));
     return -1;
   }
@@ -440,15 +444,17 @@ int run_into(zu_wavelet2D_t *w, const double *input, double *output, idx_t width
   const bool shared = input < output + n && output < input + n;
   zu::Block<double> copy = shared ? zu::block<double>(n) : nullptr;
   if (shared && !copy) {
-    zu_warning("out of memory: %s cannot copy its input", Forward ? "zu_wavelet2D_transform_into" : "zu_wavelet2D_itransform_into");
+    zu_warning("out of memory: %s cannot copy its input", name);
     return -1;
   }
   if (shared) std::memcpy(copy.get(), input, n * sizeof(double));
   const double *source = shared ? copy.get() : input;
   if (one_shot) set_size(w, width, height);
-  double **rows = static_cast<double **>(std::malloc(2 * std::size_t(height) * sizeof(double *)));
-  if (!rows || !w->buffer) {
-    std::free(rows);
+  // No buffer: refused when the size was set, with a warning.
+  double **rows = w->buffer ? static_cast<double **>(std::malloc(2 * std::size_t(height) * sizeof(double *))) : nullptr;
+  if (w->buffer && !rows)
+    zu_warning("out of memory: %s cannot make the row tables of a %d x %d image", name, int(width), int(height));
+  if (!rows) {
     if (one_shot) set_size(w, 0, 0);
     return -1;
   }

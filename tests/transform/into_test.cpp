@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "zu/separable2D.h"
 #include "zu/wavelet2D.h"
@@ -178,6 +179,32 @@ TEST(WaveletInto, OtherSizesThanThePreparedOneAreRefusedWithoutWriting) {
   zu_wavelet_delete(w1);
   zu_wavelet_delete(nullptr);
   zu_wavelet2D_delete(nullptr);
+}
+
+// The into forms index the caller's images through two row tables of their
+// own; when memory cannot hold them the call answers -1, and now says why.
+// A prepared object already holds its buffer, so under a capped address
+// space only the tables (32 MiB for 2^21 rows) are refused.
+void row_tables_beyond_a_cap() {
+  const idx_t H = idx_t(1) << 21;
+  zu_wavelet2D_t *w = zu_wavelet2D_new(zu_wavelet_lifting_53, 1);
+  w->super.set_size(&w->super, 1, H);
+  std::vector<double> in(std::size_t(H), 1.0), out(std::size_t(H), 7.0);
+  if (!w->buffer) std::_Exit(3);
+  zu_test::cap_address_space(zu_test::address_space_in_use() + (rlim_t(8) << 20));
+  const bool refused = zu_wavelet2D_transform_into(w, in.data(), out.data(), 1, H) == -1 && out[0] == 7.0;
+  std::_Exit(refused ? 0 : 2);
+}
+
+TEST(WaveletIntoDeathTest, RowTablesMemoryCannotHoldAreReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a cap would take away";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(row_tables_beyond_a_cap(), ::testing::ExitedWithCode(0),
+              zu_test::warning_line(
+                  "out of memory: zu_wavelet2D_transform_into cannot make the row tables of a 1 x 2097152 image"));
+#endif
 }
 
 TEST(WaveletInto, ConstructorsGiveObjectsOfTheirClass) {

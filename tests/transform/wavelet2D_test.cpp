@@ -356,7 +356,9 @@ TEST(Wavelet2DObject, OneShotReleasesItsSize) {
 }
 
 // A matrix of another size than the prepared one is not read (it would not
-// fit the buffer): the result is zero and the buffer keeps its pyramid.
+// fit the buffer): the result is zero, the buffer keeps its pyramid, and a
+// warning says why (there was none, unlike the into forms and the 1D
+// wavelet).
 TEST(Wavelet2DObject, MismatchedSizeGivesZeroAndKeepsBuffer) {
   zu_wavelet2D_t *w = new_wavelet2D(zu_wavelet_lifting_97, 1);
   w->super.set_size(&w->super, 4, 4);
@@ -364,12 +366,18 @@ TEST(Wavelet2DObject, MismatchedSizeGivesZeroAndKeepsBuffer) {
   mat t = forward(w, m);
   std::vector<double> before(w->buffer, w->buffer + vec_length(w->buffer));
   mat big = to_mat(random_image(40, 30, 3));
+  ::testing::internal::CaptureStderr();
   mat z = forward(w, big);
+  mat zi = inverse(w, big);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(zu_test::count_warnings(err, "__zu_wavelet2D_transform: a 40 x 30 matrix for a wavelet prepared for 4 x 4"), 1)
+      << err;
+  EXPECT_EQ(zu_test::count_warnings(err, "__zu_wavelet2D_itransform: a 40 x 30 matrix for a wavelet prepared for 4 x 4"), 1)
+      << err;
   ASSERT_EQ(mat_height(z), 30);
   ASSERT_EQ(mat_width(z), 40);
   for (idx_t y = 0; y < 30; ++y)
     for (idx_t x = 0; x < 40; ++x) ASSERT_EQ(z[y][x], 0.0);
-  mat zi = inverse(w, big);
   EXPECT_EQ(mat_width(zi), 40);
   EXPECT_EQ(std::memcmp(before.data(), w->buffer, before.size() * sizeof(double)), 0);
   EXPECT_EQ(w->width, 4);
