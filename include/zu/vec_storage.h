@@ -23,7 +23,11 @@
  * vector) cannot hand a null handle back to a caller who keeps using it: it
  * ends the process through zu_error, "out of memory: a vector of E-byte
  * elements cannot grow to N elements" (or "a vector cannot have length L and
- * capacity C" for __Vec_new_realloc given such a shape), status 1.
+ * capacity C" for __Vec_new_realloc given such a shape, or "a vector of
+ * E-byte elements cannot grow past 2147483647 elements" for an insertion
+ * into a vector that already has the largest length), status 1. The
+ * insertion's new capacity 4*L/3 + 1 is counted in 64 bits and capped at
+ * that largest length, 2^31 - 1.
  *
  * Element conversions: int/byte -> double is exact; double -> int truncates
  * toward zero; int -> byte keeps the low 8 bits; cplx -> scalar takes the real

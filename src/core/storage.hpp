@@ -2,6 +2,7 @@
 // every public vector and matrix operation is written with.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,9 @@ inline const Vec_header_t &header(const void *v) {
 }
 inline idx_t length(const void *v) { return header(v).length; }
 inline idx_t length_max(const void *v) { return header(v).length_max; }
+
+// The largest length (and capacity) a vector may have.
+constexpr idx_t kLengthMax = INT32_MAX;
 
 // Replaces the `end` sentinel by the last valid index of a sequence of length n.
 inline idx_t resolve_end(idx_t i, idx_t n) { return i == end ? n - 1 : i; }
@@ -122,9 +126,20 @@ template <class E> E *set_length(E *v, idx_t n) {
   return w;
 }
 
+// The capacity a full vector of length n moves to when it grows by one:
+// 4n/3 + 1, counted in 64 bits (4n passes 2^31 from n = 2^29 on, a 512 MiB
+// bvec), at most kLengthMax. n must be below kLengthMax.
+inline idx_t grown_capacity(idx_t n) {
+  return idx_t(std::min<std::int64_t>(std::int64_t(4) * n / 3 + 1, kLengthMax));
+}
+
 template <class E> E *insert(E *v, idx_t pos, E elt) {
   idx_t n = length(v);
-  if (n + 1 > length_max(v)) v = static_cast<E *>(vec_realloc(v, sizeof(E), n, 4 * n / 3 + 1));
+  if (n >= length_max(v)) {
+    if (n == kLengthMax)
+      zu_error("a vector of %d-byte elements cannot grow past %d elements", int(sizeof(E)), int(kLengthMax));
+    v = static_cast<E *>(vec_realloc(v, sizeof(E), n, grown_capacity(n)));
+  }
   if (pos < n) std::memmove(v + pos + 1, v + pos, sizeof(E) * std::size_t(n - pos));
   v[pos] = elt;
   header(v).length = n + 1;
@@ -154,7 +169,7 @@ template <class E> E *get_subvector(const E *v, idx_t i1, idx_t i2) {
   i1 = resolve_end(i1, length(v));
   // In 64 bits: indices far apart must not wrap into a plausible length.
   const std::int64_t n = (i2 == end) ? std::int64_t(length(v)) - i1 : std::int64_t(i2) - i1 + 1;
-  if (n < 0 || n > INT32_MAX) {
+  if (n < 0 || n > kLengthMax) {
     zu_warning("get_subvector: the indices %d and %d select no sub-vector", int(i1), int(i2));
     return nullptr;
   }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "core/storage.hpp"
+#include "support/address_space.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "zu/vec_storage.h"
 
@@ -277,6 +280,56 @@ TEST(VecStorageDeathTest, GrowthBeyondMemoryEndsWithAnError) {
       ::testing::ExitedWithCode(1),
       zu_test::error_line("out of memory: a vector of 8-byte elements cannot grow to 268435456 elements"));
 #endif
+}
+
+// A full bvec of 2^29 bytes (512 MiB, never touched) grows to 4n/3 + 1 =
+// 715827883: the rule counted 4n in 32 bits, which wrapped to a negative
+// capacity, so the vector could not grow by one. The new block is refused
+// under the cap, and the error names the capacity asked for.
+void push_onto_a_half_gib_bvec() {
+  bvec v = bvec_new(1 << 29);
+  if (!v) std::_Exit(3);
+  zu_test::cap_address_space(zu_test::address_space_in_use() + (rlim_t(64) << 20));
+  bvec_push(v, 1);
+  std::_Exit(0);
+}
+
+// A vector of the largest length cannot grow at all; only the header's
+// counts are read before the refusal, so a small vector that claims that
+// length stands for one.
+void push_onto_a_vector_of_the_largest_length() {
+  bvec v = bvec_new(16);
+  Vec_header_t *h = reinterpret_cast<Vec_header_t *>(v) - 1;
+  h->length = h->length_max = INT_MAX;
+  bvec_ins(v, 3, 1);
+  std::_Exit(0);
+}
+
+TEST(VecStorageDeathTest, GrowthIsCountedBeyond32BitsAndEndsAtTheLargestLength) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves the address space a cap would take away
+  EXPECT_EXIT(push_onto_a_half_gib_bvec(), ::testing::ExitedWithCode(1),
+              zu_test::error_line("out of memory: a vector of 1-byte elements cannot grow to 715827883 elements"));
+#endif
+  EXPECT_EXIT(push_onto_a_vector_of_the_largest_length(), ::testing::ExitedWithCode(1),
+              zu_test::error_line("a vector of 1-byte elements cannot grow past 2147483647 elements"));
+}
+
+// Capacities past the reach of a test's memory: 4n/3 + 1 (by hand: floor of
+// 4n/3, plus one) until it passes the largest length, then that length.
+TEST(VecStorage, GrownCapacityFollowsTheRuleUpToTheLargestLength) {
+  const struct {
+    idx_t n, grown;
+  } cases[] = {{0, 1},
+               {1, 2},
+               {3, 5},
+               {19, 26},
+               {1 << 29, 715827883},
+               {1610612734, 2147483646},
+               {1610612735, INT_MAX},  // the rule itself reaches the largest length
+               {1610612736, INT_MAX},  // the rule gives 2^31 + 1
+               {INT_MAX - 1, INT_MAX}};
+  for (const auto &c : cases) EXPECT_EQ(zu::grown_capacity(c.n), c.grown) << c.n;
 }
 
 }  // namespace
