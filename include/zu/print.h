@@ -77,7 +77,11 @@
  * - An opening character without a letter of its set before the end of the
  *   format (a lone trailing '%', "%q", "%i"): "## zu_vfprintf : unrecognized
  *   type ## " is written to standard error and the process ends with exit
- *   status 1.
+ *   status 1. With a host's handler installed (zu/diagnostics.h) it is
+ *   reported through zu_error instead: the handler receives
+ *   ZU_DIAGNOSTIC_ERROR and "zu_vfprintf : unrecognized type", and the
+ *   process ends when it returns, or goes on from the host's catch when it
+ *   throws. The text before the conversion is written first.
  *
  * The polynomials of %P, $P and #P are read as vectors of double without a
  * check. On a 64-bit machine a vec has the element width of a handle, so

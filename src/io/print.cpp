@@ -16,8 +16,15 @@ namespace zu::print {
 
 namespace {
 
+// An opening character without its letter: the format cannot go on. The
+// error goes through the library's channel, so that a host's handler
+// (zu/diagnostics.h) receives it like any other error and may leave by an
+// exception; without one, its line is the format language's own.
 [[noreturn]] void unrecognized_type(TextSink &out) {
   out.flush();
+  zu_diagnostic_handler_t handler = nullptr;
+  zu_get_diagnostic_handler(&handler, nullptr);
+  if (handler) zu_error("zu_vfprintf : unrecognized type");
   std::fputs("## zu_vfprintf : unrecognized type ## ", stderr);
   std::exit(1);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zu/diagnostics.h"
 #include "zu/mat_storage.h"
 #include "zu/poly.h"
 #include "zu/print.h"
@@ -423,6 +424,42 @@ TEST_F(PrinterDeathTest, ConversionWithoutLetterEndsTheProcess) {
   for (const char *fmt : {"%", "$", "#", "abc%", "%q", "%i", "50%", "$q", "#v", "%-5.3l", "$$$"}) {
     EXPECT_EXIT(printed(fmt), ::testing::ExitedWithCode(1), ::testing::StrEq(kText)) << fmt;
   }
+}
+
+// A host's handler receives the error as every other error of the library:
+// returning from it still ends the process (with the handler's words, not
+// the default line), and an exception thrown from it carries the host on.
+// The error used to end the process on its own, past the handler.
+void report_to_stderr(int level, const char *message, void *) {
+  std::fprintf(stderr, "host saw level %d: %s", level, message);
+}
+struct HostError {
+  int level;
+  std::string message;
+};
+void throw_to_the_host(int level, const char *message, void *) { throw HostError{level, message}; }
+
+TEST_F(PrinterDeathTest, ConversionWithoutLetterGoesToTheHostsHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        zu_set_diagnostic_handler(report_to_stderr, nullptr);
+        printed("50%");
+      },
+      ::testing::ExitedWithCode(1), ::testing::StrEq("host saw level 2: zu_vfprintf : unrecognized type"));
+  // The child ends with 0 only when the host caught the error and went on.
+  EXPECT_EXIT(
+      {
+        zu_set_diagnostic_handler(throw_to_the_host, nullptr);
+        try {
+          printed("abc %d %q", 7);
+        } catch (const HostError &e) {
+          zu_set_diagnostic_handler(nullptr, nullptr);
+          std::_Exit(e.level == ZU_DIAGNOSTIC_ERROR && e.message == "zu_vfprintf : unrecognized type" ? 0 : 2);
+        }
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), ::testing::StrEq(""));
 }
 
 // ---- the standard output wrappers ----
