@@ -5,8 +5,12 @@
  * the widest unit the processor has, once per call: SSE2 on every x86-64
  * processor, AVX2 and AVX-512 where present. The environment variable
  * ZU_SIMD = scalar, sse2, avx2 or avx512 caps the choice (read once, for the
- * tests and benchmarks of narrower kernels). Every width gives the same
- * results, bit for bit.
+ * tests and benchmarks of narrower kernels). Only these four values, spelled
+ * exactly so (lower case, nothing around them), cap anything; unset or empty
+ * caps nothing, and any other value ("AVX2", "avx2 ") caps nothing either
+ * and is reported once through zu_warning: "ZU_SIMD="AVX2" names no level
+ * (scalar, sse2, avx2 or avx512): nothing is capped". Every width gives the
+ * same results, bit for bit (for a NaN result: a NaN, see zu/wavelet.h).
  *
  * Programs built on the library that have vector kernels of their own ask
  * zu_simd_level() so that one choice, and one cap, holds for all of them.

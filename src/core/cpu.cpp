@@ -1,5 +1,6 @@
 #include "core/cpu.hpp"
 
+#include "zu/diagnostics.h"
 #include "zu/simd.h"
 
 #include <algorithm>
@@ -21,12 +22,16 @@ Level detect() {
 #endif
 }
 
-// ZU_SIMD names the widest level to use; an unknown name or none caps nothing.
+// ZU_SIMD names the widest level to use, spelled exactly as name() spells
+// it; unset or empty, it caps nothing. Any other value caps nothing either,
+// but whoever set it meant some cap ("AVX2", "avx2 "), so it is reported,
+// once, as the value is read once.
 Level from_environment() {
   const char *v = std::getenv("ZU_SIMD");
-  if (v)
-    for (Level l : {Level::scalar, Level::sse2, Level::avx2, Level::avx512})
-      if (std::strcmp(v, name(l)) == 0) return l;
+  if (!v || *v == '\0') return Level::avx512;
+  for (Level l : {Level::scalar, Level::sse2, Level::avx2, Level::avx512})
+    if (std::strcmp(v, name(l)) == 0) return l;
+  zu_warning("ZU_SIMD=\"%s\" names no level (scalar, sse2, avx2 or avx512): nothing is capped", v);
   return Level::avx512;
 }
 
