@@ -10,7 +10,12 @@
  * caps nothing, and any other value ("AVX2", "avx2 ") caps nothing either
  * and is reported once through zu_warning: "ZU_SIMD="AVX2" names no level
  * (scalar, sse2, avx2 or avx512): nothing is capped". Every width gives the
- * same results, bit for bit (for a NaN result: a NaN, see zu/wavelet.h).
+ * same results, bit for bit, for every result that is a number (signed
+ * zeros and infinities included). A result that is NaN is NaN at every
+ * width, but its sign and payload may differ: where both operands of an
+ * operation are NaN the processor passes one of them on, and which one
+ * follows the operand order each compiled form has (IEEE 754 leaves the
+ * choice open).
  *
  * Programs built on the library that have vector kernels of their own ask
  * zu_simd_level() so that one choice, and one cap, holds for all of them.

@@ -7,6 +7,8 @@
 // the kernel of its level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -143,6 +145,58 @@ TEST_P(WaveletLevels, LargePicturesMatchTheScalarKernel) {
     const auto [ei, gi] = scalar_and_here(true, [&] { return dwt2D(ef, W, H, zu_wavelet_lifting_97, 3, false, into); });
     EXPECT_TRUE(same_bits(ei, gi)) << "inverse, width " << W;
   }
+}
+
+// Bit for bit, except that a NaN need only meet a NaN: its sign and payload
+// are the processor's pick between two NaN operands, in the operand order
+// each kernel's compiled form happens to have (docs/wavelets.md).
+bool same_values(const std::vector<double> &a, const std::vector<double> &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::isnan(a[i]) ? !std::isnan(b[i]) : std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return false;
+  return true;
+}
+std::size_t nans(const std::vector<double> &x) { return std::size_t(std::count_if(x.begin(), x.end(), [](double v) { return std::isnan(v); })); }
+
+// Inputs with NaNs of both signs and infinities of both signs among the
+// numbers: every result that is a number has the scalar kernel's bits, and
+// every NaN of the scalar kernel is a NaN here (and no other result is).
+TEST_P(WaveletLevels, NotANumberStaysNotANumberAndTheRestKeepsItsBits) {
+  const auto with_nans = [](std::size_t n, unsigned seed) {
+    std::vector<double> x = samples(n, seed);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i % 97 == 13) x[i] = std::nan("");
+      if (i % 89 == 5) x[i] = -std::nan("");
+      if (i % 101 == 7) x[i] = i % 2 ? HUGE_VAL : -HUGE_VAL;
+    }
+    return x;
+  };
+  std::size_t nan_results = 0, number_results = 0;
+  unsigned seed = 500;
+  for (const Scheme &s : kSchemes)
+    for (int levels : {1, 3}) {
+      const std::string where = std::string(s.name) + " levels=" + std::to_string(levels);
+      const std::vector<double> x = with_nans(4099, seed++);
+      const auto [ef, gf] = scalar_and_here(true, [&] { return dwt(x, s.lifting, levels, true); });
+      EXPECT_TRUE(same_values(ef, gf)) << "1D forward " << where;
+      const auto [ei, gi] = scalar_and_here(true, [&] { return dwt(x, s.lifting, levels, false); });
+      EXPECT_TRUE(same_values(ei, gi)) << "1D inverse " << where;
+      for (const bool into : {false, true}) {
+        const idx_t W = 67, H = 45;
+        const std::vector<double> p = with_nans(std::size_t(W * H), seed++);
+        const auto [ef2, gf2] = scalar_and_here(true, [&] { return dwt2D(p, W, H, s.lifting, levels, true, into); });
+        EXPECT_TRUE(same_values(ef2, gf2)) << "2D forward " << where;
+        const auto [ei2, gi2] = scalar_and_here(true, [&] { return dwt2D(p, W, H, s.lifting, levels, false, into); });
+        EXPECT_TRUE(same_values(ei2, gi2)) << "2D inverse " << where;
+        nan_results += nans(ef2) + nans(ei2);
+        number_results += 2 * p.size() - nans(ef2) - nans(ei2);
+      }
+      nan_results += nans(ef) + nans(ei);
+      number_results += 2 * x.size() - nans(ef) - nans(ei);
+    }
+  // Both kinds of result are there to compare.
+  EXPECT_GT(nan_results, 1000u);
+  EXPECT_GT(number_results, 1000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, WaveletLevels, zu_test::every_level(), zu_test::level_name);
