@@ -1,12 +1,15 @@
 // The blocks under vectors and work buffers: their size classes, huge-page
-// advice for large ones, and the per-thread cache of released blocks that
-// spares a same-size loop the first touch of fresh pages (see zu/memory.h).
+// advice for large ones, and the caches of released blocks (one per thread,
+// and one of the process for the largest) that spare a same-size loop the
+// first touch of fresh pages (see zu/memory.h).
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #include "storage.hpp"
 #include "zu/memory.h"
@@ -130,39 +133,62 @@ template <int N> struct Tier {
 
 // The cache of this thread. Trivially destructible and constant-initialised,
 // so reaching it costs no initialisation check; the Closer below gives its
-// blocks back when the thread ends.
-//
-// Blocks of ZU_CACHED_BLOCK_MIN to ZU_CACHED_BLOCK_MAX bytes stay in `kept`
-// within its bound, the oldest leaving first. Larger blocks would not fit
-// a small bound, yet on these machines memory the process has given back
-// can cost 25 times more to touch again than memory it kept (the host maps
-// it anew), which at the largest sizes costs more than the transform. So
-// `large` keeps them only while they are asked for again: a large request
-// that matches none of them sends them all back first, as do
-// kLargeQuiet requests without a large one. A release moves bytes from live
-// to kept, a matched request back, an unmatched one empties `large` first:
-// live and kept large blocks together never pass the earlier peak of live
-// ones.
-constexpr int kLargeBlocks = ZU_CACHED_LARGE_BLOCKS;
-constexpr unsigned kLargeQuiet = ZU_CACHED_LARGE_QUIET;
+// blocks back when the thread ends. It keeps blocks of ZU_CACHED_BLOCK_MIN
+// to ZU_CACHED_BLOCK_MAX bytes within its bound, the oldest leaving first.
 struct Cache {
   Tier<kCacheBlocks> kept;
-  Tier<kLargeBlocks> large;
-  unsigned since_large;  // requests since the last large one
+  unsigned since_large;  // requests since the latest large one this thread saw
+  unsigned large_seen;   // Large::requests when this thread last looked
   bool armed;            // the Closer is registered for this thread
   bool closed;           // the thread is ending: releases go straight to free()
 };
 constinit thread_local Cache cache{};
 
+// Larger blocks would not fit a small bound, yet on these machines memory
+// the process has given back can cost 25 times more to touch again than
+// memory it kept (the host maps it anew), which at the largest sizes costs
+// more than the transform. So they are kept only while they are asked for
+// again: a large request that matches none of them sends them all back
+// first, as do kLargeQuiet requests of a thread with no large request in
+// the process among them. They are kept for the whole process, under a
+// lock, whichever thread releases them: a thread that releases what
+// another made (a consumer of a producer's results) would otherwise keep
+// them for requests it never makes, block after block. So a release moves
+// bytes from live to kept, a matched request back, an unmatched one empties
+// the kept ones first: live and kept large blocks together never pass the
+// earlier peak of live ones, in the whole process. A large block takes
+// milliseconds to touch, so the lock costs nothing that counts.
+constexpr int kLargeBlocks = ZU_CACHED_LARGE_BLOCKS;
+constexpr unsigned kLargeQuiet = ZU_CACHED_LARGE_QUIET;
+struct Large {
+  std::mutex lock;
+  Tier<kLargeBlocks> kept;           // under the lock
+  std::atomic<unsigned> requests{0};  // large requests so far
+};
+constinit Large large{};
+
+void release_large() {
+  std::lock_guard<std::mutex> hold(large.lock);
+  large.kept.clear();
+}
+
+std::size_t large_bytes() {
+  std::lock_guard<std::mutex> hold(large.lock);
+  return large.kept.bytes;
+}
+
+// Whether the thread or the process keeps any block at all.
+bool holds_any() { return cache.kept.count > 0 || large_bytes() > 0; }
+
 void release_all() {
   cache.kept.clear();
-  cache.large.clear();
+  release_large();
 }
 
 struct Closer {
   bool touched = false;
   ~Closer() {
-    release_all();
+    cache.kept.clear();
     cache.closed = true;
   }
 };
@@ -178,12 +204,18 @@ void arm() {
 // A cached block for a request of class `size`, or null.
 void *take(std::size_t size) {
   if (size > kCachedMax) {
-    cache.since_large = 0;
-    void *p = cache.large.take(size);
-    if (!p) cache.large.clear();
+    large.requests.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> hold(large.lock);
+    void *p = large.kept.take(size);
+    if (!p) large.kept.clear();
     return p;
   }
-  if (++cache.since_large == kLargeQuiet) cache.large.clear();
+  const unsigned seen = large.requests.load(std::memory_order_relaxed);
+  if (seen != cache.large_seen) {
+    cache.large_seen = seen;
+    cache.since_large = 0;
+  }
+  if (++cache.since_large == kLargeQuiet) release_large();
   return size >= kCachedMin ? cache.kept.take(size) : nullptr;
 }
 
@@ -204,8 +236,8 @@ void *block_alloc(std::size_t bytes) {
   void *p = take(size);
   if (!p) {
     p = fresh(size, kHugePage);
-    // What the cache holds may be just what the allocator lacks.
-    if (!p && (cache.kept.count > 0 || cache.large.count > 0)) {
+    // What the caches hold may be just what the allocator lacks.
+    if (!p && holds_any()) {
       release_all();
       p = fresh(size, kHugePage);
     }
@@ -219,16 +251,18 @@ void *block_alloc(std::size_t bytes) {
 void block_free(void *block, std::size_t bytes) {
   if (!block) return;
   const std::size_t size = block_size(bytes);
+  if (size > kCachedMax) {
+    std::lock_guard<std::mutex> hold(large.lock);
+    large.kept.keep(block, size, SIZE_MAX);
+    return;
+  }
   if (cache.closed || size < kCachedMin) {
     unpoison(block, size);
     std::free(block);
     return;
   }
   arm();
-  if (size <= kCachedMax)
-    cache.kept.keep(block, size, kCacheBytes);
-  else
-    cache.large.keep(block, size, SIZE_MAX);
+  cache.kept.keep(block, size, kCacheBytes);
 }
 
 void *work_alloc(std::size_t bytes, std::size_t huge_from) { return fresh(bytes, huge_from); }
@@ -242,6 +276,6 @@ void zu_release_cached_memory(void) {
   malloc_trim(0);
 }
 
-size_t zu_cached_memory(void) { return zu::cache.kept.bytes + zu::cache.large.bytes; }
+size_t zu_cached_memory(void) { return zu::cache.kept.bytes + zu::large_bytes(); }
 
 }  // extern "C"

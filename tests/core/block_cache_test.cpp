@@ -3,8 +3,11 @@
 // address sanitizer still sees.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -168,6 +171,74 @@ TEST_F(BlockCache, BlocksMayChangeThreads) {
   m[299][299] = 1;
   mat_delete(m);
   EXPECT_GT(zu_cached_memory(), size_t(300) * 300 * 8);
+}
+
+// A thread that runs what it is handed, one task at a time, each to its
+// end before run() returns: the same thread for every task.
+class Worker {
+ public:
+  Worker() : thread_([this] { serve(); }) {}
+  ~Worker() {
+    run(nullptr);
+    thread_.join();
+  }
+  void run(std::function<void()> task) {
+    std::unique_lock<std::mutex> hold(lock_);
+    task_ = std::move(task);
+    posted_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [this] { return !posted_; });
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      std::unique_lock<std::mutex> hold(lock_);
+      changed_.wait(hold, [this] { return posted_; });
+      const bool stop = !task_;
+      if (task_) task_();
+      posted_ = false;
+      changed_.notify_all();
+      if (stop) return;
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::function<void()> task_;
+  bool posted_ = false;
+  std::thread thread_;
+};
+
+// One large vector alive at a time, made in this thread and released in
+// another that makes nothing: each released block stayed in the releasing
+// thread's cache for requests it never made, up to 8 of them (1.5 GB for
+// vectors of 190 MB) while one was ever live. Large blocks are kept for the
+// process: the next vector takes the released block back, and what is kept
+// and live together stays within the live peak, one block.
+TEST_F(BlockCache, LargeBlocksReleasedInAnotherThreadStayWithinTheLivePeak) {
+  const idx_t n = idx_t(5 * kMiB);  // 40 MiB of doubles, past ZU_CACHED_BLOCK_MAX
+  const size_t bytes = size_t(n) * sizeof(double);
+  Worker releaser;
+  void *first = nullptr;
+  for (int round = 0; round < 4; ++round) {
+    vec v = vec_new(n);
+    ASSERT_NE(v, nullptr);
+    if (round == 0) first = hdr(v).ptr;
+    EXPECT_EQ(hdr(v).ptr, first) << round;
+    EXPECT_EQ(zu_cached_memory(), 0u) << round;  // the one block is live
+    size_t kept = 0;
+    releaser.run([&] {
+      vec_delete(v);
+      kept = zu_cached_memory();
+    });
+    EXPECT_GE(kept, bytes) << round;
+    EXPECT_LT(kept, 2 * bytes) << round;
+    EXPECT_EQ(zu_cached_memory(), kept) << round;  // the same blocks, seen from here
+  }
+  // A request of another size sends the kept block back first.
+  vec other = vec_new(n + idx_t(kMiB));
+  EXPECT_EQ(zu_cached_memory(), 0u);
+  releaser.run([&] { vec_delete(other); });
 }
 
 // The rows of a matrix share one block that the cache keeps: a matrix of
