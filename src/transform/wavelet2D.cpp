@@ -50,8 +50,8 @@ Geometry geometry(const zu_wavelet2D_t *w) {
 // the inverse rebuilds as many rows of the image in its scratch rows.
 constexpr index kLineBatch = 16;
 
-// The most elements one vector holds.
-constexpr index kVectorMax = INT32_MAX;
+// The most elements one vector holds, as a 64-bit count.
+constexpr index kVectorMax = zu::kLengthMax;
 
 // The rings of the widest level, each ring_rows rows of the level's width,
 // for the even and the odd rows.
