@@ -25,6 +25,8 @@
 #include "zu/convcode_distance.h"
 #include "zu/channel.h"
 #include "zu/siso.h"
+#include "zu/modulation.h"
+#include "zu/fading.h"
 #include "zu/simd.h"
 
 #endif /* ZU_ZU_H */
