@@ -187,11 +187,23 @@ template <class T> py::array_t<T, py::array::c_style> from_mat(T *const *m) {
   return r;
 }
 
+// zu.Generator: a generator with its own stream (zu/generator.h), which
+// other parts take to draw from.
+struct Generator {
+  zu_generator_t *g;
+  explicit Generator(zu_uint32_t seed) : g(zu_generator_new(seed)) {
+    if (!g) throw std::bad_alloc();
+  }
+  Generator(const Generator &) = delete;
+  ~Generator() { zu_generator_delete(g); }
+};
+
 // The registration of each part.
 void bind_wavelets(py::module_ &m);
 void bind_stats(py::module_ &m);
 void bind_random(py::module_ &m);
 void bind_coding(py::module_ &m);
+void bind_modulation(py::module_ &m);
 void bind_text(py::module_ &m);
 void bind_files(py::module_ &m);
 void bind_records(py::module_ &m);

@@ -18,15 +18,6 @@ py::ssize_t count(py::ssize_t n, const char *fn) {
   return n;
 }
 
-struct Generator {
-  zu_generator_t *g;
-  explicit Generator(zu_uint32_t seed) : g(zu_generator_new(seed)) {
-    if (!g) throw std::bad_alloc();
-  }
-  Generator(const Generator &) = delete;
-  ~Generator() { zu_generator_delete(g); }
-};
-
 }  // namespace
 
 void bind_random(py::module_ &m) {
