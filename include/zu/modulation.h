@@ -56,8 +56,9 @@
  * whole constellation, to rounding. A gain h = 0 gives LLRs of 0; BPSK
  * reads the real part of conj(h) y alone. NaN in y or h gives NaN LLRs of
  * that symbol.
- * Max-log LLRs decide each bit as the nearest point does (a negative LLR
- * for a 1 bit of the point closest to y / h).
+ * The signs of max-log LLRs are the bits of the point nearest to y / h
+ * (negative for a 1); the exact ones decide each bit by its own
+ * a-posteriori probability.
  */
 #ifndef ZU_MODULATION_H
 #define ZU_MODULATION_H

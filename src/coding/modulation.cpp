@@ -1,11 +1,11 @@
 // Gray-mapped square QAM (BPSK, QPSK, 16-QAM, 64-QAM): the modulator and the
 // bit LLR demappers. Both work axis by axis: a point is the pair of an I and
 // a Q amplitude, and each bit belongs to one axis.
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "zu/diagnostics.h"
@@ -119,12 +119,8 @@ const char *zu_modulation_name(zu_modulation_t modulation) {
 
 int zu_modulation_by_name(const char *name) {
   if (!name) return -1;
-  for (zu_modulation_t m : {ZU_MODULATION_BPSK, ZU_MODULATION_QPSK, ZU_MODULATION_QAM16, ZU_MODULATION_QAM64}) {
-    const char *known = zu_modulation_name(m);
-    std::size_t i = 0;
-    while (known[i] && name[i] && std::tolower(static_cast<unsigned char>(name[i])) == known[i]) i++;
-    if (!known[i] && !name[i]) return int(m);
-  }
+  for (zu_modulation_t m : {ZU_MODULATION_BPSK, ZU_MODULATION_QPSK, ZU_MODULATION_QAM16, ZU_MODULATION_QAM64})
+    if (strcasecmp(name, zu_modulation_name(m)) == 0) return int(m);
   return -1;
 }
 
