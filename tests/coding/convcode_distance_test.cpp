@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/code_fixture.hpp"
 #include "coding/trellis_fixture.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "zu/convcode_distance.h"
@@ -22,17 +23,6 @@ namespace {
 
 using namespace zu_test;
 
-struct CodeDeleter {
-  void operator()(zu_convolutional_code_t *c) const { zu_convolutional_code_delete(c); }
-};
-using Code = std::unique_ptr<zu_convolutional_code_t, CodeDeleter>;
-
-Code make_code(const IRows &g, int feedback = 0) {
-  imat m = make_imat(g);
-  Code c(zu_convolutional_code_new(m, feedback));
-  imat_delete(m);
-  return c;
-}
 
 struct Spectrum {
   std::vector<double> d, a, c;

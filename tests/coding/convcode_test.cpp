@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "coding/code_fixture.hpp"
 #include "coding/trellis_fixture.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "zu/convcode.h"
@@ -20,20 +21,6 @@ namespace {
 
 using namespace zu_test;
 
-struct CodeDeleter {
-  void operator()(zu_convolutional_code_t *c) const { c->super.destructor(&c->super); }
-};
-using Code = std::unique_ptr<zu_convolutional_code_t, CodeDeleter>;
-
-// A code from generator rows; the test's matrix is released at once, so the
-// code must work from its own copy.
-Code make_code(const IRows &g, int feedback = 0) {
-  imat m = make_imat(g);
-  auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
-  Code c(zu_convolutional_code_t_instanciate(storage, 0, m, feedback));
-  imat_delete(m);
-  return c;
-}
 Code make_table_code(const int *table) { return make_code({{table[0], table[1]}}); }
 
 std::vector<int> bvalues(bvec v) { return std::vector<int>(v, v + bvec_length(v)); }

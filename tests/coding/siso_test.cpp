@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/code_fixture.hpp"
 #include "coding/trellis_fixture.hpp"
 #include "support/diagnostic_lines.hpp"
 #include "zu/siso.h"
@@ -21,18 +22,6 @@ namespace {
 
 using namespace zu_test;
 
-struct CodeDeleter {
-  void operator()(zu_convolutional_code_t *c) const { c->super.destructor(&c->super); }
-};
-using Code = std::unique_ptr<zu_convolutional_code_t, CodeDeleter>;
-
-Code make_code(const IRows &g, int feedback = 0) {
-  imat m = make_imat(g);
-  auto *storage = static_cast<zu_convolutional_code_t *>(std::malloc(sizeof(zu_convolutional_code_t)));
-  Code c(zu_convolutional_code_t_instanciate(storage, 0, m, feedback));
-  imat_delete(m);
-  return c;
-}
 
 struct Code_case {
   const char *name;
