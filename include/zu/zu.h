@@ -27,6 +27,10 @@
 #include "zu/siso.h"
 #include "zu/modulation.h"
 #include "zu/fading.h"
+#include "zu/puncture.h"
+#include "zu/hard_decision.h"
+#include "zu/tailbiting.h"
+#include "zu/bit_order.h"
 #include "zu/simd.h"
 
 #endif /* ZU_ZU_H */

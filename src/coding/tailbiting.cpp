@@ -1,0 +1,327 @@
+// Tail-biting codes: the encoder that starts in the state its frame's last
+// inputs leave, and the decoders of the best path that starts and ends in
+// one state, by a bounded search over start states or by wrap-around
+// passes.
+//
+// Both searches lean on one open pass of the Viterbi recursion that carries,
+// for every state, the start state of its survivor: the survivor into s is
+// tail-biting when that origin is s. The path itself is then decoded by
+// logviterbi from s to s (initial and final metrics 0 at s, -infinity
+// elsewhere), and its metric is summed along it in the order logviterbi
+// sums it, so that the bounds of the open pass and the metrics of the
+// decoded paths compare exactly.
+#include "zu/tailbiting.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "coding/convcode.hpp"
+#include "coding/trellis.hpp"
+#include "core/storage.hpp"
+#include "zu/diagnostics.h"
+
+namespace zu::tailbiting {
+namespace {
+
+constexpr double kImpossible = -std::numeric_limits<double>::infinity();
+
+// The symbols of a step: the bit encoder's reading of k bits.
+int symbol_at(const byte *bits, idx_t t, int k) {
+  int u = 0;
+  for (int i = 0; i < k; i++) u = (u << 1) | (bits[std::int64_t(t) * k + i] != 0);
+  return u;
+}
+
+bool feedforward(const char *me, zu_convolutional_code_t *c) {
+  if (!c) {
+    zu_warning("%s: no code", me);
+    return false;
+  }
+  if (c->feedback != 0) {
+    zu_warning("%s: the code has feedback %d: tail-biting encoding is offered for feedforward codes only", me,
+               c->feedback);
+    return false;
+  }
+  return true;
+}
+
+// The state the frame leaves when run from state 0 often enough that every
+// register has been filled by it: after max(m_i) steps a feedforward
+// encoder's state depends on its last inputs only, and after a whole number
+// of frames those are the frame's own last inputs.
+int start_state(zu_convolutional_code_t *c, const byte *bits, idx_t T) {
+  if (T == 0) return 0;
+  int longest = 0;
+  for (int i = 0; i < c->k; i++) longest = std::max(longest, zu::convcode::line_memory(c->generators, i, 0, c->n));
+  const idx_t rounds = std::max<idx_t>(1, (longest + T - 1) / T);
+  int state = 0;
+  for (idx_t r = 0; r < rounds; r++)
+    for (idx_t t = 0; t < T; t++) state = zu_convolutional_code_trellis_next(c, state, symbol_at(bits, t, c->k));
+  return state;
+}
+
+// The code's branches, from state s on input u: next[s U + u] and label[s U + u].
+struct Branches {
+  idx_t S, U;
+  std::vector<int> next, label;
+  explicit Branches(zu_convolutional_code_t *c) : S(c->nb_states), U(c->nb_inputs) {
+    next.resize(std::size_t(S) * U);
+    label.resize(std::size_t(S) * U);
+    for (idx_t s = 0; s < S; s++)
+      for (idx_t u = 0; u < U; u++) {
+        next[std::size_t(s * U + u)] = zu_convolutional_code_trellis_next(c, s, u);
+        label[std::size_t(s * U + u)] = c->output[u][s];
+      }
+  }
+};
+
+// One open pass from the state metrics `delta`: on return delta holds the
+// final metrics and origin[s] the start state of the survivor into s. A
+// candidate is delta[s] + (weight + metric), as logviterbi adds it, and
+// replaces the survivor only when strictly better.
+void open_pass(zu_convolutional_code_t *c, const Branches &br, mat metrics, idx_t T, std::vector<double> &delta,
+               std::vector<int> &origin) {
+  const idx_t S = br.S, U = br.U;
+  std::vector<double> next(static_cast<std::size_t>(S));
+  std::vector<int> next_origin(static_cast<std::size_t>(S));
+  std::iota(origin.begin(), origin.end(), 0);
+  for (idx_t t = 0; t < T; t++) {
+    std::fill(next.begin(), next.end(), kImpossible);
+    for (idx_t s = 0; s < S; s++) {
+      if (delta[std::size_t(s)] == kImpossible) continue;
+      for (idx_t u = 0; u < U; u++) {
+        const std::size_t b = std::size_t(s * U + u);
+        const int l = br.label[b], to = br.next[b];
+        const double cand = delta[std::size_t(s)] + (c->branch_weights[l][s] + metrics[l][t]);
+        if (cand > next[std::size_t(to)]) {
+          next[std::size_t(to)] = cand;
+          next_origin[std::size_t(to)] = origin[std::size_t(s)];
+        }
+      }
+    }
+    delta.swap(next);
+    origin.swap(next_origin);
+  }
+}
+
+// The best path from s back to s: its symbols (NULL when memory runs out),
+// with *metric its metric, -infinity when there is none.
+struct Path {
+  ivec symbols = nullptr;
+  double metric = kImpossible;
+};
+Path decode_from(zu_convolutional_code_t *c, mat metrics, int s, vec ends) {
+  ends[s] = 0.0;
+  int start = NULL_INDEX;
+  Path p;
+  p.symbols = zu::trellis::logviterbi_path(metrics, c->next_state, c->branch_weights, ends, ends, nullptr, &start);
+  ends[s] = kImpossible;
+  if (!p.symbols || start != s) return p;
+  // Labels to inputs from s, and the path metric summed as logviterbi sums it.
+  double m = 0.0;
+  int state = s;
+  for (idx_t t = 0; t < zu::length(p.symbols); t++) {
+    const int l = p.symbols[t];
+    m = m + (c->branch_weights[l][state] + metrics[l][t]);
+    p.symbols[t] = c->input[l][state];
+    state = c->next_state[l][state];
+  }
+  p.metric = m;
+  return p;
+}
+
+// Every state from the highest bound down; a state whose survivor is
+// tail-biting has its bound as its metric and needs no decode until it wins.
+Path exact(zu_convolutional_code_t *c, const Branches &br, mat metrics, idx_t T, vec ends) {
+  const idx_t S = br.S;
+  std::vector<double> bound(std::size_t(S), 0.0);
+  std::vector<int> origin(static_cast<std::size_t>(S));
+  open_pass(c, br, metrics, T, bound, origin);
+  std::vector<int> order(static_cast<std::size_t>(S));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&bound](int a, int b) { return bound[std::size_t(a)] > bound[std::size_t(b)]; });
+  Path best;
+  int best_state = -1;
+  for (int s : order) {
+    const double ub = bound[std::size_t(s)];
+    if (ub == kImpossible || (best_state >= 0 && ub <= best.metric)) break;
+    if (origin[std::size_t(s)] == s) {
+      if (ub > best.metric) {
+        vec_free(best.symbols);
+        best = Path{nullptr, ub};
+        best_state = s;
+      }
+      continue;
+    }
+    Path p = decode_from(c, metrics, s, ends);
+    if (!p.symbols) {
+      vec_free(best.symbols);
+      return Path{};
+    }
+    if (p.metric > best.metric) {
+      vec_free(best.symbols);
+      best = p;
+      best_state = s;
+    } else {
+      vec_free(p.symbols);
+    }
+  }
+  if (best_state >= 0 && !best.symbols) best = decode_from(c, metrics, best_state, ends);
+  return best;
+}
+
+// Wrap-around passes choose a start state; the path is decoded from it.
+Path wrap_around(zu_convolutional_code_t *c, const Branches &br, mat metrics, idx_t T, int passes, vec ends) {
+  const idx_t S = br.S;
+  std::vector<double> delta(std::size_t(S), 0.0), start(static_cast<std::size_t>(S));
+  std::vector<int> origin(static_cast<std::size_t>(S));
+  int chosen = -1, best_end = 0;
+  double chosen_gain = kImpossible;
+  for (int pass = 0; pass < passes; pass++) {
+    start = delta;
+    open_pass(c, br, metrics, T, delta, origin);
+    best_end = int(std::max_element(delta.begin(), delta.end()) - delta.begin());
+    if (delta[std::size_t(best_end)] == kImpossible) break;
+    if (origin[std::size_t(best_end)] == best_end) {
+      chosen = best_end;
+      break;
+    }
+    // The best tail-biting survivor so far, by what its own steps add.
+    for (idx_t s = 0; s < S; s++)
+      if (origin[std::size_t(s)] == s && delta[std::size_t(s)] != kImpossible &&
+          delta[std::size_t(s)] - start[std::size_t(s)] > chosen_gain) {
+        chosen_gain = delta[std::size_t(s)] - start[std::size_t(s)];
+        chosen = int(s);
+      }
+    // The next pass starts from these metrics, shifted to keep them near 0.
+    const double top = delta[std::size_t(best_end)];
+    for (double &d : delta) d -= top;
+  }
+  if (chosen < 0) chosen = best_end;
+  Path p = decode_from(c, metrics, chosen, ends);
+  // A frame shorter than the memory may have no tail-biting path through
+  // the chosen state: the exact search then finds one if there is any.
+  if (p.symbols && p.metric == kImpossible) {
+    vec_free(p.symbols);
+    p = exact(c, br, metrics, T, ends);
+  }
+  return p;
+}
+
+ivec unknown_symbols(idx_t T) {
+  ivec r = alloc<int>(T);
+  if (r) std::fill(r, r + T, int(NULL_INDEX));
+  return r;
+}
+
+// The decoded symbols (a frame with no tail-biting path gives NULL_INDEX
+// symbols and -infinity), after the decoders' checks.
+ivec decode(const char *me, zu_convolutional_code_t *c, mat metrics, zu_tailbiting_search_t search, int passes,
+            double *metric) {
+  if (metric) *metric = kImpossible;
+  if (!c || !metrics) {
+    zu_warning("%s: the code and the metrics must be given", me);
+    return nullptr;
+  }
+  const trellis::Shape sh = trellis::shape_of(metrics, c->next_state);
+  const trellis::Inputs tables{c->branch_weights, c->start_metrics, c->end_metrics, nullptr, nullptr};
+  if (!trellis::usable(me, metrics, c->next_state, tables, sh)) return unknown_symbols(sh.T);
+  if (search != ZU_TAILBITING_EXACT && search != ZU_TAILBITING_WRAP) {
+    zu_warning("%s: %d is not a search (ZU_TAILBITING_EXACT or ZU_TAILBITING_WRAP)", me, int(search));
+    return unknown_symbols(sh.T);
+  }
+  if (search == ZU_TAILBITING_WRAP && passes < 1) {
+    zu_warning("%s: %d wrap-around passes, where at least 1 is needed", me, passes);
+    return unknown_symbols(sh.T);
+  }
+  if (sh.T == 0) {
+    if (metric) *metric = 0.0;
+    return alloc<int>(0);
+  }
+  vec ends = vec_new_set(kImpossible, sh.S);
+  if (!ends) return nullptr;
+  const Branches br(c);
+  Path p = search == ZU_TAILBITING_EXACT ? exact(c, br, metrics, sh.T, ends)
+                                         : wrap_around(c, br, metrics, sh.T, passes, ends);
+  vec_free(ends);
+  if (p.symbols && p.metric == kImpossible) {
+    vec_free(p.symbols);
+    p.symbols = nullptr;
+  }
+  if (!p.symbols) {
+    if (p.metric == kImpossible) zu_warning("%s: every tail-biting path through the trellis has likelihood 0", me);
+    return unknown_symbols(sh.T);
+  }
+  if (metric) *metric = p.metric;
+  return p.symbols;
+}
+
+}  // namespace
+}  // namespace zu::tailbiting
+
+extern "C" {
+
+int zu_tailbiting_state(zu_convolutional_code_t *code, bvec bits) {
+  const char *me = "zu_tailbiting_state";
+  if (!zu::tailbiting::feedforward(me, code)) return -1;
+  if (!bits) {
+    zu_warning("%s: no bits", me);
+    return -1;
+  }
+  return zu::tailbiting::start_state(code, bits, bvec_length(bits) / code->k);
+}
+
+bvec zu_tailbiting_encode(zu_convolutional_code_t *code, bvec bits) {
+  const char *me = "zu_tailbiting_encode";
+  if (!zu::tailbiting::feedforward(me, code)) return nullptr;
+  if (!bits) {
+    zu_warning("%s: no bits", me);
+    return nullptr;
+  }
+  const idx_t T = bvec_length(bits) / code->k;
+  if (std::int64_t(T) * code->n > INT32_MAX) {
+    zu_warning("%s: %d steps of %d bits do not fit in one vector", me, int(T), code->n);
+    return nullptr;
+  }
+  bvec out = zu::alloc<byte>(T * code->n);
+  if (!out) return nullptr;
+  int state = zu::tailbiting::start_state(code, bits, T);
+  for (idx_t t = 0; t < T; t++) {
+    const int u = zu::tailbiting::symbol_at(bits, t, code->k);
+    const int l = code->output[u][state];
+    state = zu_convolutional_code_trellis_next(code, state, u);
+    for (int j = 0; j < code->n; j++) out[t * code->n + j] = byte((l >> (code->n - 1 - j)) & 1);
+  }
+  return out;
+}
+
+ivec zu_tailbiting_decode_symbolic(zu_convolutional_code_t *code, mat metrics, zu_tailbiting_search_t search,
+                                   int passes, double *metric) {
+  return zu::tailbiting::decode("zu_tailbiting_decode_symbolic", code, metrics, search, passes, metric);
+}
+
+bvec zu_tailbiting_decode(zu_convolutional_code_t *code, mat metrics, zu_tailbiting_search_t search, int passes,
+                          double *metric) {
+  const char *me = "zu_tailbiting_decode";
+  if (code && metrics && std::int64_t(mat_width(metrics)) * code->k > INT32_MAX) {
+    zu_warning("%s: %d steps of %d bits do not fit in one vector", me, int(mat_width(metrics)), code->k);
+    return nullptr;
+  }
+  ivec symbols = zu::tailbiting::decode(me, code, metrics, search, passes, metric);
+  if (!symbols) return nullptr;
+  const int k = code->k;
+  const idx_t T = zu::length(symbols);
+  bvec bits = zu::alloc<byte>(T * k);
+  if (bits)
+    for (idx_t t = 0; t < T; t++)
+      for (int j = 0; j < k; j++)
+        bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);
+  zu::vec_free(symbols);
+  return bits;
+}
+
+}  // extern "C"
