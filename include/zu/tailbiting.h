@@ -26,28 +26,30 @@
  * weights, zeros), as for zu_viterbi_decode. Two searches:
  *
  *   ZU_TAILBITING_EXACT  the best tail-biting path of all: the maximum-
- *                        likelihood decision. One Viterbi pass open at both
- *                        ends gives, for every end state s, the best metric
- *                        of any path into s, a bound on the tail-biting
- *                        paths through s; the states are then tried from the
- *                        highest bound down, each by a Viterbi decode from s
- *                        to s, until the best tail-biting path found is at
- *                        least as good as every bound left. When the best
- *                        open path is itself tail-biting (the usual case at a
- *                        useful signal-to-noise ratio) that is one pass and
- *                        one decode; on the worst frames it is 2^M decodes,
- *                        fine for M up to 8 or so.
+ *                        likelihood decision. First the best path open at
+ *                        both ends (one Viterbi decode): when it starts where
+ *                        it ends it is the answer, as no tail-biting path can
+ *                        be better (the usual case at a useful signal-to-noise
+ *                        ratio). Otherwise one open pass gives, for every end
+ *                        state s, the best metric of any path into s, a bound
+ *                        on the tail-biting paths through s, and the states are
+ *                        tried from the highest bound down, each by a Viterbi
+ *                        decode from s to s, until the best tail-biting path
+ *                        found is at least as good as every bound left: on the
+ *                        worst frames 2^M decodes, fine for M up to 8 or so.
  *   ZU_TAILBITING_WRAP   the wrap-around Viterbi algorithm: up to `passes`
  *                        Viterbi passes, each starting from the state metrics
  *                        the one before ended with, stopping early when the
- *                        best path of a pass starts where it ends. Its start
- *                        state (or that of the best tail-biting survivor of
- *                        any pass, or failing both the best end state of the
- *                        last pass) is then decoded from s to s. The result is
- *                        always a tail-biting path, but not always the best:
- *                        it is near maximum-likelihood with 2 to 4 passes, at
- *                        a cost that does not grow with 2^M searches. For
- *                        codes too large for the exact search.
+ *                        best path of a pass starts where it ends (the first
+ *                        pass is the open decode above). Its start state (or
+ *                        that of the best tail-biting survivor of any pass, or
+ *                        failing both the best end state of the last pass) is
+ *                        then decoded from s to s. The result is always a
+ *                        tail-biting path, but not always the best: near
+ *                        maximum-likelihood with 2 to 4 passes, at a cost that
+ *                        does not grow with 2^M. For codes too large for the
+ *                        exact search; for K = 7 codes the exact search is as
+ *                        fast (docs/coding.md has figures).
  *
  * Ties: the exact search returns a best path; among paths of equal metric
  * which one is not specified (the metric is).

@@ -3,13 +3,14 @@
 // one state, by a bounded search over start states or by wrap-around
 // passes.
 //
-// Both searches lean on one open pass of the Viterbi recursion that carries,
-// for every state, the start state of its survivor: the survivor into s is
-// tail-biting when that origin is s. The path itself is then decoded by
-// logviterbi from s to s (initial and final metrics 0 at s, -infinity
-// elsewhere), and its metric is summed along it in the order logviterbi
-// sums it, so that the bounds of the open pass and the metrics of the
-// decoded paths compare exactly.
+// Both begin with the library's Viterbi decoder open at both ends, whose
+// best path, when it is tail-biting, is the answer. Otherwise they run open
+// passes of the recursion that carry, for every state, the start state of
+// its survivor (the survivor into s is tail-biting when that origin is s),
+// and decode the chosen paths with logviterbi from s to s (initial and final
+// metrics 0 at s, -infinity elsewhere). Path metrics are summed along the
+// path in the order logviterbi sums them, so that the bounds of the open
+// pass and the metrics of the decoded paths compare exactly.
 #include "zu/tailbiting.h"
 
 #include <algorithm>
@@ -63,44 +64,61 @@ int start_state(zu_convolutional_code_t *c, const byte *bits, idx_t T) {
   return state;
 }
 
-// The code's branches, from state s on input u: next[s U + u] and label[s U + u].
+// The code's branches, from state s on input u: branch b = s U + u goes
+// to next[b] with label label[b] and weight weight[b]; into[first[s] ..
+// first[s + 1]) lists the branches into state s, from the lowest state.
 struct Branches {
-  idx_t S, U;
-  std::vector<int> next, label;
-  explicit Branches(zu_convolutional_code_t *c) : S(c->nb_states), U(c->nb_inputs) {
-    next.resize(std::size_t(S) * U);
-    label.resize(std::size_t(S) * U);
+  idx_t S, U, L;
+  std::vector<int> next, label, from, into, first;
+  std::vector<double> weight;
+  explicit Branches(zu_convolutional_code_t *c) : S(c->nb_states), U(c->nb_inputs), L(c->nb_outputs) {
+    const std::size_t B = std::size_t(S) * std::size_t(U);
+    next.resize(B);
+    label.resize(B);
+    from.resize(B);
+    weight.resize(B);
+    first.assign(std::size_t(S) + 1, 0);
     for (idx_t s = 0; s < S; s++)
       for (idx_t u = 0; u < U; u++) {
-        next[std::size_t(s * U + u)] = zu_convolutional_code_trellis_next(c, s, u);
-        label[std::size_t(s * U + u)] = c->output[u][s];
+        const std::size_t b = std::size_t(s * U + u);
+        next[b] = zu_convolutional_code_trellis_next(c, s, u);
+        label[b] = c->output[u][s];
+        from[b] = int(s);
+        weight[b] = c->branch_weights[label[b]][s];
+        first[std::size_t(next[b]) + 1]++;
       }
+    for (std::size_t s = 0; s < std::size_t(S); s++) first[s + 1] += first[s];
+    into.resize(B);
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (std::size_t b = 0; b < B; b++) into[std::size_t(fill[std::size_t(next[b])]++)] = int(b);
   }
 };
 
 // One open pass from the state metrics `delta`: on return delta holds the
 // final metrics and origin[s] the start state of the survivor into s. A
-// candidate is delta[s] + (weight + metric), as logviterbi adds it, and
-// replaces the survivor only when strictly better.
-void open_pass(zu_convolutional_code_t *c, const Branches &br, mat metrics, idx_t T, std::vector<double> &delta,
-               std::vector<int> &origin) {
-  const idx_t S = br.S, U = br.U;
-  std::vector<double> next(static_cast<std::size_t>(S));
-  std::vector<int> next_origin(static_cast<std::size_t>(S));
+// candidate is delta[from] + (weight + metric), as logviterbi adds it, and
+// replaces the survivor only when strictly better (the selects compile to
+// conditional moves: which branch wins is as good as random).
+void open_pass(const Branches &br, mat metrics, idx_t T, std::vector<double> &delta, std::vector<int> &origin) {
+  const std::size_t S = std::size_t(br.S), U = std::size_t(br.U);
+  std::vector<double> next(S), column(std::size_t(br.L)), branch(S * U);
+  std::vector<int> next_origin(S);
   std::iota(origin.begin(), origin.end(), 0);
   for (idx_t t = 0; t < T; t++) {
-    std::fill(next.begin(), next.end(), kImpossible);
-    for (idx_t s = 0; s < S; s++) {
-      if (delta[std::size_t(s)] == kImpossible) continue;
-      for (idx_t u = 0; u < U; u++) {
-        const std::size_t b = std::size_t(s * U + u);
-        const int l = br.label[b], to = br.next[b];
-        const double cand = delta[std::size_t(s)] + (c->branch_weights[l][s] + metrics[l][t]);
-        if (cand > next[std::size_t(to)]) {
-          next[std::size_t(to)] = cand;
-          next_origin[std::size_t(to)] = origin[std::size_t(s)];
-        }
+    for (idx_t l = 0; l < br.L; l++) column[std::size_t(l)] = metrics[l][t];
+    for (std::size_t b = 0; b < S * U; b++)
+      branch[b] = delta[std::size_t(br.from[b])] + (br.weight[b] + column[std::size_t(br.label[b])]);
+    for (std::size_t s = 0; s < S; s++) {
+      double best = kImpossible;
+      int start = 0;
+      for (int i = br.first[s]; i < br.first[s + 1]; i++) {
+        const std::size_t b = std::size_t(br.into[std::size_t(i)]);
+        const bool better = branch[b] > best;
+        best = better ? branch[b] : best;
+        start = better ? origin[std::size_t(br.from[b])] : start;
       }
+      next[s] = best;
+      next_origin[s] = start;
     }
     delta.swap(next);
     origin.swap(next_origin);
@@ -108,21 +126,17 @@ void open_pass(zu_convolutional_code_t *c, const Branches &br, mat metrics, idx_
 }
 
 // The best path from s back to s: its symbols (NULL when memory runs out),
-// with *metric its metric, -infinity when there is none.
+// with its metric, -infinity when there is none.
 struct Path {
   ivec symbols = nullptr;
   double metric = kImpossible;
 };
-Path decode_from(zu_convolutional_code_t *c, mat metrics, int s, vec ends) {
-  ends[s] = 0.0;
-  int start = NULL_INDEX;
-  Path p;
-  p.symbols = zu::trellis::logviterbi_path(metrics, c->next_state, c->branch_weights, ends, ends, nullptr, &start);
-  ends[s] = kImpossible;
-  if (!p.symbols || start != s) return p;
-  // Labels to inputs from s, and the path metric summed as logviterbi sums it.
+
+// The labels of a path from `start` turned into its inputs in place; its
+// metric summed as logviterbi sums it; the state it ends in.
+int to_inputs(zu_convolutional_code_t *c, mat metrics, int start, Path &p) {
   double m = 0.0;
-  int state = s;
+  int state = start;
   for (idx_t t = 0; t < zu::length(p.symbols); t++) {
     const int l = p.symbols[t];
     m = m + (c->branch_weights[l][state] + metrics[l][t]);
@@ -130,7 +144,28 @@ Path decode_from(zu_convolutional_code_t *c, mat metrics, int s, vec ends) {
     state = c->next_state[l][state];
   }
   p.metric = m;
+  return state;
+}
+
+Path decode_from(zu_convolutional_code_t *c, mat metrics, int s, vec ends) {
+  ends[s] = 0.0;
+  int start = NULL_INDEX;
+  Path p;
+  p.symbols = zu::trellis::logviterbi_path(metrics, c->next_state, c->branch_weights, ends, ends, nullptr, &start);
+  ends[s] = kImpossible;
+  if (p.symbols && start == s) to_inputs(c, metrics, s, p);
   return p;
+}
+
+// The best path of all, open at both ends, when it starts where it ends:
+// then no tail-biting path is better. Otherwise a path without symbols.
+Path best_if_tailbiting(zu_convolutional_code_t *c, mat metrics, vec open) {
+  int start = NULL_INDEX;
+  Path p;
+  p.symbols = zu::trellis::logviterbi_path(metrics, c->next_state, c->branch_weights, open, open, nullptr, &start);
+  if (p.symbols && start != NULL_INDEX && to_inputs(c, metrics, start, p) == start) return p;
+  vec_free(p.symbols);
+  return Path{};
 }
 
 // Every state from the highest bound down; a state whose survivor is
@@ -139,7 +174,7 @@ Path exact(zu_convolutional_code_t *c, const Branches &br, mat metrics, idx_t T,
   const idx_t S = br.S;
   std::vector<double> bound(std::size_t(S), 0.0);
   std::vector<int> origin(static_cast<std::size_t>(S));
-  open_pass(c, br, metrics, T, bound, origin);
+  open_pass(br, metrics, T, bound, origin);
   std::vector<int> order(static_cast<std::size_t>(S));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
@@ -183,7 +218,7 @@ Path wrap_around(zu_convolutional_code_t *c, const Branches &br, mat metrics, id
   double chosen_gain = kImpossible;
   for (int pass = 0; pass < passes; pass++) {
     start = delta;
-    open_pass(c, br, metrics, T, delta, origin);
+    open_pass(br, metrics, T, delta, origin);
     best_end = int(std::max_element(delta.begin(), delta.end()) - delta.begin());
     if (delta[std::size_t(best_end)] == kImpossible) break;
     if (origin[std::size_t(best_end)] == best_end) {
@@ -242,12 +277,22 @@ ivec decode(const char *me, zu_convolutional_code_t *c, mat metrics, zu_tailbiti
     if (metric) *metric = 0.0;
     return alloc<int>(0);
   }
-  vec ends = vec_new_set(kImpossible, sh.S);
-  if (!ends) return nullptr;
-  const Branches br(c);
-  Path p = search == ZU_TAILBITING_EXACT ? exact(c, br, metrics, sh.T, ends)
-                                         : wrap_around(c, br, metrics, sh.T, passes, ends);
+  vec ends = vec_new_set(kImpossible, sh.S), open = vec_new_zeros(sh.S);
+  if (!ends || !open) {
+    vec_free(ends);
+    vec_free(open);
+    return nullptr;
+  }
+  // Both searches begin with the best open path, which is the answer when
+  // it is tail-biting (the first wrap-around pass is that same path).
+  Path p = best_if_tailbiting(c, metrics, open);
+  if (!p.symbols) {
+    const Branches br(c);
+    p = search == ZU_TAILBITING_EXACT ? exact(c, br, metrics, sh.T, ends)
+                                      : wrap_around(c, br, metrics, sh.T, passes, ends);
+  }
   vec_free(ends);
+  vec_free(open);
   if (p.symbols && p.metric == kImpossible) {
     vec_free(p.symbols);
     p.symbols = nullptr;
