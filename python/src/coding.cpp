@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -127,6 +128,230 @@ metrics  L' x T float64, metrics[l, t] the likelihood of label l at step t (L' >
 trellis  L x S int32, trellis[l, s] the state reached from s by label l, or zu.NULL_INDEX
 weights  L x S float64 branch weights
 initial  S weights of the states before the first step)doc";
+
+// ---- puncturing, tail-biting, hard decisions and the common bit order ----
+
+// A library result that is NULL after a refusal becomes ValueError with the
+// library's reason; other warnings become zu.LibraryWarning.
+template <class T> T *checked(T *r, const char *fn) {
+  if (!r) {
+    if (!pending_warnings().empty()) raise_refusal(fn);
+    throw std::bad_alloc();
+  }
+  flush_warnings();
+  return r;
+}
+
+bool is_float(py::handle a) {
+  return py::isinstance<py::array>(a) ? py::array(py::reinterpret_borrow<py::object>(a)).dtype().kind() == 'f'
+                                      : py::isinstance<py::float_>(a) ||
+                                            (py::isinstance<py::sequence>(a) && py::len(a) > 0 &&
+                                             py::isinstance<py::float_>(py::reinterpret_borrow<py::sequence>(a)[0]));
+}
+
+struct PatternArg {
+  OwnedMat owner;
+  int **m;
+  PatternArg(py::handle pattern, const char *fn) {
+    IArr p = input<int>(pattern, 2, fn);
+    m = to_mat(p, owner, fn);
+  }
+};
+
+// Optional erasure marks (None: no erasure).
+byte *marks(py::handle erased, OwnedVec &owner, const char *fn) {
+  if (erased.is_none()) return nullptr;
+  return to_vec(input<std::uint8_t>(erased, 1, fn), owner, fn);
+}
+
+// A frame converted by a library function that takes bits or values and
+// returns the same kind: uint8 bits, or float64 values for a float array.
+template <class Bits, class Values> py::array same_kind(py::handle frame, const char *fn, Bits bits, Values values) {
+  OwnedVec in, out;
+  if (is_float(frame)) {
+    DArr a = input<double>(frame, 1, fn);
+    out.v = checked(values(to_vec(a, in, fn)), fn);
+    return from_vec(static_cast<double *>(out.v));
+  }
+  BArr a = input<std::uint8_t>(frame, 1, fn);
+  out.v = checked(bits(to_vec(a, in, fn)), fn);
+  return from_vec(static_cast<std::uint8_t *>(out.v));
+}
+
+zu_tailbiting_search_t search_of(const std::string &name) {
+  if (name == "exact") return ZU_TAILBITING_EXACT;
+  if (name == "wrap") return ZU_TAILBITING_WRAP;
+  throw py::value_error("zu.tailbiting_decode: search must be 'exact' or 'wrap', not '" + name + "'");
+}
+
+void bind_coding_toolbox(py::module_ &m) {
+  m.def(
+      "puncture_pattern_133_171",
+      [](int numerator, int denominator) {
+        OwnedMat p(checked(zu_puncture_pattern_133_171(numerator, denominator), "zu.puncture_pattern_133_171"));
+        return from_mat(static_cast<int **>(p.m));
+      },
+      py::arg("numerator"), py::arg("denominator"),
+      "The IEEE 802.11a puncturing pattern (2 x P int32) of the code [133 171] at rate 1/2, 2/3, 3/4 or 5/6:\n"
+      "row 0 punctures the output of 133, row 1 that of 171 (the rows are the generator columns).");
+  m.def(
+      "puncture_rate",
+      [](py::object pattern, int k) {
+        PatternArg p(pattern, "zu.puncture_rate");
+        const double r = zu_puncture_rate(p.m, k);
+        if (std::isnan(r)) raise_refusal("zu.puncture_rate");
+        return r;
+      },
+      py::arg("pattern"), py::arg("k") = 1, "k P / (number of ones): the rate of the punctured code.");
+  m.def(
+      "puncture",
+      [](py::object pattern, py::object frame) {
+        PatternArg p(pattern, "zu.puncture");
+        return same_kind(
+            frame, "zu.puncture", [&](byte *b) { return zu_puncture_bits(p.m, b); },
+            [&](double *v) { return zu_puncture_values(p.m, v); });
+      },
+      py::arg("pattern"), py::arg("frame"),
+      "The bits (uint8) or values (float64) the pattern keeps of a frame of n per step, n the pattern's height:\n"
+      "pattern[j, t mod P] = 1 keeps generator column j's bit of step t; kept bits step by step, within a\n"
+      "step in the encoder's order.");
+  m.def(
+      "depuncture",
+      [](py::object pattern, py::object kept, int steps) {
+        PatternArg p(pattern, "zu.depuncture");
+        OwnedVec erased;
+        const char *fn = "zu.depuncture";
+        bvec e = nullptr;
+        py::array full = same_kind(
+            kept, fn, [&](byte *b) { return zu_depuncture_bits(p.m, b, steps, &e); },
+            [&](double *v) { return zu_depuncture_values(p.m, v, steps, &e); });
+        erased.v = e;
+        return py::make_tuple(full, from_vec(static_cast<std::uint8_t *>(erased.v)));
+      },
+      py::arg("pattern"), py::arg("kept"), py::arg("steps"),
+      "(frame, erased): the kept bits or values back in their places among n x steps, 0 where the pattern\n"
+      "dropped one, and the erasure marks (uint8, 1 at the dropped places).");
+  m.def(
+      "bpsk_label_metrics",
+      [](py::object received, int n, double sigma, py::object erased) {
+        const char *fn = "zu.bpsk_label_metrics";
+        DArr r = input<double>(received, 1, fn);
+        if (n < 1 || n > 30 || r.size() % n) throw py::value_error(std::string(fn) + ": the values are not whole steps of n");
+        OwnedVec rv, ev;
+        OwnedMat out(mat_new(1 << n, idx_t(r.size() / n)));
+        if (!out.m) throw std::bad_alloc();
+        zu_bpsk_awgn_label_metrics_erased(to_vec(r, rv, fn), marks(erased, ev, fn), n, sigma,
+                                          static_cast<double **>(out.m));
+        if (!pending_warnings().empty()) raise_refusal(fn);
+        auto a = empty<double>({py::ssize_t(1) << n, r.size() / n});
+        for (idx_t l = 0; l < (1 << n); l++)
+          if (r.size()) std::memcpy(a.mutable_data(l, 0), static_cast<double **>(out.m)[l], std::size_t(r.size() / n) * 8);
+        return a;
+      },
+      py::arg("received"), py::arg("n"), py::arg("sigma"), py::arg("erased") = py::none(),
+      "BPSK label metrics (2^n x T) of received values, n per step, leaving the erased ones out.");
+  m.def(
+      "hard_label_metrics",
+      [](py::object bits, int n, py::object erased) {
+        const char *fn = "zu.hard_label_metrics";
+        BArr b = input<std::uint8_t>(bits, 1, fn);
+        if (n < 1 || n > 30 || b.size() % n) throw py::value_error(std::string(fn) + ": the bits are not whole steps of n");
+        OwnedVec bv, ev;
+        OwnedMat out(mat_new(1 << n, idx_t(b.size() / n)));
+        if (!out.m) throw std::bad_alloc();
+        zu_hard_label_metrics(to_vec(b, bv, fn), marks(erased, ev, fn), n, static_cast<double **>(out.m));
+        if (!pending_warnings().empty()) raise_refusal(fn);
+        auto a = empty<double>({py::ssize_t(1) << n, b.size() / n});
+        for (idx_t l = 0; l < (1 << n); l++)
+          if (b.size()) std::memcpy(a.mutable_data(l, 0), static_cast<double **>(out.m)[l], std::size_t(b.size() / n) * 8);
+        return a;
+      },
+      py::arg("bits"), py::arg("n"), py::arg("erased") = py::none(),
+      "Hamming label metrics (2^n x T): minus the distance between each label and the received bits, erased\n"
+      "bits left out. With them ConvolutionalCode.decode is a minimum-distance decoder.");
+  m.def(
+      "llr_hard_bits",
+      [](py::object bits, double p, py::object erased) {
+        const char *fn = "zu.llr_hard_bits";
+        OwnedVec bv, ev, out;
+        out.v = checked(zu_llr_hard_bits(to_vec(input<std::uint8_t>(bits, 1, fn), bv, fn), marks(erased, ev, fn), p), fn);
+        return from_vec(static_cast<double *>(out.v));
+      },
+      py::arg("bits"), py::arg("p"), py::arg("erased") = py::none(),
+      "LLRs of bits received over a binary symmetric channel of crossover probability p: +-ln((1-p)/p), 0 if erased.");
+  m.def(
+      "tailbiting_encode",
+      [](Code &c, py::object bits) {
+        const char *fn = "zu.tailbiting_encode";
+        OwnedVec in, out;
+        out.v = checked(zu_tailbiting_encode(c.c, to_vec(input<std::uint8_t>(bits, 1, fn), in, fn)), fn);
+        return from_vec(static_cast<std::uint8_t *>(out.v));
+      },
+      py::arg("code"), py::arg("bits"),
+      "The tail-biting codeword of the bits (feedforward codes): the encoder starts in the state the frame's\n"
+      "last inputs leave and ends there.");
+  m.def(
+      "tailbiting_decode",
+      [](Code &c, py::object metrics, const std::string &search, int passes) {
+        const char *fn = "zu.tailbiting_decode";
+        const zu_tailbiting_search_t s = search_of(search);
+        OwnedMat mm;
+        double **mp = c.metrics(metrics, mm, fn);
+        OwnedVec out;
+        double metric = 0;
+        {
+          py::gil_scoped_release unlocked;
+          out.v = zu_tailbiting_decode(c.c, mp, s, passes, &metric);
+        }
+        if (!out.v) throw std::bad_alloc();
+        if (Vec_length(mm.m) < c.c->nb_outputs || (search == "wrap" && passes < 1)) raise_refusal(fn);
+        flush_warnings();
+        return py::make_tuple(from_vec(static_cast<std::uint8_t *>(out.v)), metric);
+      },
+      py::arg("code"), py::arg("metrics"), py::arg("search") = "exact", py::arg("passes") = 4,
+      "(bits, metric): the best tail-biting path ('exact': maximum likelihood) or a wrap-around decision\n"
+      "('wrap', up to `passes` passes) from the label metrics (2^n x T), and the path's metric.");
+  const char *order_doc =
+      "Each step of a frame reversed, between the library's order (generator column n-1's bit first; the\n"
+      "first information bit of a step on row k-1) and the common one (column 0 first, row 0): kind is\n"
+      "'coded' (n per step) or 'information' (k per step). uint8 bits, or float64 values.";
+  auto order = [](bool to) {
+    return [to](Code &c, py::object frame, const std::string &kind) {
+      const char *fn = to ? "zu.to_common" : "zu.from_common";
+      if (kind != "coded" && kind != "information")
+        throw py::value_error(std::string(fn) + ": kind must be 'coded' or 'information'");
+      const bool coded = kind == "coded";
+      return same_kind(
+          frame, fn,
+          [&](byte *b) {
+            return coded ? (to ? zu_coded_bits_to_common(c.c, b) : zu_coded_bits_from_common(c.c, b))
+                         : (to ? zu_information_bits_to_common(c.c, b) : zu_information_bits_from_common(c.c, b));
+          },
+          [&](double *v) {
+            return coded ? (to ? zu_coded_values_to_common(c.c, v) : zu_coded_values_from_common(c.c, v))
+                         : (to ? zu_information_values_to_common(c.c, v) : zu_information_values_from_common(c.c, v));
+          });
+    };
+  };
+  m.def("to_common", order(true), py::arg("code"), py::arg("frame"), py::arg("kind") = "coded", order_doc);
+  m.def("from_common", order(false), py::arg("code"), py::arg("frame"), py::arg("kind") = "coded", order_doc);
+  auto punctured_order = [](bool to) {
+    return [to](py::object pattern, py::object frame) {
+      const char *fn = to ? "zu.punctured_to_common" : "zu.punctured_from_common";
+      PatternArg p(pattern, fn);
+      return same_kind(
+          frame, fn,
+          [&](byte *b) { return to ? zu_punctured_bits_to_common(p.m, b) : zu_punctured_bits_from_common(p.m, b); },
+          [&](double *v) { return to ? zu_punctured_values_to_common(p.m, v) : zu_punctured_values_from_common(p.m, v); });
+    };
+  };
+  m.def("punctured_to_common", punctured_order(true), py::arg("pattern"), py::arg("frame"),
+        "A punctured frame with each step's kept bits reversed (the common order).");
+  m.def("punctured_from_common", punctured_order(false), py::arg("pattern"), py::arg("frame"),
+        "The inverse of punctured_to_common (the same reversal).");
+}
+
+// ---- end of puncturing, tail-biting, hard decisions and the common bit order ----
 
 }  // namespace
 
@@ -356,6 +581,7 @@ is not 3 rows raises ValueError.)doc");
       (std::string("zu.bcjr with side information instead of final weights.") + kTrellisDoc +
        "\npositions  steps 1 .. T, increasing\nside     one row of S state weights per position")
           .c_str());
+  bind_coding_toolbox(m);
 }
 
 }  // namespace zupy

@@ -212,3 +212,96 @@ def test_distance_refusals_raise_the_librarys_reason():
         zu.ConvolutionalCode([[7, 0, 5], [0, 7, 3]], 7).distance_spectrum(3)
     with pytest.raises(ValueError, match="matrix of 3 rows"):
         code.union_bound(np.ones((2, 4)), 3.0)
+
+# ---- puncturing, tail-biting, hard decisions and the common bit order ----
+
+
+def register_outputs(g, x, tailbiting):
+    """outputs[t, j] of a feedforward code from its definition: row i's input
+    d steps back times bit m_i - d of g[i][j] (circularly when tail-biting);
+    x[t, i] drives row i (the common convention)."""
+    g = np.atleast_2d(g)
+    k, n = g.shape
+    T = x.shape[0]
+    out = np.zeros((T, n), dtype=np.uint8)
+    for i in range(k):
+        m = int(np.bitwise_or.reduce(g[i])).bit_length() - 1
+        for j in range(n):
+            for d in range(m + 1):
+                if (g[i, j] >> (m - d)) & 1:
+                    shifted = np.roll(x[:, i], d).astype(np.uint8)
+                    if not tailbiting:
+                        shifted[:d] = 0
+                    out[:, j] ^= shifted
+    return out
+
+
+def test_punctured_frames_in_the_order_of_ieee_80211a():
+    code = zu.ConvolutionalCode([[0o133, 0o171]])
+    p = zu.puncture_pattern_133_171(3, 4)
+    assert np.array_equal(p, [[1, 1, 0], [1, 0, 1]]) and zu.puncture_rate(p) == pytest.approx(0.75)
+    rng = np.random.default_rng(4)
+    data = rng.integers(0, 2, 30).astype(np.uint8)
+    out = register_outputs([[0o133, 0o171]], data[:, None], False)  # A = out[:, 0], B = out[:, 1]
+    want = [out[t, j] for period in range(10) for t, j in
+            ((3 * period, 0), (3 * period, 1), (3 * period + 1, 0), (3 * period + 2, 1))]
+    sent = zu.puncture(p, code.encode(data))
+    assert np.array_equal(zu.punctured_to_common(p, sent), want)
+    # back in their places, with the erasures of the dropped ones
+    frame, erased = zu.depuncture(p, sent.astype(float), 30)
+    assert frame.dtype == np.float64 and np.array_equal(erased, np.tile([0, 0, 1, 0, 0, 1], 10))
+    assert np.array_equal(frame[erased == 0], sent)
+    # a noiseless punctured frame decodes through the erased metrics
+    received = 1 - 2.0 * sent
+    full, erased = zu.depuncture(p, received, 30)
+    assert np.array_equal(code.decode(zu.bpsk_label_metrics(full, 2, 0.5, erased)), data)
+    with pytest.raises(ValueError, match="pattern\\[0\\]\\[1\\] = 2 is neither 0 nor 1"):
+        zu.puncture([[1, 2], [1, 1]], code.encode(data))
+    with pytest.raises(ValueError, match="5 kept values for 30 steps"):
+        zu.depuncture(p, np.zeros(5), 30)
+
+
+def test_tailbiting_against_the_circular_convolution_and_every_codeword():
+    g = [[0o133, 0o171, 0o165]]
+    code = zu.ConvolutionalCode(g)
+    rng = np.random.default_rng(5)
+    T = 10
+    data = rng.integers(0, 2, T).astype(np.uint8)
+    coded = zu.tailbiting_encode(code, data)
+    # the library sends column n-1 first
+    assert np.array_equal(coded, register_outputs(g, data[:, None], True)[:, ::-1].ravel())
+    sigma = 0.9
+    y = 1 - 2.0 * coded + sigma * rng.standard_normal(coded.size)
+    metrics = zu.bpsk_label_metrics(y, 3, sigma)
+    best = -np.inf
+    for x in itertools.product([0, 1], repeat=T):
+        w = register_outputs(g, np.array(x)[:, None], True)[:, ::-1]
+        labels = w @ (1 << np.arange(2, -1, -1))
+        best = max(best, metrics[labels, np.arange(T)].sum())
+    bits, metric = zu.tailbiting_decode(code, metrics)
+    assert metric == pytest.approx(best, abs=1e-9)
+    wrap_bits, wrap_metric = zu.tailbiting_decode(code, metrics, "wrap", 2)
+    assert wrap_metric <= metric + 1e-12
+    with pytest.raises(ValueError, match="feedforward codes only"):
+        zu.tailbiting_encode(zu.ConvolutionalCode([[0o13, 0o15]], 0o13), data)
+    with pytest.raises(ValueError, match="search must be 'exact' or 'wrap'"):
+        zu.tailbiting_decode(code, metrics, "fast")
+
+
+def test_hard_bits_decode_to_the_nearest_codeword_and_the_common_order():
+    code = zu.ConvolutionalCode([[5, 7]])
+    rng = np.random.default_rng(6)
+    T = 10
+    received = rng.integers(0, 2, 2 * T).astype(np.uint8)
+    decoded = code.decode(zu.hard_label_metrics(received, 2))
+    nearest = min(int(np.sum(code.encode(np.array(x, dtype=np.uint8)) != received))
+                  for x in itertools.product([0, 1], repeat=T))
+    assert np.sum(code.encode(decoded) != received) == nearest
+    llr = zu.llr_hard_bits([0, 1, 1], 0.1, erased=[0, 0, 1])
+    assert np.allclose(llr, [np.log(9), -np.log(9), 0])
+    # a rate-2/3 code in the common order: the first bit of a step drives row 0
+    g = [[0o23, 0o35, 0], [0, 0o5, 0o13]]
+    code = zu.ConvolutionalCode(g)
+    info = rng.integers(0, 2, 40).astype(np.uint8)
+    coded = zu.to_common(code, code.encode(zu.from_common(code, info, "information")))
+    assert np.array_equal(coded, register_outputs(g, info.reshape(-1, 2), False).ravel())
