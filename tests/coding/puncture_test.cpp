@@ -217,8 +217,9 @@ TEST(Puncture, RefusedPatternsAndFrames) {
       {"half a step", [&] { return zu_puncture_bits(good.m, odd) == nullptr; },
        "zu_puncture_bits: 3 values are not whole steps of 2 bits"},
       {"too few kept", [&] {
-         bvec e = make_b({0});
+         bvec before = make_b({0}), e = before;  // the call must clear the caller's pointer
          bool refused = zu_depuncture_bits(good.m, odd, 3, &e) == nullptr && e == nullptr;
+         bvec_delete(before);
          return refused;
        },
        "zu_depuncture_bits: 3 kept values for 3 steps, of which the pattern keeps 4"},
