@@ -1,30 +1,19 @@
-// Pieces the puncturing, tail-biting, hard-decision and bit-order tests
-// share: a code owned by a unique_ptr, and a shift-register encoder written
-// out from the definition of a convolutional code, independent of the
-// library's trellis tables, in the common convention.
+// What the puncturing, tail-biting, hard-decision and bit-order tests
+// share: a shift-register encoder written out from the definition of a
+// convolutional code, independent of the library's trellis tables, in the
+// common convention.
 #pragma once
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "coding/code_fixture.hpp"
 #include "support/matrices.hpp"
 #include "support/vectors.hpp"
 #include "zu/convcode.h"
 
 namespace zu_test {
-
-struct CodeDeleter {
-  void operator()(zu_convolutional_code_t *c) const { zu_convolutional_code_delete(c); }
-};
-using Code = std::unique_ptr<zu_convolutional_code_t, CodeDeleter>;
-
-inline Code make_code(const IRows &g, int feedback = 0) {
-  imat m = make_imat(g);
-  Code c(zu_convolutional_code_new(m, feedback));
-  imat_delete(m);
-  return c;
-}
 
 using Bits = std::vector<int>;
 
