@@ -2,7 +2,8 @@
  * hushmark — how much noise in one wavelet subband does an observer tolerate
  * before it becomes visible?
  *
- *   hushmark [playlist]        (default "playlist2.txt")
+ *   hushmark [--repeat-delay MS] [--repeat-interval MS] [playlist]
+ *                              (default playlist "playlist2.txt")
  *   hushmark --help | --version
  *
  * Shows "intro.bmp", then every picture of the playlist, then "thanks.bmp",
@@ -15,6 +16,9 @@
  *   o              set both coefficients to 2e-9 (move both to accept again)
  *   Enter          accept: save the marked picture and log the coefficients
  *   Escape         quit (what was accepted is already in the log)
+ * A press is one step; a held arrow steps again after 400 ms, then every
+ * 80 ms (--repeat-delay, --repeat-interval). Both coefficients stay within
+ * [1e-12, 1e6].
  * Results (relative to the working directory; the folders are made when
  * missing): the log _output/output_<start time>.log, the accepted pictures
  * _marked/marked_sb.<level>.<orientation>_<image>, and the analysis dumps
@@ -23,14 +27,15 @@
  * Exit status 0 after the closing screen or on Escape; 1 when there is no
  * display (neither DISPLAY nor SDL_VIDEODRIVER set: refused before SDL
  * starts, since SDL would fall back to a text-mode driver that garbles the
- * terminal), the playlist cannot be read or is invalid, the log cannot be created, SDL cannot start
- * or a picture cannot be loaded (pictures and playlists must be regular
- * files; a picture above 64 megapixels is refused) or lacks the subband its
- * entry names.
+ * terminal), the command line is wrong, the playlist cannot be read or is
+ * invalid, the log cannot be created, SDL cannot start or a picture cannot
+ * be loaded (pictures and playlists must be regular files; a picture above
+ * 64 megapixels is refused) or lacks the subband its entry names.
  */
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +45,7 @@
 #include <string>
 #include <utility>
 
+#include "hushmark/command_line.hpp"
 #include "hushmark/input_files.hpp"
 #include "hushmark/keys.hpp"
 #include "hushmark/playlist.hpp"
@@ -55,7 +61,7 @@ namespace {
 const char *const kDefaultPlaylist = "playlist2.txt";
 
 const char kUsage[] =
-    "usage: hushmark [playlist]        (default: playlist2.txt)\n"
+    "usage: hushmark [--repeat-delay MS] [--repeat-interval MS] [playlist]   (default: playlist2.txt)\n"
     "       hushmark --help | --version\n"
     "\n"
     "How much noise in one wavelet subband of a picture can an observer not see?\n"
@@ -67,21 +73,29 @@ const char kUsage[] =
     "  o              back to almost no noise (move both again to accept)\n"
     "  Enter          accept: the strongest noise you cannot see\n"
     "  Escape         stop (what you accepted is kept)\n"
+    "A press is one step; a held arrow steps again after --repeat-delay (400 ms),\n"
+    "then every --repeat-interval (80 ms). Both coefficients stay within 1e-12 to 1e6.\n"
     "Results: _output/output_<date>_<time>.log, _marked/, dwt_<picture>.tim, _sb/.\n"
     "`make experiment` in the project runs it on the samples of data/hushmark/.\n";
 
-// --help and --version are answered on stdout (status 0): true when argv[1]
-// was one of them; anything else is the playlist's path.
-bool answer_options(int argc, char *argv[]) {
-  if (argc < 2) return false;
-  const std::string option = argv[1];
-  if (option == "--help" || option == "-h") {
-    std::fputs(kUsage, stdout);
-    return true;
-  }
-  if (option == "--version") {
-    std::printf("hushmark (libzu) %s\n", ZU_VERSION);
-    return true;
+// --help and --version are answered on stdout, a wrong command line on
+// stderr; true, with the exit status, when the command line was one of them.
+bool answer_command_line(const CommandLine &command, int &status) {
+  switch (command.ask) {
+    case CommandLine::Ask::help:
+      std::fputs(kUsage, stdout);
+      status = 0;
+      return true;
+    case CommandLine::Ask::version:
+      std::printf("hushmark (libzu) %s\n", ZU_VERSION);
+      status = 0;
+      return true;
+    case CommandLine::Ask::wrong:
+      std::fprintf(stderr, "hushmark: %s (hushmark --help shows the usage)\n", command.problem.c_str());
+      status = 1;
+      return true;
+    case CommandLine::Ask::run:
+      break;
   }
   return false;
 }
@@ -102,12 +116,13 @@ constexpr int kFailure = 1;
 
 // Reads and checks the playlist before a window is opened; false, having
 // said why, when it cannot be read or is invalid.
-bool load_playlist(int argc, char *argv[], Playlist &playlist) {
-  const char *path = argc > 1 ? argv[1] : kDefaultPlaylist;
+bool load_playlist(const CommandLine &command, Playlist &playlist) {
+  const bool given = !command.playlist.empty();
+  const char *path = given ? command.playlist.c_str() : kDefaultPlaylist;
   std::string reason;
   std::FILE *in = open_regular_file(path, reason);
   if (!in) {
-    std::printf("problem while opening %s\n", argc > 1 ? "argv[1]" : kDefaultPlaylist);
+    std::printf("problem while opening %s\n", given ? "argv[1]" : kDefaultPlaylist);
     std::fprintf(stderr, "hushmark: cannot read the playlist %s: %s\n", path, reason.c_str());
     return false;
   }
@@ -253,11 +268,33 @@ std::unique_ptr<ScreenModel> model_of(SurfaceOwner bgr, const ScreenStep &step, 
   return made;
 }
 
+// What comes next on a screen: an event from SDL, the step of a held key,
+// or a failure of SDL.
+enum class Next { event, repeat, failed };
+
+// The next thing to do, in the order things happened: every event SDL has
+// queued comes before a repeat, so a key released during a slow redraw stops
+// at once. With no key held this waits for SDL; with one held it polls until
+// the repeat is due (SDL 1.2 has no wait with a time-out). SDL's own key
+// repeat stays off (its default): it would repeat at whatever pace it is
+// given, and it takes the X server's own repeats for nothing.
+Next next_event(const KeyRepeat &held, SDL_Event &event) {
+  constexpr int kPollMs = 5;
+  for (;;) {
+    const int wait = held.wait_ms(SDL_GetTicks());
+    if (wait < 0) return SDL_WaitEvent(&event) == 1 ? Next::event : Next::failed;
+    if (SDL_PollEvent(&event)) return Next::event;
+    if (wait == 0) return Next::repeat;
+    SDL_Delay(Uint32(std::min(wait, kPollMs)));
+  }
+}
+
 // One screen: shows its picture and runs the key loop until it is accepted.
 // `imageO` is the picture as loaded, `imageM` the 24-bit surface that is
 // drawn, marked, shown and saved. A subband the picture does not have ends
 // the experiment like a picture that cannot be loaded.
-ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, const Playlist &playlist) {
+ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, const Playlist &playlist,
+                     RepeatTiming repeat) {
   const Screen &entry = step.entry;
   const char *file = step.picture.c_str();
   SurfaceOwner imageO = load_picture(file);
@@ -300,17 +337,32 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, co
                  Uint16(height)};
   display.show(imageM.get(), where);
 
-  SDL_EnableKeyRepeat(1, 1);
   KeyState keys(step.kind);
+  KeyRepeat held(repeat);
   while (!keys.done) {
+    int digit = 0;
+    Key key = Key::other;
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) {
+    const Next next = next_event(held, event);
+    if (next == Next::failed) {
       std::fprintf(stderr, "hushmark: SDL_WaitEvent: %s\n", SDL_GetError());
       return ScreenEnd::failed;
     }
-    if (event.type != SDL_KEYDOWN) continue;
-    int digit = 0;
-    const Key key = key_of(event.key.keysym.sym, digit);
+    if (next == Next::repeat) {
+      key = held.due(SDL_GetTicks());
+      if (key == Key::other) continue;
+    } else if (event.type == SDL_KEYDOWN) {
+      key = key_of(event.key.keysym.sym, digit);
+      held.pressed(key, SDL_GetTicks());
+    } else if (event.type == SDL_KEYUP) {
+      held.released(key_of(event.key.keysym.sym, digit));
+      continue;
+    } else if (event.type == SDL_ACTIVEEVENT && (event.active.state & SDL_APPINPUTFOCUS) && !event.active.gain) {
+      held.release_all();  // no release comes for a key held while the focus goes
+      continue;
+    } else {
+      continue;
+    }
     const Action action = keys.press(key, digit);
     if (action == Action::quit) return ScreenEnd::escaped;
     if (action == Action::redraw || action == Action::accept) {
@@ -333,7 +385,7 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, co
 
 // Opens the full-screen window and shows the screens in turn; the exit
 // status. Every surface of a screen is released before SDL_Quit.
-int show_screens(std::FILE *log, const Playlist &playlist) {
+int show_screens(std::FILE *log, const Playlist &playlist, RepeatTiming repeat) {
   const SDL_VideoInfo *info = SDL_GetVideoInfo();
   Window display{nullptr, info->current_w, info->current_h};
   SDL_WM_SetCaption("hushmark", "hushmark");
@@ -345,7 +397,7 @@ int show_screens(std::FILE *log, const Playlist &playlist) {
   SDL_FillRect(display.screen, nullptr, SDL_MapRGBA(display.screen->format, kGrey, kGrey, kGrey, 255));
 
   for (const ScreenStep &step : screen_sequence(playlist)) {
-    const ScreenEnd end = run_screen(display, log, step, playlist);
+    const ScreenEnd end = run_screen(display, log, step, playlist, repeat);
     if (end == ScreenEnd::escaped) return 0;
     if (end == ScreenEnd::failed) return kFailure;
   }
@@ -354,12 +406,12 @@ int show_screens(std::FILE *log, const Playlist &playlist) {
 
 // The experiment once the playlist is read and the log made: SDL runs
 // between its start and SDL_Quit, whatever the screens end with.
-int run_experiment(std::FILE *log, const Playlist &playlist) {
+int run_experiment(std::FILE *log, const Playlist &playlist, RepeatTiming repeat) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::printf("SDL_Init: %s\n", SDL_GetError());
     return kFailure;
   }
-  const int status = show_screens(log, playlist);
+  const int status = show_screens(log, playlist, repeat);
   SDL_Quit();
   return status;
 }
@@ -370,13 +422,15 @@ int run_experiment(std::FILE *log, const Playlist &playlist) {
 int main(int argc, char *argv[]) {
   // The console is watched while the experiment runs and may be a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (answer_options(argc, argv)) return 0;
+  const CommandLine command = parse_command_line(argc, argv);
+  int answered = 0;
+  if (answer_command_line(command, answered)) return answered;
   if (!have_display()) return kFailure;
   Playlist playlist;
-  if (!load_playlist(argc, argv, playlist)) return kFailure;
+  if (!load_playlist(command, playlist)) return kFailure;
   std::FILE *log = open_log(playlist.curve);
   if (!log) return kFailure;
-  const int status = run_experiment(log, playlist);
+  const int status = run_experiment(log, playlist, command.repeat);
   std::fclose(log);
   return status;
 }

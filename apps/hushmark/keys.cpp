@@ -1,6 +1,18 @@
 #include "hushmark/keys.hpp"
 
+#include <algorithm>
+
 namespace hushmark {
+
+namespace {
+
+double clamped(double coef) { return std::clamp(coef, KeyState::kMinCoef, KeyState::kMaxCoef); }
+
+// Milliseconds from `now` to `then` on a clock that wraps (SDL_GetTicks
+// after 49 days): negative when `then` has passed.
+std::int32_t until(std::uint32_t then, std::uint32_t now) { return std::int32_t(then - now); }
+
+}  // namespace
 
 Action KeyState::press(Key key, int digit) {
   switch (key) {
@@ -28,23 +40,49 @@ Action KeyState::press(Key key, int digit) {
       acoef = bcoef = kResetCoef;
       return Action::redraw;
     case Key::up:
-      acoef *= step;
+      acoef = clamped(acoef * step);
       return Action::redraw;
     case Key::down:
-      acoef /= step;
+      acoef = clamped(acoef / step);
       return Action::redraw;
     case Key::right:
       if (!inc) return Action::none;
-      bcoef *= step;
+      bcoef = clamped(bcoef * step);
       return Action::redraw;
     case Key::left:
       if (!inc) return Action::none;
-      bcoef /= step;
+      bcoef = clamped(bcoef / step);
       return Action::redraw;
     case Key::other:
       break;
   }
   return Action::none;
+}
+
+bool KeyRepeat::repeats(Key key) {
+  return key == Key::up || key == Key::down || key == Key::right || key == Key::left;
+}
+
+void KeyRepeat::pressed(Key key, std::uint32_t now_ms) {
+  if (!repeats(key)) return;
+  held_ = key;
+  next_ms_ = now_ms + std::uint32_t(timing_.delay_ms);
+}
+
+void KeyRepeat::released(Key key) {
+  if (key == held_) held_ = Key::other;
+}
+
+Key KeyRepeat::due(std::uint32_t now_ms) {
+  if (held_ == Key::other || until(next_ms_, now_ms) > 0) return Key::other;
+  next_ms_ += std::uint32_t(timing_.interval_ms);
+  if (until(next_ms_, now_ms) <= 0) next_ms_ = now_ms + std::uint32_t(timing_.interval_ms);
+  return held_;
+}
+
+int KeyRepeat::wait_ms(std::uint32_t now_ms) const {
+  if (held_ == Key::other) return -1;
+  return std::max(0, int(until(next_ms_, now_ms)));
 }
 
 }  // namespace hushmark

@@ -50,14 +50,18 @@ const char kNoDisplay[] =
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(
-        Answer{"Help", "", "--help", 0, "usage: hushmark [playlist]", ""},
+        Answer{"Help", "", "--help", 0, "usage: hushmark [--repeat-delay MS] [--repeat-interval MS] [playlist]", ""},
         Answer{"ShortHelp", "", "-h", 0, "Escape         stop", ""},
         Answer{"Version", "", "--version", 0, "hushmark (libzu) 0.", ""},
         Answer{"HelpWithoutDisplay", "-u DISPLAY -u SDL_VIDEODRIVER", "--help", 0, "usage: hushmark", ""},
         Answer{"NoDisplay", "-u DISPLAY -u SDL_VIDEODRIVER", "playlist.txt", 1, "", kNoDisplay},
         Answer{"EmptyDisplay", "-u SDL_VIDEODRIVER DISPLAY=", "playlist.txt", 1, "", kNoDisplay},
         // Refused before the playlist is read: one line, not two.
-        Answer{"NoDisplayNoPlaylist", "-u DISPLAY -u SDL_VIDEODRIVER", "absent.txt", 1, "", kNoDisplay}),
+        Answer{"NoDisplayNoPlaylist", "-u DISPLAY -u SDL_VIDEODRIVER", "absent.txt", 1, "", kNoDisplay},
+        // A wrong command line is refused before anything else, display or not.
+        Answer{"WrongRepeatDelay", "-u DISPLAY", "--repeat-delay 0 playlist.txt", 1, "",
+               "hushmark: --repeat-delay takes a whole number of milliseconds from 1 to 60000, not \"0\" "
+               "(hushmark --help shows the usage)\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -149,13 +149,12 @@ inline bool window_visible(const std::string &name) {
 }
 
 // Sends the keys, in order, as real presses and releases (XTEST) to the
-// window that holds the keyboard. Two rules of the program's input shape it:
-// - it repeats a key held for more than a millisecond, so no delay may
-//   separate a press from its release (--delay 0);
-// - SDL takes a release followed within 2 ms by a press of the same key for
-//   the keyboard's own auto-repeat and drops that release and press, so the
-//   same key twice in a row goes out in two xdotool calls, a few
-//   milliseconds apart.
+// window that holds the keyboard, each press released at once (--delay 0),
+// far from the program's repeat delay. One rule of SDL's input shapes it:
+// it takes a release followed within 2 ms by a press of the same key for
+// the keyboard's own auto-repeat and drops that release and press, so the
+// same key twice in a row goes out in two xdotool calls, a few milliseconds
+// apart.
 inline ::testing::AssertionResult press_keys(const std::vector<std::string> &keys) {
   const std::vector<std::string> command = {"xdotool", "key", "--delay", "0"};
   std::vector<std::string> args = command;

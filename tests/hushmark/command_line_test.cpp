@@ -1,0 +1,73 @@
+// hushmark's command line: the playlist, the timing of held keys, the
+// questions answered at once, and what is refused.
+#include "hushmark/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using hushmark::CommandLine;
+using hushmark::parse_command_line;
+
+namespace {
+
+CommandLine parsed(std::vector<const char *> args) {
+  args.insert(args.begin(), "hushmark");
+  return parse_command_line(int(args.size()), args.data());
+}
+
+TEST(CommandLine, PlaylistAndRepeatTiming) {
+  struct Case {
+    std::vector<const char *> args;
+    std::string playlist;
+    int delay_ms, interval_ms;
+  } cases[] = {
+      {{}, "", 400, 80},
+      {{"list.txt"}, "list.txt", 400, 80},
+      {{"--repeat-delay", "250", "list.txt"}, "list.txt", 250, 80},
+      {{"list.txt", "--repeat-interval=40"}, "list.txt", 400, 40},
+      {{"--repeat-interval", "1", "--repeat-delay=60000"}, "", 60000, 1},
+      {{"--", "--odd name"}, "--odd name", 400, 80},
+      {{"-"}, "-", 400, 80},
+  };
+  for (const Case &c : cases) {
+    const CommandLine got = parsed(c.args);
+    EXPECT_EQ(got.ask, CommandLine::Ask::run) << got.problem;
+    EXPECT_EQ(got.playlist, c.playlist);
+    EXPECT_EQ(got.repeat.delay_ms, c.delay_ms);
+    EXPECT_EQ(got.repeat.interval_ms, c.interval_ms);
+  }
+}
+
+TEST(CommandLine, QuestionsAndMistakes) {
+  struct Case {
+    std::vector<const char *> args;
+    CommandLine::Ask ask;
+    std::string problem;
+  } cases[] = {
+      {{"--help"}, CommandLine::Ask::help, ""},
+      {{"list.txt", "-h"}, CommandLine::Ask::help, ""},
+      {{"--version"}, CommandLine::Ask::version, ""},
+      {{"--repeat-delay"}, CommandLine::Ask::wrong, "--repeat-delay needs a number of milliseconds"},
+      {{"--repeat-delay", "0"}, CommandLine::Ask::wrong,
+       "--repeat-delay takes a whole number of milliseconds from 1 to 60000, not \"0\""},
+      {{"--repeat-interval=60001"}, CommandLine::Ask::wrong,
+       "--repeat-interval takes a whole number of milliseconds from 1 to 60000, not \"60001\""},
+      {{"--repeat-interval", "8.5"}, CommandLine::Ask::wrong,
+       "--repeat-interval takes a whole number of milliseconds from 1 to 60000, not \"8.5\""},
+      {{"--repeat-delay=", "list.txt"}, CommandLine::Ask::wrong,
+       "--repeat-delay takes a whole number of milliseconds from 1 to 60000, not \"\""},
+      {{"--repeat-delay", "-5"}, CommandLine::Ask::wrong,
+       "--repeat-delay takes a whole number of milliseconds from 1 to 60000, not \"-5\""},
+      {{"--repeat"}, CommandLine::Ask::wrong, "unknown option --repeat"},
+      {{"a.txt", "b.txt"}, CommandLine::Ask::wrong, "more than one playlist: a.txt and b.txt"},
+  };
+  for (const Case &c : cases) {
+    const CommandLine got = parsed(c.args);
+    EXPECT_EQ(got.ask, c.ask) << c.args[0];
+    EXPECT_EQ(got.problem, c.problem) << c.args[0];
+  }
+}
+
+}  // namespace
