@@ -14,18 +14,19 @@ namespace hushmark {
 
 namespace {
 
-// r(n / 2^e) in the default rounding mode (to nearest, ties to even), kept
-// within [0, limit]: an exponent of 0 or less gives n or more, clamped.
-idx_t scaled_bound(idx_t n, double e, idx_t limit) {
-  const double v = std::nearbyint(double(n) / std::pow(2.0, e));
-  return v >= double(limit) ? limit : v <= 0 ? 0 : idx_t(v);
+// The size of a block of n samples after `halvings` lifting levels: each
+// keeps the ceil(n / 2) low-pass samples. A block of 1 stays 1, so a level
+// far past the picture's size costs no more than its first few halvings.
+idx_t low_pass_size(idx_t n, int halvings) {
+  for (int k = 0; k < halvings && n > 1; ++k) n = (n + 1) / 2;
+  return n;
 }
 
 }  // namespace
 
 SubbandBounds subband_bounds(idx_t w, idx_t h, int level) {
-  const double L = level;
-  return {scaled_bound(h, L, h), scaled_bound(h, L - 1, h), scaled_bound(w, L, w), scaled_bound(w, L - 1, w)};
+  const int coarse = std::max(level, 0), fine = std::max(level - 1, 0);
+  return {low_pass_size(h, coarse), low_pass_size(h, fine), low_pass_size(w, coarse), low_pass_size(w, fine)};
 }
 
 Rect subband_rect(idx_t w, idx_t h, int level, int orientation) {

@@ -2,17 +2,20 @@
 // transform added to one subband of the image's transform with a gain that
 // follows each host coefficient through a curve.
 //
-// Subbands are named by a level L (1 is the finest) and an orientation; with
-// r() rounding to the nearest integer, ties to even,
-//   H1 = r(h / 2^L), H0 = r(h / 2^(L-1)), W1 = r(w / 2^L), W0 = r(w / 2^(L-1))
-// and the marked rectangle is
+// Subbands are named by a level L (1 is the finest) and an orientation. Each
+// level of the 2D lifting transform splits a block of n samples (along rows
+// or columns) into ceil(n / 2) low-pass and floor(n / 2) high-pass ones, the
+// low ones first, so with c(n, L) the block size after L such halvings
+// (ceil(n / 2^L))
+//   H1 = c(h, L), H0 = c(h, L - 1), W1 = c(w, L), W0 = c(w, L - 1)
+// and the marked rectangle is exactly the transform's band:
 //   1  rows [0, H1)   columns [W1, W0)   top right    (high_low)
 //   2  rows [H1, H0)  columns [W1, W0)   bottom right (high_high)
 //   3  rows [H1, H0)  columns [0, W1)    bottom left  (low_high)
 //   4  rows [0, H1)   columns [0, W1)    the whole top-left block
-// Any other orientation is empty. These bounds are kept inside the matrix:
-// a level of 0 or less, which would reach past its right or bottom edge,
-// marks only what lies inside it.
+// at every size, odd or even (zu_wavelet2D_split cuts the same blocks). Any
+// other orientation is empty. A level of 0 or less marks only what lies
+// inside the matrix: its bounds are the whole width and height.
 #pragma once
 
 #include <memory>
@@ -26,7 +29,8 @@ struct SubbandBounds {
   idx_t H1, H0, W1, W0;
 };
 
-// The bounds above for a transform of width w and height h.
+// The bounds above for a transform of width w and height h; a level of 0 or
+// less gives w and h for all four.
 SubbandBounds subband_bounds(idx_t w, idx_t h, int level);
 
 // Rows [row0, row1) and columns [col0, col1); empty when either range is.

@@ -79,15 +79,26 @@ TEST(GetRange, DividesByTheWidthSquaredAndDumpsTheTopLeftBlock) {
   EXPECT_EQ(range_in(dir, wide.m, 1, 1), "stdev: 0.433013\nSB range: [2.000000, 2.000000]\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path("_sb/sb_pic.bmp_1_1.tim")));
 
-  // Orientation 4 writes the H1 x W1 block of a 5 x 9 matrix: 5 / 2 = 2.5
-  // rounds to 2 rows, 9 / 2 = 4.5 to 4 columns. Its 8 values sum to 48, so
-  // the mean over 4^2 is 3 and the squared deviations sum to 244:
-  // sqrt(244 / 16) = 3.905125.
+  // Orientation 4 writes the H1 x W1 block of a 5 x 9 matrix, the low-pass
+  // block of one level: 3 of the 5 rows and 5 of the 9 columns. Its 15
+  // values sum to 165, so the mean over 5^2 is 6.6 and the squared deviations
+  // sum to 1130.4: sqrt(1130.4 / 25) = 6.724284.
   Matrix small(5, 9, [](idx_t i, idx_t j) { return double(i * 9 + j); });
-  EXPECT_EQ(range_in(dir, small.m, 1, 4), "stdev: 3.905125\nSB range: [0.000000, 12.000000]\n");
+  EXPECT_EQ(range_in(dir, small.m, 1, 4), "stdev: 6.724284\nSB range: [0.000000, 22.000000]\n");
   const scratch::Bytes dump = scratch::read_bytes(dir.path("_sb/sb_pic.bmp_1_4.tim"));
   EXPECT_EQ(std::string(dump.begin(), dump.end()),
-            "0.000000\t1.000000\t2.000000\t3.000000\t\n9.000000\t10.000000\t11.000000\t12.000000\t\n");
+            "0.000000\t1.000000\t2.000000\t3.000000\t4.000000\t\n"
+            "9.000000\t10.000000\t11.000000\t12.000000\t13.000000\t\n"
+            "18.000000\t19.000000\t20.000000\t21.000000\t22.000000\t\n");
+  // Orientation 3 of the same matrix: the high-pass rows 3 and 4, columns 0
+  // to 4, values 27 to 31 and 36 to 40 (sum 335), and N = W0 - W1 = 4.
+  const double mean = 335.0 / 16;
+  double squares = 0;
+  for (int i = 3; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) squares += (i * 9 + j - mean) * (i * 9 + j - mean);
+  char expected[80];
+  std::snprintf(expected, sizeof expected, "stdev: %lf\nSB range: [27.000000, 40.000000]\n", std::sqrt(squares / 16));
+  EXPECT_EQ(range_in(dir, small.m, 1, 3), expected);
 }
 
 TEST(GetRange, StartingValuesOfTheRangeShowThrough) {

@@ -1,16 +1,20 @@
-// Subband marking: the rectangles (with their rounding to even), the three
-// curves and their arithmetic, the noise field, and the prepared marker
-// against the literal marking bit for bit.
+// Subband marking: the rectangles (held to the bands the 2D transform itself
+// makes, at odd and even sizes), the three curves and their arithmetic, the
+// noise field, and the prepared marker against the literal marking bit for
+// bit.
 #include "hushmark/marking.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "core/cpu.hpp"
 #include "support/vectors.hpp"
 #include "zu/random.h"
+#include "zu/wavelet2D.h"
 
 using hushmark::Rect;
 using hushmark::subband_rect;
@@ -28,7 +32,7 @@ bool same(const Rect &a, const Rect &b) {
   return a.row0 == b.row0 && a.row1 == b.row1 && a.col0 == b.col0 && a.col1 == b.col1;
 }
 
-TEST(SubbandRect, QuadrantsAndRoundingToEven) {
+TEST(SubbandRect, QuadrantsAtOddAndEvenSizes) {
   struct Case {
     idx_t w, h;
     int level, orientation;
@@ -39,24 +43,91 @@ TEST(SubbandRect, QuadrantsAndRoundingToEven) {
       {512, 512, 2, 3, {128, 256, 0, 128}},
       {512, 512, 3, 4, {0, 64, 0, 64}},
       {640, 480, 1, 1, {0, 240, 320, 640}},
-      // 5 / 2 = 2.5 rounds to 2, one column more than the wavelet's high band.
-      {5, 4, 1, 1, {0, 2, 2, 5}},
-      // 7 / 2 = 3.5 rounds to 4.
+      // A level of 5 samples keeps 3 low-pass ones: the high band is columns 3 and 4.
+      {5, 4, 1, 1, {0, 2, 3, 5}},
       {7, 4, 1, 1, {0, 2, 4, 7}},
-      {9, 9, 2, 2, {2, 4, 2, 4}},  // 2.25 -> 2, 4.5 -> 4
+      {9, 9, 2, 2, {3, 5, 3, 5}},  // 9 -> 5 -> 3
+      // 517 rows keep 259 low-pass ones: the band starts at row 259, not 258.
+      {333, 517, 1, 3, {259, 517, 0, 167}},
       {512, 512, 1, 0, {}},
       {512, 512, 1, 5, {}},
       // Levels of 0 or less would reach past the edges: kept inside.
       {8, 6, 0, 1, {0, 6, 8, 8}},
       {8, 6, 0, 4, {0, 6, 0, 8}},
       {8, 6, -3, 2, {6, 6, 8, 8}},
-      {8, 6, 40, 4, {0, 0, 0, 0}},
+      // Far past the size the low-pass block is one coefficient.
+      {8, 6, 40, 4, {0, 1, 0, 1}},
+      {8, 6, 2147483647, 1, {0, 1, 1, 1}},
   };
   for (const Case &c : cases) {
     const Rect r = subband_rect(c.w, c.h, c.level, c.orientation);
     EXPECT_TRUE(same(r, c.rect)) << c.w << "x" << c.h << " level " << c.level << " orientation " << c.orientation
                                  << ": rows " << r.row0 << ".." << r.row1 << " columns " << r.col0 << ".." << r.col1;
   }
+}
+
+// The bands as the transform makes them, told apart by what they hold. A
+// picture that varies from row to row only (constant along each row) has
+// nothing in a band that is high-pass along the rows (orientations 1 and
+// 2), and everything else of it is a random mixture, not 0; one that varies
+// from column to column only has nothing in the bands high-pass along the
+// columns (2 and 3). So each coefficient's band follows from the two
+// transforms alone: 1 zero in the first only, 2 in both, 3 in the second
+// only, and the top-left block in neither. The rectangles of every level and
+// orientation must cover the matrix once and agree with that at every
+// coefficient, at odd and even sizes and every level the transform takes.
+// The layout is the 2D transform's whatever its lifting; the 5/3 lifting's
+// steps (-1/2 and 1/4) make the details of a constant line exactly 0, where
+// the 9/7's rounded constants leave some 1e-8 of it.
+TEST(SubbandRect, TheBandsOfTheTransform) {
+  std::mt19937 g(7);
+  std::uniform_real_distribution<double> u(1, 2);
+  auto banded = [&](idx_t h, idx_t w, bool by_row, int levels) {
+    Matrix m(h, w);
+    std::vector<double> values(std::size_t(by_row ? h : w));
+    for (double &v : values) v = u(g);
+    for (idx_t i = 0; i < h; ++i)
+      for (idx_t j = 0; j < w; ++j) m.m[i][j] = values[std::size_t(by_row ? i : j)];
+    return zu_dwt2D(m, zu_wavelet_lifting_53, levels);
+  };
+  // A random mixture of doubles is never exactly 0.
+  auto zero = [](double c) { return c == 0; };
+  std::vector<std::pair<idx_t, idx_t>> sizes = {{333, 517}, {517, 333}, {64, 48}, {101, 77}};
+  for (idx_t w = 8; w <= 40; w += 3)
+    for (idx_t h = 8; h <= 40; h += 4) sizes.push_back({w, h});
+  long checked = 0;
+  for (const auto &[w, h] : sizes)
+    for (int levels = 1; (std::min(w, h) + (idx_t(1) << (levels - 1)) - 1) >> (levels - 1) >= 4; ++levels) {
+      mat rows = banded(h, w, true, levels), columns = banded(h, w, false, levels);
+      std::vector<int> band(std::size_t(w * h), 0), covered(std::size_t(w * h), 0);
+      auto paint = [&](const Rect &r, int orientation) {
+        for (idx_t i = r.row0; i < r.row1; ++i)
+          for (idx_t j = r.col0; j < r.col1; ++j) {
+            band[std::size_t(i * w + j)] = orientation;
+            ++covered[std::size_t(i * w + j)];
+          }
+      };
+      for (int level = 1; level <= levels; ++level)
+        for (int orientation = 1; orientation <= 3; ++orientation)
+          paint(subband_rect(w, h, level, orientation), orientation);
+      paint(subband_rect(w, h, levels, 4), 4);
+      int wrong = 0;
+      for (idx_t i = 0; i < h && wrong < 3; ++i)
+        for (idx_t j = 0; j < w && wrong < 3; ++j) {
+          const bool zr = zero(rows[i][j]), zc = zero(columns[i][j]);
+          const int truth = zr ? (zc ? 2 : 1) : (zc ? 3 : 4);
+          const int marked = band[std::size_t(i * w + j)], times = covered[std::size_t(i * w + j)];
+          if (marked == truth && times == 1) continue;
+          ++wrong;
+          ADD_FAILURE() << w << " x " << h << ", " << levels << " levels: coefficient (" << i << ", " << j
+                        << ") lies in the band of orientation " << truth << ", marked as " << marked << " by "
+                        << times << " rectangles";
+        }
+      mat_delete(rows);
+      mat_delete(columns);
+      checked += wrong == 0;
+    }
+  EXPECT_GT(checked, 300);
 }
 
 // A transform-sized pair of matrices with values of both signs.

@@ -146,22 +146,23 @@ TEST(Playlist, PictureLevelsAreThoseTheTransformMakes) {
 }
 
 // At a picture's screen: the levels its size allows, and a subband whose
-// rectangle holds a coefficient: on a 301 x 197 picture, level 9 has
-// H1 = r(197 / 512) = 0 and W1 = r(301 / 512) = W0 = r(301 / 256) = 1, so
-// only its bottom-left subband is not empty.
+// rectangle holds a coefficient: on a 301 x 197 picture, level 9 splits a
+// block of 1 row of 2 columns (197 and 301 halved 8 times, rounding up), so
+// its top-right band and its low-pass block hold one coefficient each and
+// the bands of its high-pass rows none.
 TEST(Playlist, EntriesAreHeldToTheirPicture) {
   const struct {
     int nb_levels, level, orientation;
     const char *problem;  // null when the entry fits
   } cases[] = {
-      {9, 9, 3, nullptr},
+      {9, 9, 1, nullptr},
+      {9, 9, 4, nullptr},
       {9, 1, 2, nullptr},
       {3, 3, 4, nullptr},
       {10, 1, 1, "4: rose.bmp is 301 x 197 pixels: its transform has 9 levels at most, not 10"},
       {26, 2, 1, "4: rose.bmp is 301 x 197 pixels: its transform has 9 levels at most, not 26"},
-      {9, 9, 1, "5: rose.bmp is 301 x 197 pixels: its subband (9,1) holds no coefficient"},
       {9, 9, 2, "5: rose.bmp is 301 x 197 pixels: its subband (9,2) holds no coefficient"},
-      {9, 9, 4, "5: rose.bmp is 301 x 197 pixels: its subband (9,4) holds no coefficient"},
+      {9, 9, 3, "5: rose.bmp is 301 x 197 pixels: its subband (9,3) holds no coefficient"},
   };
   for (const auto &c : cases) {
     const std::string playlist = "1 2\nsky.bmp 4 1 1\nrose.bmp\n" + std::to_string(c.nb_levels) + "\n" +
