@@ -81,7 +81,7 @@ experiment: configure
 	@echo
 	@echo "hushmark wrote, in $(EXPERIMENT_DIR)/:"
 	@echo "  _output/output_<date>_<time>.log   the coefficients you accepted"
-	@echo "  _marked/marked_sb.<level>.<orientation>_<picture>   the pictures as accepted"
+	@echo "  _marked/output_<date>_<time>/marked_sb.<level>.<orientation>_<picture>   the pictures as accepted"
 	@echo "  dwt_<picture>.tim, _sb/sb_<picture>_<level>_4.tim   the analysis dumps"
 	@echo
 	@echo "More observers: cd $(EXPERIMENT_DIR) && ../../build/apps/hushmark/hushmark playlist.txt (each session adds a log;"

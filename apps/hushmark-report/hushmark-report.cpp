@@ -16,7 +16,8 @@
  *   --plot     per picture, the noise amplitude of each subband, one point per
  *              observer and the median (the extension picks PNG, SVG or PDF)
  *   --sheet    each picture unmarked beside itself marked at the median
- *              observer's coefficients
+ *              observer's coefficients (the picture that observer's session
+ *              saved, where it kept one)
  * FILE "-" is stdout for --csv and --summary; any other FILE is written
  * exactly as named, and must be a regular file or nothing yet (a FIFO, a
  * device or a folder is refused, never waited on); a plot's extension must
@@ -341,18 +342,21 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
       Planes planes;
       std::string problem;
       if (!load_planes(picture_path(set, e), planes, problem)) continue;
-      mat marked = marked_luminance(planes.Y, e.level, e.orientation, groups[g].curve, e.acoef, e.bcoef);
-      if (!marked) continue;
+      // The picture as the median observer accepted it, where their session
+      // kept it; otherwise marked again here with their coefficients.
+      std::string marked;
+      if (!load_rgb_bytes(saved_picture_path(set.sessions[e.session], e), planes.width(), planes.height(), marked)) {
+        mat luminance = marked_luminance(planes.Y, e.level, e.orientation, groups[g].curve, e.acoef, e.bcoef);
+        if (!luminance) continue;
+        marked = rgb_bytes(planes, luminance);
+        mat_delete(luminance);
+      }
       const std::string unmarked_file = (dir / ("u" + std::to_string(g) + ".rgb")).string();
       const std::string marked_file = (dir / ("m" + std::to_string(g) + ".rgb")).string();
       const bool saved = write_output(unmarked_file, [&](std::FILE *f) {
         const std::string b = rgb_bytes(planes, nullptr);
         std::fwrite(b.data(), 1, b.size(), f);
-      }) && write_output(marked_file, [&](std::FILE *f) {
-        const std::string b = rgb_bytes(planes, marked);
-        std::fwrite(b.data(), 1, b.size(), f);
-      });
-      mat_delete(marked);
+      }) && write_output(marked_file, [&](std::FILE *f) { std::fwrite(marked.data(), 1, marked.size(), f); });
       if (!saved) continue;
       std::fprintf(out, "sheet\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%zu\n", tsv_field(e.picture).c_str(),
                    e.level, e.orientation, groups[g].curve, planes.width(), planes.height(), unmarked_file.c_str(),

@@ -10,6 +10,8 @@
 
 #include "hushmark/colour.hpp"
 #include "hushmark/input_files.hpp"
+#include "hushmark/marked_pictures.hpp"
+#include "hushmark/session_files.hpp"
 #include "hushmark/sdl_draw.hpp"
 
 namespace hushmark_report {
@@ -32,31 +34,40 @@ Planes::~Planes() {
 int Planes::width() const { return Y ? int(mat_width(Y)) : 0; }
 int Planes::height() const { return Y ? int(mat_height(Y)) : 0; }
 
-bool load_planes(const std::string &path, Planes &planes, std::string &problem) {
+namespace {
+
+// The picture at `path` as hushmark reads it, converted to 24-bit blue,
+// green, red; null with the reason when it cannot be read.
+SDL_Surface *load_bgr24(const std::string &path, std::string &problem) {
   std::FILE *in = hushmark::open_regular_file(path.c_str(), problem);
-  if (!in) return false;
+  if (!in) return nullptr;
   SDL_RWops *source = SDL_RWFromFP(in, 1);
   if (!source) {
     problem = SDL_GetError();
     std::fclose(in);
-    return false;
+    return nullptr;
   }
   const char *dot = std::strrchr(path.c_str(), '.');
   SDL_Surface *image = IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr);
   if (!image) {
     problem = SDL_GetError();
-    return false;
+    return nullptr;
   }
   if (!hushmark::picture_fits(path, image->w, image->h, problem)) {
     SDL_FreeSurface(image);
-    return false;
+    return nullptr;
   }
   SDL_Surface *bgr = hushmark::to_bgr24(image);
   SDL_FreeSurface(image);
-  if (!bgr) {
-    problem = SDL_GetError();
-    return false;
-  }
+  if (!bgr) problem = SDL_GetError();
+  return bgr;
+}
+
+}  // namespace
+
+bool load_planes(const std::string &path, Planes &planes, std::string &problem) {
+  SDL_Surface *bgr = load_bgr24(path, problem);
+  if (!bgr) return false;
   Planes p;
   p.Y = mat_new(bgr->h, bgr->w);
   p.Cr = mat_new(bgr->h, bgr->w);
@@ -72,6 +83,36 @@ bool load_planes(const std::string &path, Planes &planes, std::string &problem) 
   SDL_FreeSurface(bgr);
   planes = std::move(p);
   return true;
+}
+
+std::string saved_picture_path(const Session &session, const Entry &entry) {
+  const std::string name = hushmark::session_pictures_folder(session.path) + "/" +
+                           hushmark::marked_picture_name(entry.level, entry.orientation,
+                                                         hushmark::base_name(entry.picture));
+  return session.folder.empty() ? name : session.folder + "/" + name;
+}
+
+bool load_rgb_bytes(const std::string &path, int width, int height, std::string &rgb) {
+  std::string problem;
+  SDL_Surface *bgr = load_bgr24(path, problem);
+  if (!bgr) return false;
+  const bool fits = bgr->w == width && bgr->h == height;
+  if (fits) {
+    rgb.assign(std::size_t(3) * width * height, '\0');
+    SDL_LockSurface(bgr);
+    for (int y = 0; y < height; ++y) {
+      const auto *row = static_cast<const std::uint8_t *>(bgr->pixels) + std::ptrdiff_t(y) * bgr->pitch;
+      char *out = &rgb[std::size_t(3) * width * y];
+      for (int x = 0; x < width; ++x) {
+        out[3 * x] = char(row[3 * x + 2]);
+        out[3 * x + 1] = char(row[3 * x + 1]);
+        out[3 * x + 2] = char(row[3 * x]);
+      }
+    }
+    SDL_UnlockSurface(bgr);
+  }
+  SDL_FreeSurface(bgr);
+  return fits;
 }
 
 std::string rgb_bytes(const Planes &planes, mat luminance) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "hushmark-report/log_reader.hpp"
 #include "zu/mat_storage.h"
 
 namespace hushmark_report {
@@ -30,5 +31,15 @@ bool load_planes(const std::string &path, Planes &planes, std::string &problem);
 // replaced by `luminance` when given: clamped and truncated as hushmark
 // shows a marked picture.
 std::string rgb_bytes(const Planes &planes, mat luminance);
+
+// Where the session that logged `entry` saved the picture as its observer
+// accepted it: <experiment folder>/_marked/<log name without .log>/
+// marked_sb.<level>.<orientation>_<picture>[.bmp] (hushmark's
+// marked_pictures.hpp). Sessions of older versions kept no such folder.
+std::string saved_picture_path(const Session &session, const Entry &entry);
+
+// The picture at `path` as 8-bit red, green, blue bytes (row after row);
+// false when it cannot be read or is not width x height.
+bool load_rgb_bytes(const std::string &path, int width, int height, std::string &rgb);
 
 }  // namespace hushmark_report

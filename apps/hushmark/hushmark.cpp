@@ -21,10 +21,13 @@
  * [1e-12, 1e6].
  * Results (relative to the working directory; the folders are made when
  * missing): the log _output/output_<start time>.log, the accepted pictures
- * _marked/marked_sb.<level>.<orientation>_<image>, and the analysis dumps
+ * _marked/output_<start time>/marked_sb.<level>.<orientation>_<image>[.bmp]
+ * (a folder per session, named after its log), and the analysis dumps
  * dwt_<image>.tim and _sb/sb_<image>_<level>_4.tim.
  *
- * Exit status 0 after the closing screen or on Escape; 1 when there is no
+ * Exit status 0 after the closing screen or on Escape; 1 when an accepted
+ * picture or its log entry could not be written (said on stderr; the
+ * experiment goes on), when there is no
  * display (neither DISPLAY nor SDL_VIDEODRIVER set: refused before SDL
  * starts, since SDL would fall back to a text-mode driver that garbles the
  * terminal), the command line is wrong, the playlist cannot be read or is
@@ -48,6 +51,7 @@
 #include "hushmark/command_line.hpp"
 #include "hushmark/input_files.hpp"
 #include "hushmark/keys.hpp"
+#include "hushmark/marked_pictures.hpp"
 #include "hushmark/playlist.hpp"
 #include "hushmark/screen_model.hpp"
 #include "hushmark/screens.hpp"
@@ -134,18 +138,35 @@ bool load_playlist(const CommandLine &command, Playlist &playlist) {
   return ok;
 }
 
-// Creates the output folders and the log; without a log there is no
-// experiment (null, having said why).
-std::FILE *open_log(int curve) {
+// What one run of the experiment writes to, and how it went.
+struct Session {
+  std::FILE *log = nullptr;
+  std::string pictures;  // the folder of this session's accepted pictures
+  std::string playlist;  // the playlist's path, to name its lines
+  int curve = 0;
+  RepeatTiming repeat;
+  bool lost = false;  // something accepted could not be kept (said on stderr)
+};
+
+// Creates the output folders, the log and the session's folder of pictures
+// (named after the log); without a log there is no experiment (false,
+// having said why). A folder that cannot be made is said here once; each
+// picture that cannot be saved for it is said when it is accepted.
+bool open_session(Session &session) {
   for (const char *folder : kOutputFolders)
     if (!ensure_folder(folder))
       std::fprintf(stderr, "hushmark: cannot create the folder %s: %s\n", folder, std::strerror(errno));
   const std::time_t now = std::time(nullptr);
   const std::tm today = *std::localtime(&now);
   std::string path;
-  std::FILE *log = create_log(today, curve, path);
-  if (!log) std::fprintf(stderr, "hushmark: cannot create the log %s: %s\n", path.c_str(), std::strerror(errno));
-  return log;
+  session.log = create_log(today, session.curve, path);
+  if (!session.log) {
+    std::fprintf(stderr, "hushmark: cannot create the log %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  session.pictures = session_pictures_folder(path);
+  ensure_folder(session.pictures.c_str());
+  return true;
 }
 
 Key key_of(SDLKey sym, int &digit) {
@@ -233,10 +254,34 @@ SurfaceOwner load_picture(const char *file) {
   return image;
 }
 
-void save_marked(SDL_Surface *image, const std::string &path) {
-  SDL_RWops *out = SDL_RWFromFile(path.c_str(), "wb");
-  if (!out || SDL_SaveBMP_RW(image, out, 1) < 0)
-    std::fprintf(stderr, "hushmark: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+// The accepted picture, as a 24-bit BMP, written whole under its temporary
+// name (see marked_pictures.hpp); put in place by the caller.
+std::unique_ptr<StagedFile> stage_picture(SDL_Surface *image, const std::string &folder, const std::string &name) {
+  ensure_folder(folder.c_str());  // made at the start; again, in case it went since
+  return std::make_unique<StagedFile>(folder + "/" + name, [image](std::FILE *out, std::string &problem) {
+    SDL_RWops *rw = SDL_RWFromFP(out, 0);  // the file stays open: StagedFile flushes and closes it
+    if (rw && SDL_SaveBMP_RW(image, rw, 1) == 0) return true;
+    problem = SDL_GetError();
+    return false;
+  });
+}
+
+// Keeps what the observer accepted: the picture written whole, then the
+// log's entry (flushed), and only then the picture under its name. A kill at
+// any point leaves no picture without its entry; whatever cannot be kept is
+// said on stderr and makes the exit status 1.
+void keep_accepted(Session &session, SDL_Surface *image, const Screen &entry, const KeyState &keys) {
+  const std::unique_ptr<StagedFile> picture = stage_picture(
+      image, session.pictures, marked_picture_name(entry.level, entry.orientation, base_name(entry.name)));
+  std::printf("acoef : %12.12lf\nbcoef : %12.12lf\n", keys.acoef, keys.bcoef);
+  if (!log_accepted(session.log, entry.name, entry.level, entry.orientation, keys.acoef, keys.bcoef)) {
+    std::fprintf(stderr, "hushmark: cannot write to the log: %s\n", std::strerror(errno));
+    session.lost = true;
+  }
+  if (!picture->put_in_place()) {
+    std::fprintf(stderr, "hushmark: cannot write %s: %s\n", picture->path().c_str(), picture->problem().c_str());
+    session.lost = true;
+  }
 }
 
 // Clears the picture's area to the background: six fills with grey, each
@@ -293,8 +338,7 @@ Next next_event(const KeyRepeat &held, SDL_Event &event) {
 // `imageO` is the picture as loaded, `imageM` the 24-bit surface that is
 // drawn, marked, shown and saved. A subband the picture does not have ends
 // the experiment like a picture that cannot be loaded.
-ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, const Playlist &playlist,
-                     RepeatTiming repeat) {
+ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step) {
   const Screen &entry = step.entry;
   const char *file = step.picture.c_str();
   SurfaceOwner imageO = load_picture(file);
@@ -302,7 +346,7 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, co
   const int width = imageO->w, height = imageO->h;
   std::string problem;
   if (step.is_image() && !entry_fits_picture(entry, width, height, problem)) {
-    std::fprintf(stderr, "hushmark: invalid playlist %s:%s\n", playlist.path.c_str(), problem.c_str());
+    std::fprintf(stderr, "hushmark: invalid playlist %s:%s\n", session.playlist.c_str(), problem.c_str());
     return ScreenEnd::failed;
   }
   if (step.is_image())
@@ -319,7 +363,7 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, co
     std::printf("IMG_Load: %s\n", SDL_GetError());
     return ScreenEnd::failed;
   }
-  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, playlist.curve);
+  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, session.curve);
   // The library has said what it could not allocate; this names the picture.
   auto out_of_memory = [&] {
     std::fprintf(stderr, "hushmark: not enough memory for %s (%d x %d)\n", file, width, height);
@@ -338,7 +382,7 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, co
   display.show(imageM.get(), where);
 
   KeyState keys(step.kind);
-  KeyRepeat held(repeat);
+  KeyRepeat held(session.repeat);
   while (!keys.done) {
     int digit = 0;
     Key key = Key::other;
@@ -369,23 +413,17 @@ ScreenEnd run_screen(Window &display, std::FILE *log, const ScreenStep &step, co
       if (!draw(imageM.get(), model, true, keys.acoef, keys.bcoef)) return out_of_memory();
       display.show(imageM.get(), where);
     }
-    if (action == Action::accept && step.is_image())
-      save_marked(imageM.get(), marked_path(entry.level, entry.orientation, image));
+    if (action == Action::accept && step.is_image()) keep_accepted(session, imageM.get(), entry, keys);
     // The introduction is cleared too: left on the screen, its text would
     // frame every smaller picture after it.
     if (action == Action::accept || action == Action::end_screen) blank(display, imageM.get(), where);
-  }
-  if (step.is_image()) {
-    std::printf("acoef : %12.12lf\nbcoef : %12.12lf\n", keys.acoef, keys.bcoef);
-    if (!log_accepted(log, entry.name, entry.level, entry.orientation, keys.acoef, keys.bcoef))
-      std::fprintf(stderr, "hushmark: cannot write to the log: %s\n", std::strerror(errno));
   }
   return ScreenEnd::accepted;
 }
 
 // Opens the full-screen window and shows the screens in turn; the exit
 // status. Every surface of a screen is released before SDL_Quit.
-int show_screens(std::FILE *log, const Playlist &playlist, RepeatTiming repeat) {
+int show_screens(Session &session, const Playlist &playlist) {
   const SDL_VideoInfo *info = SDL_GetVideoInfo();
   Window display{nullptr, info->current_w, info->current_h};
   SDL_WM_SetCaption("hushmark", "hushmark");
@@ -397,21 +435,21 @@ int show_screens(std::FILE *log, const Playlist &playlist, RepeatTiming repeat) 
   SDL_FillRect(display.screen, nullptr, SDL_MapRGBA(display.screen->format, kGrey, kGrey, kGrey, 255));
 
   for (const ScreenStep &step : screen_sequence(playlist)) {
-    const ScreenEnd end = run_screen(display, log, step, playlist, repeat);
-    if (end == ScreenEnd::escaped) return 0;
+    const ScreenEnd end = run_screen(display, session, step);
+    if (end == ScreenEnd::escaped) break;
     if (end == ScreenEnd::failed) return kFailure;
   }
-  return 0;
+  return session.lost ? kFailure : 0;
 }
 
 // The experiment once the playlist is read and the log made: SDL runs
 // between its start and SDL_Quit, whatever the screens end with.
-int run_experiment(std::FILE *log, const Playlist &playlist, RepeatTiming repeat) {
+int run_experiment(Session &session, const Playlist &playlist) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::printf("SDL_Init: %s\n", SDL_GetError());
     return kFailure;
   }
-  const int status = show_screens(log, playlist, repeat);
+  const int status = show_screens(session, playlist);
   SDL_Quit();
   return status;
 }
@@ -428,9 +466,12 @@ int main(int argc, char *argv[]) {
   if (!have_display()) return kFailure;
   Playlist playlist;
   if (!load_playlist(command, playlist)) return kFailure;
-  std::FILE *log = open_log(playlist.curve);
-  if (!log) return kFailure;
-  const int status = run_experiment(log, playlist, command.repeat);
-  std::fclose(log);
+  Session session;
+  session.curve = playlist.curve;
+  session.playlist = playlist.path;
+  session.repeat = command.repeat;
+  if (!open_session(session)) return kFailure;
+  const int status = run_experiment(session, playlist);
+  std::fclose(session.log);
   return status;
 }

@@ -31,10 +31,6 @@ std::string time_stamp(const std::tm &t) {
   return text;
 }
 
-std::string marked_path(int level, int orientation, const std::string &image) {
-  return "_marked/marked_sb." + std::to_string(level) + "." + std::to_string(orientation) + "_" + image;
-}
-
 std::string transform_dump_path(const std::string &image) { return "dwt_" + image + ".tim"; }
 
 std::FILE *create_log(const std::tm &t, int curve, std::string &path) {

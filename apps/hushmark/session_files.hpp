@@ -1,7 +1,7 @@
 // The files one run of the experiment writes, relative to the working
 // directory:
 //   _output/output_YYYYMMDD_hh_mm_ss.log   the log, named after the start time
-//   _marked/marked_sb.<level>.<orientation>_<image>   each accepted picture (BMP)
+//   _marked/<log name>/marked_sb...   each accepted picture (marked_pictures.hpp)
 //   dwt_<image>.tim, _sb/sb_<image>_<level>_4.tim     the analysis dumps
 // where <image> is the last component of the playlist's name (a name with a
 // folder part is loaded from that path, but its outputs stay in these
@@ -30,7 +30,6 @@ std::string base_name(const std::string &name);
 // "%4.4d%2.2d%2.2d_%2.2d_%2.2d_%2.2d" of the local time `t`.
 std::string time_stamp(const std::tm &t);
 
-std::string marked_path(int level, int orientation, const std::string &image);
 std::string transform_dump_path(const std::string &image);
 
 // Creates the log for a run started at `t` and writes its two header lines:

@@ -28,7 +28,6 @@ void inside(const scratch::Folder &dir, F &&f) {
 TEST(SessionFiles, NamesOfTheOutputs) {
   EXPECT_EQ(hushmark::base_name("lena.bmp"), "lena.bmp");
   EXPECT_EQ(hushmark::base_name("images/set 1/lena.bmp"), "lena.bmp");
-  EXPECT_EQ(hushmark::marked_path(2, 1, "lena.bmp"), "_marked/marked_sb.2.1_lena.bmp");
   EXPECT_EQ(hushmark::transform_dump_path("lena.bmp"), "dwt_lena.bmp.tim");
   std::tm t{};
   t.tm_year = 2026 - 1900, t.tm_mon = 0, t.tm_mday = 5, t.tm_hour = 7, t.tm_min = 3, t.tm_sec = 9;

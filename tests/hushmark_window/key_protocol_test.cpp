@@ -1,6 +1,6 @@
 // The observer's keys played on the real program: which screens take Enter,
 // what the factor and the arrows do to the two coefficients, and what the
-// log and the _marked folder hold when the program has ended.
+// log and the session's folder of pictures hold when the program has ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hushmark_window/hushmark_session.hpp"
+#include "hushmark_window/session_pictures.hpp"
 
 namespace hushmark_window {
 namespace {
@@ -112,14 +113,15 @@ TEST_P(KeyProtocol, LogsAndSavesWhatWasAccepted) {
   // Each accepted picture saved once, as a 24-bit BMP of the picture's size.
   for (std::size_t k = 0; k < c.log.size(); ++k) {
     const BmpHeader source = read_bmp_header(run.path(c.images[c.log[k].image].name));
-    const BmpHeader saved = read_bmp_header(run.path("_marked/" + marked[k]));
+    const BmpHeader saved = read_bmp_header(run.path(pictures_folder_of(logs[0]) + "/" + marked[k]));
     EXPECT_TRUE(saved.magic) << marked[k];
     EXPECT_EQ(saved.bits_per_pixel, 24) << marked[k];
     EXPECT_EQ(saved.width, source.width) << marked[k];
     EXPECT_EQ(std::abs(saved.height), source.height) << marked[k];
   }
   std::sort(marked.begin(), marked.end());
-  EXPECT_EQ(run.files_in("_marked"), marked);
+  EXPECT_EQ(run.files_in("_marked"), std::vector<std::string>{pictures_folder_of(logs[0]).substr(8)});
+  EXPECT_EQ(run.files_in(pictures_folder_of(logs[0])), marked);
 }
 
 const Image kRose{"rose.bmp", 3, 2, 1};

@@ -11,6 +11,7 @@
 
 #include "hushmark/marking.hpp"
 #include "hushmark_window/hushmark_session.hpp"
+#include "hushmark_window/session_pictures.hpp"
 
 namespace hushmark_window {
 namespace {
@@ -28,8 +29,7 @@ Pixels accept_with(Session &run, const std::string &picture, int nb_levels, int 
   int status = -1;
   EXPECT_TRUE(run.wait_for_exit(status));
   EXPECT_EQ(status, 0) << run.err();
-  return load_bmp(run.path("_marked/marked_sb." + std::to_string(level) + "." + std::to_string(orientation) + "_" +
-                           picture));
+  return load_bmp(saved_picture(run, level, orientation, picture));
 }
 
 // o, then Down and Left: both coefficients 1e-9. rose.bmp's marked subband

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hushmark_window/hushmark_session.hpp"
+#include "hushmark_window/session_pictures.hpp"
 
 namespace hushmark_window {
 namespace {
@@ -52,7 +53,7 @@ TEST(OddSizeMarking, TheNoiseStaysInTheBand) {
   int status = -1;
   ASSERT_TRUE(run.wait_for_exit(status));
   ASSERT_EQ(status, 0) << run.err();
-  const Pixels saved = load_bmp(run.path("_marked/marked_sb.1.3_odd.bmp"));
+  const Pixels saved = load_bmp(saved_picture(run, 1, 3, "odd.bmp"));
   ASSERT_EQ(saved.width, kWidth);
   ASSERT_EQ(saved.height, kHeight);
 

@@ -1,14 +1,15 @@
 // Where the results cannot go, and a picture too large for the screen: a log
 // that cannot be created stops the program before its window opens; a
 // picture that cannot be saved is reported and the experiment, and its log,
-// go on; a picture larger than the screen is shown cropped around its centre
-// and saved whole.
+// go on, but the program ends with status 1; a picture larger than the
+// screen is shown cropped around its centre and saved whole.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "hushmark_window/hushmark_session.hpp"
+#include "hushmark_window/session_pictures.hpp"
 
 using ::testing::HasSubstr;
 
@@ -37,11 +38,12 @@ TEST(Outputs, AnUnsavablePictureIsReportedAndStillLogged) {
   ASSERT_TRUE(run.press({"Return", "space", "Return", "space", "Return"}));
   int status = -1;
   ASSERT_TRUE(run.wait_for_exit(status));
-  EXPECT_EQ(status, 0);
-  EXPECT_THAT(run.err(), HasSubstr("hushmark: cannot create the folder _marked: Not a directory\n"));
-  EXPECT_THAT(run.err(), HasSubstr("hushmark: cannot write _marked/marked_sb.2.1_rose.bmp: "));
+  EXPECT_EQ(status, 1);
   const std::vector<std::string> logs = run.files_in("_output");
   ASSERT_EQ(logs.size(), 1u);
+  // The folder once at the start, the picture once when it is accepted.
+  EXPECT_EQ(run.err(), "hushmark: cannot create the folder _marked: Not a directory\nhushmark: cannot write " +
+                           pictures_folder_of(logs[0]) + "/marked_sb.2.1_rose.bmp: Not a directory\n");
   EXPECT_THAT(text_of(run.path("_output/" + logs[0])),
               HasSubstr("im: rose.bmp, wavSB: [2,1]\nacoef : 0.000020000000\nbcoef : 0.000020000000\n\n"));
 }
@@ -62,7 +64,7 @@ TEST(Outputs, PictureLargerThanTheScreen) {
   int status = -1;
   ASSERT_TRUE(run.wait_for_exit(status));
   EXPECT_EQ(status, 0);
-  const BmpHeader saved = read_bmp_header(run.path("_marked/marked_sb.1.1_big.bmp"));
+  const BmpHeader saved = read_bmp_header(saved_picture(run, 1, 1, "big.bmp"));
   EXPECT_EQ(saved.bits_per_pixel, 24);
   EXPECT_EQ(saved.width, 2001);
   EXPECT_EQ(std::abs(saved.height), 1201);

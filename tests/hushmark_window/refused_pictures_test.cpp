@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hushmark_window/hushmark_session.hpp"
+#include "hushmark_window/session_pictures.hpp"
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -116,7 +117,7 @@ TEST(RefusedEntry, MoreLevelsThanItsPictureHasStopAtItsScreen) {
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_THAT(text_of(run.path("_output/" + logs[0])), EndsWith("im: sky.bmp, wavSB: [1,3]\nacoef : 0.000020000000\n"
                                                               "bcoef : 0.000020000000\n\n"));
-  EXPECT_EQ(run.files_in("_marked"), std::vector<std::string>{"marked_sb.1.3_sky.bmp"});
+  EXPECT_EQ(run.files_in(pictures_folder_of(logs[0])), std::vector<std::string>{"marked_sb.1.3_sky.bmp"});
 }
 
 }  // namespace
