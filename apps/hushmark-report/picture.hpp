@@ -28,7 +28,7 @@ struct Planes {
 bool load_planes(const std::string &path, Planes &planes, std::string &problem);
 
 // Planes back to 8-bit red, green, blue bytes (row after row), with Y
-// replaced by `luminance` when given: clamped and truncated as hushmark
+// replaced by `luminance` when given: clamped and rounded as hushmark
 // shows a marked picture.
 std::string rgb_bytes(const Planes &planes, mat luminance);
 

@@ -7,6 +7,8 @@
 // the machine runs to it.
 #include "hushmark/colour.hpp"
 
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -31,11 +33,13 @@ void bgr24_to_planes(const std::uint8_t *pixels, int pitch, mat Y, mat Cr, mat C
 
 namespace {
 
+// Rounded to the nearest byte value (halves up): the round trip through the
+// planes is off by at most 0.17, so every pixel comes back as it was.
 int channel(double x, Display display) {
-  if (display == Display::first) return int(std::int16_t(int(x))) & 0xff;
+  if (display == Display::first) return int(std::int16_t(std::floor(x + 0.5))) & 0xff;
   if (!(x >= 0)) x = 0;  // also not-a-number
   if (x > 255) x = 255;
-  return int(x);
+  return int(x + 0.5);
 }
 
 #if defined(__SSE2__)
@@ -43,7 +47,8 @@ int channel(double x, Display display) {
 // did. _mm_max_pd returns its second operand when the first is not a
 // number, which is the scalar rule's 0.
 idx_t marked_row_sse2(const double *y, const std::uint8_t *q, idx_t n, std::uint8_t *p) {
-  const __m128d c16 = _mm_set1_pd(16), c128 = _mm_set1_pd(128), zero = _mm_setzero_pd(), top = _mm_set1_pd(255);
+  const __m128d c16 = _mm_set1_pd(16), c128 = _mm_set1_pd(128), zero = _mm_setzero_pd(), top = _mm_set1_pd(255),
+                half = _mm_set1_pd(0.5);
   idx_t j = 0;
   for (; j + 2 <= n; j += 2, p += 6, q += 6) {
     const __m128d B = _mm_set_pd(q[3], q[0]), G = _mm_set_pd(q[4], q[1]), R = _mm_set_pd(q[5], q[2]);
@@ -63,9 +68,12 @@ idx_t marked_row_sse2(const double *y, const std::uint8_t *q, idx_t n, std::uint
     const __m128d b = _mm_add_pd(e, _mm_mul_pd(_mm_set1_pd(2.018), db));
     // 32-bit channel values in the two low lanes.
     alignas(16) int ri[4], gi[4], bi[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(ri), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(r, zero), top)));
-    _mm_store_si128(reinterpret_cast<__m128i *>(gi), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(g, zero), top)));
-    _mm_store_si128(reinterpret_cast<__m128i *>(bi), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b, zero), top)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(ri),
+                    _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(r, zero), top), half)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(gi),
+                    _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(g, zero), top), half)));
+    _mm_store_si128(reinterpret_cast<__m128i *>(bi),
+                    _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(b, zero), top), half)));
     p[0] = std::uint8_t(bi[0]), p[1] = std::uint8_t(gi[0]), p[2] = std::uint8_t(ri[0]);
     p[3] = std::uint8_t(bi[1]), p[4] = std::uint8_t(gi[1]), p[5] = std::uint8_t(ri[1]);
   }

@@ -1,7 +1,13 @@
 // Colour conversion between 8-bit pixels and the planes the experiment
 // works on: luminance Y and the colour differences Cr and Cb (studio-range
 // BT.601 with its coefficients rounded to three decimals), in double
-// precision and never rounded.
+// precision, rounded only where the planes become bytes again. The
+// coefficients make the way back off by at most 0.17 (pure magenta comes
+// back as 255.14, pure green's red as -0.17), so rounding to the nearest
+// byte gives every one of the 2^24 colours back as it was: the unmarked
+// picture is shown with exactly the file's pixels. (Truncating, as earlier
+// versions did, showed a grey of 230 as 229 and most colours a level
+// darker.)
 //
 // Pixels are 24-bit, bytes blue, green, red in memory order (the layout of a
 // 24-bit BMP on a little-endian machine); rows are `pitch` bytes apart.
@@ -23,13 +29,14 @@ inline double cb_of(double R, double G, double B) { return -0.148 * R - 0.291 * 
 //   Cb = -0.148 R - 0.291 G + 0.439 B + 128
 void bgr24_to_planes(const std::uint8_t *pixels, int pitch, mat Y, mat Cr, mat Cb);
 
-// How a channel value becomes a byte.
+// How a channel value becomes a byte: rounded to the nearest integer,
+// halves up.
 enum class Display {
-  // Straight after bgr24_to_planes: truncated toward zero to 16 bits, low 8
-  // bits kept (the round trip keeps every value strictly between -1 and 256).
+  // Straight after bgr24_to_planes: rounded to 16 bits, low 8 bits kept
+  // (the round trip keeps every value within 0.17 of a byte value).
   first,
-  // After marking: clamped to 0..255, then truncated toward zero. A value
-  // that is not a number shows 0.
+  // After marking: clamped to 0..255, then rounded. A value that is not a
+  // number shows 0.
   marked,
 };
 

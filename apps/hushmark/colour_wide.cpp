@@ -9,9 +9,10 @@
 // E + 1.596 dr, green (E - 0.813 dr) - 0.391 db, blue E + 2.018 db with
 // dr = Cr - 128 and db = Cb - 128, then max(x, 0), which gives 0 for
 // not-a-number as the max instructions return their second operand then,
-// min(x, 255) and truncation. The three channel values of a pixel are joined
-// into one 32-bit lane (blue | green << 8 | red << 16) and a byte shuffle
-// packs four lanes into twelve bytes.
+// min(x, 255), then x + 0.5 truncated (the nearest byte value). The three
+// channel values of a pixel are joined into one 32-bit lane
+// (blue | green << 8 | red << 16) and a byte shuffle packs four lanes into
+// twelve bytes.
 #include "hushmark/colour_kernels.hpp"
 
 #ifdef HUSHMARK_WIDE_KERNELS
@@ -40,7 +41,7 @@ namespace {
 __attribute__((target("avx2"))) idx_t marked_row_avx2(const double *y, const std::uint8_t *picture, idx_t n,
                                                        std::uint8_t *bgr) {
   const __m256d c16 = _mm256_set1_pd(16), c128 = _mm256_set1_pd(128), zero = _mm256_setzero_pd(),
-                top = _mm256_set1_pd(255), k_e = _mm256_set1_pd(1.164), k_rr = _mm256_set1_pd(1.596),
+                top = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5), k_e = _mm256_set1_pd(1.164), k_rr = _mm256_set1_pd(1.596),
                 k_gr = _mm256_set1_pd(0.813), k_gb = _mm256_set1_pd(0.391), k_bb = _mm256_set1_pd(2.018),
                 cr_r = _mm256_set1_pd(0.439), cr_g = _mm256_set1_pd(0.368), cr_b = _mm256_set1_pd(0.071),
                 cb_r = _mm256_set1_pd(-0.148), cb_g = _mm256_set1_pd(0.291), cb_b = _mm256_set1_pd(0.439);
@@ -62,9 +63,9 @@ __attribute__((target("avx2"))) idx_t marked_row_avx2(const double *y, const std
     const __m256d r = _mm256_add_pd(e, _mm256_mul_pd(k_rr, dr));
     const __m256d g = _mm256_sub_pd(_mm256_sub_pd(e, _mm256_mul_pd(k_gr, dr)), _mm256_mul_pd(k_gb, db));
     const __m256d b = _mm256_add_pd(e, _mm256_mul_pd(k_bb, db));
-    const __m128i ri = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r, zero), top));
-    const __m128i gi = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(g, zero), top));
-    const __m128i bi = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(b, zero), top));
+    const __m128i ri = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(r, zero), top), half));
+    const __m128i gi = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(g, zero), top), half));
+    const __m128i bi = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(b, zero), top), half));
     const __m128i px = _mm_or_si128(bi, _mm_or_si128(_mm_slli_epi32(gi, 8), _mm_slli_epi32(ri, 16)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(bgr + 3 * j), _mm_shuffle_epi8(px, pack));
   }
@@ -74,7 +75,7 @@ __attribute__((target("avx2"))) idx_t marked_row_avx2(const double *y, const std
 __attribute__((target("avx512f,avx2"))) idx_t marked_row_avx512(const double *y, const std::uint8_t *picture,
                                                                  idx_t n, std::uint8_t *bgr) {
   const __m512d c16 = _mm512_set1_pd(16), c128 = _mm512_set1_pd(128), zero = _mm512_setzero_pd(),
-                top = _mm512_set1_pd(255), k_e = _mm512_set1_pd(1.164), k_rr = _mm512_set1_pd(1.596),
+                top = _mm512_set1_pd(255), half = _mm512_set1_pd(0.5), k_e = _mm512_set1_pd(1.164), k_rr = _mm512_set1_pd(1.596),
                 k_gr = _mm512_set1_pd(0.813), k_gb = _mm512_set1_pd(0.391), k_bb = _mm512_set1_pd(2.018),
                 cr_r = _mm512_set1_pd(0.439), cr_g = _mm512_set1_pd(0.368), cr_b = _mm512_set1_pd(0.071),
                 cb_r = _mm512_set1_pd(-0.148), cb_g = _mm512_set1_pd(0.291), cb_b = _mm512_set1_pd(0.439);
@@ -102,9 +103,9 @@ __attribute__((target("avx512f,avx2"))) idx_t marked_row_avx512(const double *y,
     const __m512d r = _mm512_add_pd(e, _mm512_mul_pd(k_rr, dr));
     const __m512d g = _mm512_sub_pd(_mm512_sub_pd(e, _mm512_mul_pd(k_gr, dr)), _mm512_mul_pd(k_gb, db));
     const __m512d b = _mm512_add_pd(e, _mm512_mul_pd(k_bb, db));
-    const __m256i ri = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(r, zero), top));
-    const __m256i gi = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(g, zero), top));
-    const __m256i bi = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(b, zero), top));
+    const __m256i ri = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_min_pd(_mm512_max_pd(r, zero), top), half));
+    const __m256i gi = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_min_pd(_mm512_max_pd(g, zero), top), half));
+    const __m256i bi = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_min_pd(_mm512_max_pd(b, zero), top), half));
     const __m256i px =
         _mm256_shuffle_epi8(_mm256_or_si256(bi, _mm256_or_si256(_mm256_slli_epi32(gi, 8), _mm256_slli_epi32(ri, 16))),
                             pack);

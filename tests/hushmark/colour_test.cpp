@@ -1,6 +1,7 @@
-// Colour conversion and drawing: literal values of both conversions, the
-// whole-picture path against the per-pixel DrawPixel path on SDL surfaces,
-// and loaded pictures of every layout brought to 24-bit blue-green-red.
+// Colour conversion and drawing: literal values of both conversions, every
+// colour there and back exactly, the whole-picture path against the
+// per-pixel DrawPixel path on SDL surfaces, and loaded pictures of every
+// layout brought to 24-bit blue-green-red.
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 #include <gtest/gtest.h>
@@ -61,24 +62,61 @@ bool operator==(const Rgb &a, const Rgb &b) { return a.red == b.red && a.green =
 
 TEST(Colour, KnownColoursThereAndBack) {
   {
+    // White comes back as 254.968 in each channel: 255 once rounded.
     Planes white = planes_of_pixel(255, 255, 255);
     EXPECT_NEAR(white.Y[0][0], 235.045, 1e-12);
     EXPECT_NEAR(white.Cr[0][0], 128, 1e-12);
     EXPECT_NEAR(white.Cb[0][0], 128, 1e-12);
-    EXPECT_TRUE(planes_pixel(white.Y[0][0], white.Cr[0][0], white.Cb[0][0], Display::first) == (Rgb{254, 254, 254}));
+    EXPECT_NEAR(1.164 * (white.Y[0][0] - 16), 254.968, 0.001);
+    EXPECT_TRUE(planes_pixel(white.Y[0][0], white.Cr[0][0], white.Cb[0][0], Display::first) == (Rgb{255, 255, 255}));
   }
   {
     Planes black = planes_of_pixel(0, 0, 0);
     EXPECT_EQ(black.Y[0][0], 16);
     EXPECT_TRUE(planes_pixel(black.Y[0][0], black.Cr[0][0], black.Cb[0][0], Display::first) == (Rgb{0, 0, 0}));
   }
-  // Pure green comes back with red about -0.17 and blue about -0.15, pure
-  // magenta with red and blue just above 255: truncation shows 0 and 255.
+  // Pure green comes back with red about -0.17, green 254.9 and blue about
+  // -0.15, pure magenta with red and blue just above 255: rounding shows
+  // them as they were. A grey of 230 comes back as 229.97.
   for (Display d : {Display::first, Display::marked}) {
     Planes green = planes_of_pixel(0, 255, 0), magenta = planes_of_pixel(255, 0, 255);
-    EXPECT_TRUE(planes_pixel(green.Y[0][0], green.Cr[0][0], green.Cb[0][0], d) == (Rgb{0, 254, 0}));
+    Planes grey = planes_of_pixel(230, 230, 230);
+    EXPECT_TRUE(planes_pixel(green.Y[0][0], green.Cr[0][0], green.Cb[0][0], d) == (Rgb{0, 255, 0}));
     EXPECT_TRUE(planes_pixel(magenta.Y[0][0], magenta.Cr[0][0], magenta.Cb[0][0], d) == (Rgb{255, 0, 255}));
+    EXPECT_TRUE(planes_pixel(grey.Y[0][0], grey.Cr[0][0], grey.Cb[0][0], d) == (Rgb{230, 230, 230}));
   }
+}
+
+// Every one of the 2^24 colours, through the planes and back, is itself:
+// by the first display, by the marked one, and by every row kernel of the
+// marked display the machine runs (with the luminance as the planes hold
+// it, as after a marking too weak to change anything).
+TEST(Colour, EveryColourComesBackAsItWas) {
+  constexpr int kRow = 4096;  // 4096 rows of 4096 colours
+  std::vector<std::uint8_t> row(3 * kRow), back(3 * kRow);
+  Planes p(1, kRow);
+  long wrong = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g0 = 0; g0 < 256; g0 += 16) {
+      for (int k = 0; k < kRow; ++k) {
+        row[3 * k] = std::uint8_t(k % 256);        // blue
+        row[3 * k + 1] = std::uint8_t(g0 + k / 256);  // green
+        row[3 * k + 2] = std::uint8_t(r);         // red
+      }
+      hushmark::bgr24_to_planes(row.data(), 3 * kRow, p.Y, p.Cr, p.Cb);
+      for (Display d : {Display::first, Display::marked}) {
+        hushmark::planes_to_bgr24(p.Y, p.Cr, p.Cb, d, back.data(), 3 * kRow);
+        wrong += back != row;
+      }
+      for (int simd = ZU_SIMD_SCALAR; simd <= int(zu::cpu::supported()); ++simd) {
+        hushmark::marked_row_to_bgr24(p.Y[0], row.data(), kRow, back.data(), simd);
+        wrong += back != row;
+      }
+      if (wrong > 0) {
+        ADD_FAILURE() << "colours with red " << r << " and green " << g0 << " to " << g0 + 15 << " change";
+        return;
+      }
+    }
 }
 
 TEST(Colour, MarkedDisplayClampsFirstDisplayWraps) {
@@ -88,10 +126,13 @@ TEST(Colour, MarkedDisplayClampsFirstDisplayWraps) {
   EXPECT_TRUE(planes_pixel(high, 128, 128, Display::marked) == (Rgb{255, 255, 255}));
   EXPECT_TRUE(planes_pixel(low, 128, 128, Display::marked) == (Rgb{0, 0, 0}));
   EXPECT_TRUE(planes_pixel(std::nan(""), 128, 128, Display::marked) == (Rgb{0, 0, 0}));
-  // Without clamping, 300 keeps its low 8 bits (44) and -20.5 truncates to
-  // -20, whose low 8 bits are 236.
-  EXPECT_TRUE(planes_pixel(high, 128, 128, Display::first) == (Rgb{44, 44, 44}));
+  // Without clamping, 300.5 rounds to 301 and keeps its low 8 bits (45), and
+  // -20.5 rounds up to -20, whose low 8 bits are 236.
+  EXPECT_TRUE(planes_pixel(high, 128, 128, Display::first) == (Rgb{45, 45, 45}));
   EXPECT_TRUE(planes_pixel(low, 128, 128, Display::first) == (Rgb{236, 236, 236}));
+  // Rounding to the nearest: just below 254.5 shows 254, just above 255.
+  EXPECT_EQ(planes_pixel(16 + 254.49 / 1.164, 128, 128, Display::marked).red, 254);
+  EXPECT_EQ(planes_pixel(16 + 254.51 / 1.164, 128, 128, Display::marked).red, 255);
 }
 
 TEST(Colour, DrawPixelWritesTheMappedColourAtEveryPixelSize) {

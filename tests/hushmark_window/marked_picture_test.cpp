@@ -34,41 +34,14 @@ Pixels accept_with(Session &run, const std::string &picture, int nb_levels, int 
 
 // o, then Down and Left: both coefficients 1e-9. rose.bmp's marked subband
 // holds coefficients up to about 100 and the transformed noise stays under
-// about 6, so the luminance moves by less than 1e-7 (4e-8 measured). That is
-// far too little to change a byte, with one exception: every unmarked
-// channel value is exactly an integer plus a multiple of 1e-6 (the
-// conversion constants have three decimals, their products six), and those
-// that are integers come out of the double arithmetic a few 1e-13 above or
-// below it, where the 1e-12 error of the transform and its inverse can flip
-// the truncation. Only there, where the value computed from the planes lies
-// within 1e-7 of an integer, may a channel differ, and by one.
+// about 6, so the luminance moves by less than 1e-7 (4e-8 measured), while
+// every channel value of the unmarked picture lies within 0.17 of its byte:
+// the saved picture is the file's own pixels, byte for byte.
 TEST(MarkedPicture, TinyCoefficientsSaveTheUnmarkedPicture) {
   Session run;
   const Pixels saved = accept_with(run, "rose.bmp", 3, 2, 1,
                                    {"Return", "space", "o", "Down", "Left", "Return", "space", "Return"});
-  const Pixels picture = load_bmp(run.path("rose.bmp"));
-  const Planes planes = planes_of(picture);
-  const Pixels unmarked = pixels_of(planes, hushmark::Display::first);
-  ASSERT_EQ(saved.width, unmarked.width);
-  ASSERT_EQ(saved.height, unmarked.height);
-  long flipped = 0, unexplained = 0;
-  for (int y = 0; y < saved.height; ++y)
-    for (int x = 0; x < saved.width; ++x) {
-      const auto value = unrounded_bgr(planes.Y.get()[y][x], planes.Cr.get()[y][x], planes.Cb.get()[y][x]);
-      for (int c = 0; c < 3; ++c) {
-        const int got = saved.at(x, y)[c], want = unmarked.at(x, y)[c];
-        if (got == want) continue;
-        const bool on_integer = std::fabs(value[c] - std::round(value[c])) < 1e-7;
-        if (on_integer && std::abs(got - want) == 1) {
-          ++flipped;
-        } else if (unexplained++ < 5) {
-          ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << " (blue, green, red) is " << got
-                        << ", unmarked " << want << " from " << value[c];
-        }
-      }
-    }
-  EXPECT_EQ(unexplained, 0);
-  RecordProperty("truncations_flipped", int(flipped));
+  EXPECT_TRUE(same_pixels(saved, load_bmp(run.path("rose.bmp"))));
 }
 
 // The squares' mean of the transform t over r.

@@ -30,7 +30,7 @@ TEST(MarkedSessions, EverySessionKeepsItsOwnPictures) {
   run.write_playlist("1 1\nrose.bmp 3 2 1\n");
   // Each observer's strength of noise, from none to much: factor 9, then
   // Down three times and Right `rights` times (bcoef 2e-5 * 9^rights).
-  const int rights[] = {-4, 4, 6};
+  const int rights[] = {-4, 6, 8};
   for (int r : rights) {
     std::vector<std::string> keys = {"Return", "9", "Down", "Down", "Down", "space"};
     keys.insert(keys.end(), std::size_t(std::abs(r)), r < 0 ? "Left" : "Right");
@@ -66,14 +66,15 @@ TEST(MarkedSessions, EverySessionKeepsItsOwnPictures) {
     strength.push_back({std::stod(text.substr(at + 8)), mean_difference(saved, unmarked)});
   }
   std::sort(strength.begin(), strength.end());
-  // 2e-5 / 9^4, 2e-5 * 9^4 and 2e-5 * 9^6, whatever order the logs sort in.
+  // 2e-5 / 9^4, 2e-5 * 9^6 and 2e-5 * 9^8, whatever order the logs sort in.
   EXPECT_NEAR(strength[0].first, 2e-5 / 6561, 1e-12);
-  EXPECT_NEAR(strength[1].first, 2e-5 * 6561, 1e-9);
-  EXPECT_NEAR(strength[2].first, 2e-5 * 531441, 1e-9);
-  // Almost nothing, then more and more noise.
-  EXPECT_LT(strength[0].second, 0.05);
-  EXPECT_GT(strength[1].second, 4 * strength[0].second + 0.05);
+  EXPECT_NEAR(strength[1].first, 2e-5 * 531441, 1e-9);
+  EXPECT_NEAR(strength[2].first, 2e-5 * 43046721, 1e-6);
+  // Nothing (the unmarked picture itself), then noise, then much more.
+  EXPECT_EQ(strength[0].second, 0);
+  EXPECT_GT(strength[1].second, 0.3);
   EXPECT_GT(strength[2].second, 4 * strength[1].second);
+  RecordProperty("mean_differences", std::to_string(strength[1].second) + " " + std::to_string(strength[2].second));
 }
 
 // Waits until a file named `name` appears in the watched folder, by
