@@ -188,7 +188,8 @@ void collect(const std::string &path, std::vector<LogFile> &logs) {
     logs.push_back({(fs::path(output) / name).lexically_normal().string(), path});
 }
 
-// Reads every log once, however many PATHs name it.
+// Reads every log once, however many PATHs name it; the sessions come out in
+// the order they ran.
 LogSet read_logs(const std::vector<LogFile> &logs) {
   LogSet set;
   std::set<std::string> seen;
@@ -207,6 +208,7 @@ LogSet read_logs(const std::vector<LogFile> &logs) {
     std::fclose(in);
     if (set.sessions.size() > before) set.sessions.back().folder = log.folder;
   }
+  order_by_run(set);
   return set;
 }
 

@@ -1,13 +1,17 @@
 #include "hushmark-report/log_reader.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string_view>
+#include <tuple>
 
 namespace hushmark_report {
 
@@ -273,7 +277,51 @@ class Reader {
   bool in_junk_ = false;  // inside a run of lines that are no entry, already reported
 };
 
+// 2 for "output_YYYYMMDD_hh_mm_ss_02.log" (or "..._ss-2.log"), 1 for
+// "output_YYYYMMDD_hh_mm_ss.log" and for names of any other form.
+int run_of_second(const std::string &path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  constexpr std::string_view kPrefix = "output_", kSuffix = ".log";
+  constexpr std::size_t kStamp = 17;
+  std::string ignored;
+  if (name.size() < kPrefix.size() + kStamp + kSuffix.size() || !starts_with(name, kPrefix) ||
+      !parse_stamp(std::string_view(name).substr(kPrefix.size(), kStamp), ignored) ||
+      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    return 1;
+  const std::string_view number =
+      std::string_view(name).substr(kPrefix.size() + kStamp, name.size() - kPrefix.size() - kStamp - kSuffix.size());
+  int run = 0;
+  const bool numbered = number.size() >= 2 && (number[0] == '_' || number[0] == '-') &&
+                        std::isdigit(static_cast<unsigned char>(number[1])) && parse_int(number.substr(1), run);
+  return numbered ? run : 1;
+}
+
 }  // namespace
+
+void order_by_run(LogSet &set) {
+  struct Key {
+    std::string time, folder;
+    int run;
+  };
+  std::vector<Key> keys;
+  for (const Session &s : set.sessions)
+    keys.push_back({s.time, std::filesystem::path(s.path).parent_path().string(), run_of_second(s.path)});
+  std::vector<std::size_t> order(set.sessions.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(keys[a].time, keys[a].folder, keys[a].run) < std::tie(keys[b].time, keys[b].folder, keys[b].run);
+  });
+  std::vector<std::size_t> rank(order.size());
+  std::vector<Session> sessions;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    rank[order[k]] = k;
+    sessions.push_back(std::move(set.sessions[order[k]]));
+  }
+  set.sessions = std::move(sessions);
+  for (Entry &e : set.entries) e.session = rank[e.session];
+  std::stable_sort(set.entries.begin(), set.entries.end(),
+                   [](const Entry &a, const Entry &b) { return a.session < b.session; });
+}
 
 bool read_log(std::FILE *in, const std::string &path, LogSet &set) {
   auto reader = std::make_unique<Reader>(in, path, set);

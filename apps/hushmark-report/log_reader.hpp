@@ -62,6 +62,15 @@ constexpr std::size_t kMaxProblemsPerFile = 20;
 // Returns false when the file is no log.
 bool read_log(std::FILE *in, const std::string &path, LogSet &set);
 
+// Puts the sessions in the order they ran, and the entries in their sessions'
+// order (each session's in the order of its log): by the time in the log,
+// then, for logs of one folder started in the same second, by the number
+// hushmark gives the later ones' names ("output_..._ss_02.log", or
+// "output_..._ss-2.log" as earlier versions named them). A name of another
+// form counts as the first of its second; what is left equal stays in reading
+// order. Entry::session follows its session.
+void order_by_run(LogSet &set);
+
 // "problem: FILE:LINE: WHAT" ("FILE: WHAT" for line 0).
 std::string describe(const Problem &p);
 

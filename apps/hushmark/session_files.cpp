@@ -36,8 +36,10 @@ std::string transform_dump_path(const std::string &image) { return "dwt_" + imag
 std::FILE *create_log(const std::tm &t, int curve, std::string &path) {
   const std::string stem = "_output/output_" + time_stamp(t);
   int fd = -1;
-  for (int n = 1; fd < 0 && n < 1000; ++n) {
-    path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".log";
+  for (int n = 1; fd < 0 && n <= kMaxLogsPerSecond; ++n) {
+    char suffix[8] = "";
+    if (n > 1) std::snprintf(suffix, sizeof suffix, "_%02d", n);
+    path = stem + suffix + ".log";
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return nullptr;
   }

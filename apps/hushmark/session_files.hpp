@@ -7,10 +7,12 @@
 // folder part is loaded from that path, but its outputs stay in these
 // folders).
 //
-// The log is the result of the experiment: it is created new (a run started
-// in the same second as an earlier one gets "output_..._ss-2.log", and so on,
-// instead of overwriting it) and flushed after every entry, so a killed
-// process loses nothing that was accepted.
+// The log is the result of the experiment: it is created new, never over an
+// earlier run's, and flushed after every entry, so a killed process loses
+// nothing that was accepted. A run started in the same second as earlier ones
+// gets "output_..._ss_02.log", then "_03", up to "_99": '_' sorts after the
+// '.' of ".log" and two digits sort among themselves, so a listing by name
+// shows the logs in the order the runs started.
 #pragma once
 
 #include <cstdio>
@@ -30,12 +32,16 @@ std::string base_name(const std::string &name);
 // "%4.4d%2.2d%2.2d_%2.2d_%2.2d_%2.2d" of the local time `t`.
 std::string time_stamp(const std::tm &t);
 
+// Runs of one second that can each have a log of their own.
+constexpr int kMaxLogsPerSecond = 99;
+
 std::string transform_dump_path(const std::string &image);
 
 // Creates the log for a run started at `t` and writes its two header lines:
 //   "curve: %d (1: linear, 2: ^2, 3: sqrt)\n"  "time: <stamp>\n"
-// Returns the open log and its path, or nullptr (errno set) when no log can
-// be created.
+// Returns the open log and its path, or nullptr (errno set: EEXIST when
+// kMaxLogsPerSecond runs of that second have their logs) when no log can be
+// created.
 std::FILE *create_log(const std::tm &t, int curve, std::string &path);
 
 // Appends one accepted image:

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/scratch_files.hpp"
 
@@ -63,11 +66,53 @@ TEST(SessionFiles, RunsInTheSameSecondKeepSeparateLogs) {
     std::FILE *second = hushmark::create_log(t, 3, second_path);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first_path, "_output/output_20261215_12_00_01.log");
-    EXPECT_EQ(second_path, "_output/output_20261215_12_00_01-2.log");
+    EXPECT_EQ(second_path, "_output/output_20261215_12_00_01_02.log");
     EXPECT_EQ(contents(second_path), "curve: 3 (1: linear, 2: ^2, 3: sqrt)\ntime: 20261215_12_00_01\n");
     EXPECT_EQ(contents(first_path), first_text);
     std::fclose(first);
     std::fclose(second);
+  });
+}
+
+// A listing by name shows the logs in the order their runs started, also
+// past the ninth run of a second and beside the next second's log; when
+// every name of a second is taken, no log is made rather than one
+// overwritten.
+TEST(SessionFiles, NamesOfOneSecondSortAsTheRunsStarted) {
+  scratch::Folder dir;
+  std::tm t{};
+  t.tm_year = 127, t.tm_mon = 0, t.tm_mday = 3, t.tm_hour = 11, t.tm_min = 28, t.tm_sec = 1;
+  std::tm next_second = t;
+  next_second.tm_sec = 2;
+  inside(dir, [&] {
+    ASSERT_TRUE(hushmark::ensure_folder("_output"));
+    std::vector<std::string> created;
+    std::string path;
+    for (const std::tm &when : {next_second, t}) {
+      std::FILE *log = hushmark::create_log(when, 1, path);
+      ASSERT_NE(log, nullptr);
+      std::fclose(log);
+      created.push_back(std::filesystem::path(path).filename().string());
+    }
+    for (int n = 2; n <= hushmark::kMaxLogsPerSecond; ++n) {
+      std::FILE *log = hushmark::create_log(t, 1, path);
+      ASSERT_NE(log, nullptr) << "run " << n;
+      std::fclose(log);
+      created.push_back(std::filesystem::path(path).filename().string());
+    }
+    std::vector<std::string> listed;
+    for (const auto &e : std::filesystem::directory_iterator("_output")) listed.push_back(e.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    // The next second's log comes last, after every run of this one.
+    std::rotate(created.begin(), created.begin() + 1, created.end());
+    EXPECT_EQ(listed, created);
+    EXPECT_EQ(created[9], "output_20270103_11_28_01_10.log");
+
+    errno = 0;
+    EXPECT_EQ(hushmark::create_log(t, 1, path), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    const auto files = std::distance(std::filesystem::directory_iterator("_output"), {});
+    EXPECT_EQ(files, hushmark::kMaxLogsPerSecond + 1);
   });
 }
 

@@ -165,6 +165,48 @@ INSTANTIATE_TEST_SUITE_P(
                     "the picture line \"im: bad\""}),
     [](const ::testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
 
+// Sessions in the order they ran, whatever the order of reading and however
+// their names sort: by the time in the log, then by the number of a later run
+// in the same second, in today's names and in the "-N" ones of earlier
+// versions (where "-10" sorts before "-3"); a log of another name is placed
+// by its time alone.
+TEST(LogReader, SessionsInTheOrderTheyRan) {
+  const struct {
+    const char *path, *stamp;
+    std::vector<std::string> pictures;  // named after the session's place in the run order
+  } logs[] = {
+      {"exp/_output/output_20270103_11_28_01_10.log", "20270103_11_28_01", {"4a"}},
+      {"old/_output/output_20270103_11_28_01-10.log", "20270103_11_28_01", {"6a"}},
+      {"exp/_output/output_20270103_11_28_01_02.log", "20270103_11_28_01", {"3a", "3b"}},
+      {"old/_output/output_20270103_11_28_01-3.log", "20270103_11_28_01", {"5a"}},
+      {"exp/_output/output_20270103_11_28_01.log", "20270103_11_28_01", {"2a", "2b"}},
+      {"exp/_output/output_20270103_11_28_00_05.log", "20270103_11_28_00", {"1a"}},
+      {"z/copy.log", "20270103_11_27_59", {"0a"}},
+  };
+  LogSet set;
+  for (const auto &log : logs) {
+    std::string text = "curve: 1 (1: linear, 2: ^2, 3: sqrt)\ntime: " + std::string(log.stamp) + "\n";
+    for (const std::string &p : log.pictures) text += entry(p, 1, 1, "0.5", "0.5");
+    std::FILE *in = ::fmemopen(text.data(), text.size(), "r");
+    ASSERT_TRUE(read_log(in, log.path, set));
+    std::fclose(in);
+  }
+  order_by_run(set);
+  std::vector<std::string> paths;
+  for (const Session &s : set.sessions) paths.push_back(s.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{
+                       "z/copy.log", "exp/_output/output_20270103_11_28_00_05.log",
+                       "exp/_output/output_20270103_11_28_01.log", "exp/_output/output_20270103_11_28_01_02.log",
+                       "exp/_output/output_20270103_11_28_01_10.log", "old/_output/output_20270103_11_28_01-3.log",
+                       "old/_output/output_20270103_11_28_01-10.log"}));
+  std::vector<std::string> pictures;
+  for (const Entry &e : set.entries) {
+    pictures.push_back(e.picture);
+    EXPECT_EQ(std::to_string(e.session), e.picture.substr(0, 1)) << "an entry keeps its session";
+  }
+  EXPECT_EQ(pictures, (std::vector<std::string>{"0a", "1a", "2a", "2b", "3a", "3b", "4a", "5a", "6a"}));
+}
+
 TEST(LogReader, ProblemsNameTheFileAndLine) {
   EXPECT_EQ(describe({"a/b.log", 7, "what"}), "a/b.log:7: what");
   EXPECT_EQ(describe({"a/b.log", 0, "what"}), "a/b.log: what");

@@ -1,11 +1,14 @@
 // hushmark-report on logs that hushmark itself wrote: three observers play
 // known keys on the same playlist (one of them is killed on the second
 // picture), and the report's table and summary must hold exactly the
-// coefficients those keys give.
+// coefficients those keys give, its rows in the order the sessions ran
+// (whether or not they started within one second).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,8 +41,11 @@ TEST(ReportOfSessions, CoefficientsOfTheKeysPlayed) {
       // rose as it starts, then killed while the sky is shown
       {{"Return", "space", "Return"}, true},
   };
+  // Each session's log, in the order the sessions ran: sessions that start
+  // in the same second differ only in the names hushmark gives their logs.
+  std::vector<std::string> logs;
   for (const Observer &o : observers) {
-    const std::size_t logs_before = run.files_in("_output").size();
+    const std::vector<std::string> logs_before = run.files_in("_output");
     run.start({"playlist.txt"});
     ASSERT_TRUE(run.wait_for_introduction());
     ASSERT_TRUE(run.press(o.keys));
@@ -51,11 +57,14 @@ TEST(ReportOfSessions, CoefficientsOfTheKeysPlayed) {
       ASSERT_TRUE(run.wait_for_exit(status));
       ASSERT_EQ(status, 0) << run.err();
     }
-    // One new log per session, so the names below sort as the sessions ran.
-    ASSERT_EQ(run.files_in("_output").size(), logs_before + 1);
+    const std::vector<std::string> logs_after = run.files_in("_output");
+    std::vector<std::string> added;
+    std::set_difference(logs_after.begin(), logs_after.end(), logs_before.begin(), logs_before.end(),
+                        std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u) << "one new log per session";
+    ASSERT_EQ(logs_after.size(), logs_before.size() + 1);
+    logs.push_back(added[0]);
   }
-  const std::vector<std::string> logs = run.files_in("_output");
-  ASSERT_EQ(logs.size(), 3u);
 
   const std::filesystem::path here = std::filesystem::path(run.path("playlist.txt")).parent_path();
   const std::filesystem::path results = here.parent_path() / (here.filename().string() + "-report");
@@ -81,7 +90,7 @@ TEST(ReportOfSessions, CoefficientsOfTheKeysPlayed) {
   for (std::size_t k = 0; k < 5; ++k) {
     const auto [fields, amplitude] = split_row(table[k + 1]);
     const std::string &log = logs[expected[k].log];
-    // "output_YYYYMMDD_hh_mm_ss.log" and its time as the table writes it.
+    // "output_YYYYMMDD_hh_mm_ss[_NN].log" and its time as the table writes it.
     const std::string time = log.substr(7, 4) + "-" + log.substr(11, 2) + "-" + log.substr(13, 2) + " " +
                              log.substr(16, 2) + ":" + log.substr(19, 2) + ":" + log.substr(22, 2);
     EXPECT_EQ(fields, "_output/" + log + "," + time + "," + expected[k].rest);
