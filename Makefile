@@ -5,7 +5,10 @@
 #   make experiment  run hushmark on the sample playlist, on this display
 #   make install     build, then install under PREFIX (/usr/local by default)
 FUZZ_SECONDS ?= 600
-FUZZ_SMOKE_SECONDS ?= 5
+# make test's fuzzing: a fixed number of new inputs per target from a fixed
+# seed, so that the same commit gives the same result on every machine.
+FUZZ_FIXED_RUNS ?= 50000
+FUZZ_FIXED_SEED ?= 1
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
@@ -39,12 +42,13 @@ fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-fuzz -j $(JOBS)
 
-# A short run of every fuzz target on its seeds and a few seconds of new inputs.
+# Every fuzz target on its seeds, then on FUZZ_FIXED_RUNS new inputs drawn
+# from FUZZ_FIXED_SEED.
 test-fuzz: fuzz-build
 	bash scripts/run-fuzzers 0
-	bash scripts/run-fuzzers $(FUZZ_SMOKE_SECONDS)
+	bash scripts/run-fuzzers --runs $(FUZZ_FIXED_RUNS) $(FUZZ_FIXED_SEED)
 
-# The long run: FUZZ_SECONDS per target (default 10 minutes).
+# The long run: FUZZ_SECONDS per target (default 10 minutes), random seeds.
 fuzz: fuzz-build
 	bash scripts/run-fuzzers $(FUZZ_SECONDS)
 

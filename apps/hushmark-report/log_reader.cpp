@@ -207,10 +207,12 @@ class Reader {
         close + kMeaning.size() != t.size() ||
         !parse_int(std::string_view(t).substr(kCurve.size(), close - kCurve.size()), session.curve))
       return not_a_log(1, "its first line is " + what_is(line_) + ", not \"curve: N (1: linear, 2: ^2, 3: sqrt)\"");
-    if (!advance() || !line_.ended) {
-      // A log is created with both header lines at once; without the second
-      // it was cut before any picture was accepted.
-      set_.problems.push_back({path_, 2, "the log is cut short before its time line; no entries"});
+    // A log is created with both header lines at once; without the second
+    // it was cut before any picture was accepted. The cut is in the first
+    // line when that has no line feed, else in the second.
+    const bool first_ended = line_.ended;
+    if (!first_ended || !advance() || !line_.ended) {
+      set_.problems.push_back({path_, first_ended ? 2u : 1u, "the log is cut short before its time line; no entries"});
       return false;
     }
     if (flaw_of(line_) || !starts_with(line_.text, "time: ") ||

@@ -75,6 +75,10 @@ TEST(LogReader, CutAnywhere) {
     if (cut < kHeader.size()) {
       EXPECT_FALSE(is_log);
       ASSERT_EQ(set.problems.size(), 1u);
+      // The line that is cut: none of an empty file, the curve line up to
+      // its line feed, then the time line.
+      const std::size_t first_line = kHeader.find('\n') + 1;
+      EXPECT_EQ(set.problems[0].line, cut == 0 ? 0u : cut < first_line ? 1u : 2u);
       continue;
     }
     EXPECT_TRUE(is_log);
