@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "parse_exit_guard.hpp"
+#include "error_guard.hpp"
 #include "zu/binio.h"
 
 namespace {
@@ -25,7 +25,7 @@ std::string path_of(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  exit_guard::install();
+  error_guard::install();
   in_fd = memfd_create("bits_in", 0);
   out_fd = memfd_create("bits_out", 0);
   return 0;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string in = path_of(in_fd), out = path_of(out_fd);
 
   bvec v = nullptr;
-  bool returned = exit_guard::run([&] { v = bvec_file_read_bits(in.c_str(), nb_max); });
+  bool returned = error_guard::run([&] { v = bvec_file_read_bits(in.c_str(), nb_max); });
   // It ends the process exactly when the file is shorter than the bits asked for.
   check(returned == (nb_max <= 0 || std::size_t(nb_max + 7) / 8 <= n));
   if (!returned) return 0;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   check(bvec_length(v) == bits);
   for (idx_t i = 0; i < bits; i++) check(v[i] == ((bytes[i / 8] >> (7 - i % 8)) & 1));
 
-  returned = exit_guard::run([&] { bvec_file_write_bits(out.c_str(), v); });
+  returned = error_guard::run([&] { bvec_file_write_bits(out.c_str(), v); });
   check(returned);
   std::vector<std::uint8_t> back((std::size_t(bits) + 7) / 8 + 1);
   ssize_t got = pread(out_fd, back.data(), back.size(), 0);

@@ -17,8 +17,9 @@ inline void check(bool ok) {
 
 // The library's warnings would fill the log at every run; the fuzzer's and
 // the sanitizers' own reports do not go through this stream. Its buffer is
-// static: one that stdio allocated at the first write, inside the exit guard
-// (parse_exit_guard.hpp), would be freed by the guard and written later.
+// static: one that stdio allocated at the first write, inside an
+// error_guard::run that ends in an error (error_guard.hpp), would be freed by
+// the guard and written later.
 inline void silence_warnings() {
   static char buffer[BUFSIZ];
   stderr = std::fopen("/dev/null", "w");

@@ -6,7 +6,7 @@
 
 #include "fuzz_support.hpp"
 #include "mat/mat_storage.hpp"
-#include "parse_exit_guard.hpp"
+#include "error_guard.hpp"
 #include "zu/parse.h"
 
 namespace {
@@ -32,12 +32,12 @@ void check_end(const char *s, const char *r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  exit_guard::install();
+  error_guard::install();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  exit_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
+  error_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
     switch (choice % 10) {
       case 0: { mat m = mat_new_string(s); check_matrix(m); mat_delete(m); break; }
       case 1: { mat m = fmat_new_string(s); check_matrix(m); mat_delete(m); break; }

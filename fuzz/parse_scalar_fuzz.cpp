@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "parse_exit_guard.hpp"
+#include "error_guard.hpp"
 #include "zu/parse.h"
 
 namespace {
@@ -32,12 +32,12 @@ void compare(const char *s, const char *(*reader)(const char *, T *), const char
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  exit_guard::install();
+  error_guard::install();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  exit_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
+  error_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
     switch (choice % 4) {
       case 0: compare<double>(s, zu_read_double, "%lf"); break;
       case 1: compare<float>(s, zu_read_float, "%f"); break;

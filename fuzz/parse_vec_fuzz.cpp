@@ -6,7 +6,7 @@
 
 #include "fuzz_support.hpp"
 #include "core/storage.hpp"
-#include "parse_exit_guard.hpp"
+#include "error_guard.hpp"
 #include "zu/parse.h"
 
 namespace {
@@ -24,12 +24,12 @@ void check_end(const char *s, const char *r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  exit_guard::install();
+  error_guard::install();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  exit_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
+  error_guard::run_on_text(data, size, [](unsigned choice, const char *s) {
     switch (choice % 10) {
       case 0: { vec v = vec_new_string(s); check_vector(v); vec_delete(v); break; }
       case 1: { vec v = fvec_new_string(s); check_vector(v); vec_delete(v); break; }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "parse_exit_guard.hpp"
+#include "error_guard.hpp"
 #include "support/captured_text.hpp"
 #include "zu/parse.h"
 #include "zu/print.h"
@@ -48,7 +48,7 @@ void check_scalar(double x) {
   const std::string text = printed("%.17g", x);
   double back = 0.0;
   const char *end = nullptr;
-  const bool returned = exit_guard::run([&] { end = zu_read_double(text.c_str(), &back); });
+  const bool returned = error_guard::run([&] { end = zu_read_double(text.c_str(), &back); });
   check(returned == bool(std::isfinite(x)));
   if (!returned) return;
   check(end == text.c_str() + text.size());
@@ -66,8 +66,8 @@ void check_vector(const Row &values) {
   vec back = nullptr;
   const char *end = nullptr;
   // Everything the reader allocates is made inside the guard, which frees
-  // it when the reader ends the process.
-  const bool returned = exit_guard::run([&] {
+  // it when the reader reports an error.
+  const bool returned = error_guard::run([&] {
     back = vec_new(0);
     end = zu_read_vec(text.c_str(), &back);
   });
@@ -90,7 +90,7 @@ void check_matrix(const std::vector<Row> &rows, idx_t width) {
     for (double x : row) ends = ends || ends_reading(x);
   mat back = nullptr;
   const char *end = nullptr;
-  const bool returned = exit_guard::run([&] {
+  const bool returned = error_guard::run([&] {
     back = mat_new(0, 0);
     end = zu_read_mat(text.c_str(), &back);
   });
@@ -105,8 +105,7 @@ void check_matrix(const std::vector<Row> &rows, idx_t width) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  fuzz::silence_warnings();
-  exit_guard::install();
+  error_guard::install();
   return 0;
 }
 
