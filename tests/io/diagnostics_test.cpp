@@ -19,12 +19,12 @@
 namespace {
 
 // The location an error or warning must show: the diagnostics unit's own
-// file name as the compiler spells it (the build passes absolute source
-// paths) and the line of the print statement that writes the frame, found
-// by reading that source file.
+// file, relative to the source tree whatever folder the library was built
+// in, and the line of the print statement that writes the frame, found by
+// reading that source file.
 std::string location_of(const char *frame) {
-  const std::string file = std::string(ZU_SOURCE_DIR) + "/src/io/diagnostics.cpp";
-  std::ifstream in(file);
+  const std::string file = "src/io/diagnostics.cpp";
+  std::ifstream in(std::string(ZU_SOURCE_DIR) + "/" + file);
   std::string line;
   for (int n = 1; std::getline(in, line); n++)
     if (line.find(frame) != std::string::npos) return file + ":" + std::to_string(n);
