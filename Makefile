@@ -1,7 +1,8 @@
 # The commands of the README:
 #   make demo        build and run the example program on the bundled sample data
 #   make test        build and run the whole test suite, then again under
-#                    AddressSanitizer and UndefinedBehaviorSanitizer
+#                    AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
+#                    targets, and the library's tests built for aarch64 under qemu
 #   make experiment  run hushmark on the sample playlist, on this display
 #   make install     build, then install under PREFIX (/usr/local by default)
 FUZZ_SECONDS ?= 600
@@ -12,7 +13,7 @@ FUZZ_FIXED_SEED ?= 1
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build install test test-release test-sanitize test-fuzz fuzz-build fuzz demo experiment bench clean
+.PHONY: all deps configure build install test test-release test-sanitize test-fuzz test-aarch64 fuzz-build fuzz demo experiment bench clean
 
 all: build
 
@@ -52,7 +53,44 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	bash scripts/run-fuzzers $(FUZZ_SECONDS)
 
-test: test-release test-sanitize test-fuzz
+# The library, its C programs and the GoogleTest programs that need neither
+# SDL nor Python, built for aarch64 (cmake/aarch64-linux-gnu.cmake) and run
+# under qemu: the scalar paths on another processor. GoogleTest is built
+# from libgtest-dev's sources with the same compiler. Under qemu-user,
+# setrlimit(RLIMIT_AS) does not reach the kernel and a program that aborts
+# gets a line of qemu's on stderr, so the tests of allocations refused under
+# an address-space cap and of the exact text of an abort are left to the
+# native runs, as are tests/scripts/, which build on the host. Then
+# tests/c/exact_results must print the same text at every vector level here
+# and on aarch64.
+AARCH64_DIR = build-aarch64
+AARCH64_TOOLCHAIN = $(CURDIR)/cmake/aarch64-linux-gnu.cmake
+AARCH64_GTEST = $(CURDIR)/$(AARCH64_DIR)/googletest-installed
+# A new test that caps the address space (setrlimit RLIMIT_AS) joins the
+# first list.
+QEMU_ADDRESS_SPACE_TESTS = BlockCacheDeathTest.ARefusedRequestIsRetriedWithoutTheCache:HostileSizesDeathTest.*:\
+  VecStorageDeathTest.GrowthBeyondMemoryEndsWithAnError:VecStorageDeathTest.GrowthIsCountedBeyond32BitsAndEndsAtTheLargestLength:\
+  ConvolutionalCodeInputsDeathTest.TablesBeyondMemoryGiveNull:HistogramDeathTest.MoreBinsThanMemoryGiveNull:\
+  WaveletIntoDeathTest.RowTablesMemoryCannotHoldAreReported
+QEMU_ABORT_TEXT_TESTS = DiagnosticsDeathTest.FailedAssertionWritesTheCallersLocationAndAborts:\
+  ObjectModelDeathTest.CastToTheWrongInterfaceAbortsWithFileLineAddressAndType:ObjectModelDeathTest.ForeignRecordsAndNullAreNotObjects
+nothing :=
+space := $(nothing) $(nothing)
+QEMU_SKIPPED_TESTS = $(subst $(space),,$(QEMU_ADDRESS_SPACE_TESTS):$(QEMU_ABORT_TEXT_TESTS))
+test-aarch64: build
+	cmake -S /usr/src/googletest -B $(AARCH64_DIR)/googletest -DCMAKE_TOOLCHAIN_FILE=$(AARCH64_TOOLCHAIN) \
+	      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(AARCH64_GTEST) -DCMAKE_INSTALL_MESSAGE=NEVER
+	cmake --build $(AARCH64_DIR)/googletest -j $(JOBS) --target install
+	cmake -S . -B $(AARCH64_DIR)/zu -DCMAKE_TOOLCHAIN_FILE=$(AARCH64_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	      -DZU_APPS=OFF -DZU_PYTHON=OFF -DGTest_DIR=$(AARCH64_GTEST)/lib/cmake/GTest
+	cmake --build $(AARCH64_DIR)/zu -j $(JOBS)
+	GTEST_FILTER=-$(QEMU_SKIPPED_TESTS) ctest --test-dir $(AARCH64_DIR)/zu --output-on-failure -j $(JOBS) -E '^script_'
+	build/tests/exact_results > $(AARCH64_DIR)/exact_results.txt
+	for level in scalar sse2 avx2; do ZU_SIMD=$$level build/tests/exact_results | diff $(AARCH64_DIR)/exact_results.txt - || exit 1; done
+	cmake/qemu-aarch64-run $(AARCH64_DIR)/zu/tests/exact_results | diff $(AARCH64_DIR)/exact_results.txt -
+	@echo "aarch64: the tests pass under qemu and the exact results are those of x86-64"
+
+test: test-release test-sanitize test-fuzz test-aarch64
 
 # wavedemo reads test.wav and test.pgm in its working directory and writes
 # its six files next to them: a fresh out/demo/ with copies of the samples.
@@ -105,4 +143,4 @@ bench:
 	@echo "benchmarks are in build-bench/bench/"
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz
+	rm -rf build build-sanitize build-bench build-fuzz $(AARCH64_DIR)

@@ -25,9 +25,11 @@ using bcjr::Plan;
 
 // Divides a row of S probabilities by its sum, unless the sum is 0: the
 // divisions are independent, eight per instruction where the plan allows.
-void divide(const Plan &plan, double *p, idx_t S, double sum) {
+void divide([[maybe_unused]] const Plan &plan, double *p, idx_t S, double sum) {
   if (sum == 0.0) return;
+#if ZU_X86_KERNELS
   if (plan.wide) return bcjr::divide_avx512(p, S, sum);
+#endif
   for (idx_t s = 0; s < S; s++) p[s] /= sum;
 }
 
@@ -105,23 +107,22 @@ struct SideRows {
 };
 
 // The kernels of a plan.
+// A plan is wide (or shift) only where the AVX-512 kernels are compiled.
 void forward(const Plan &plan, const double *m, const double *before, double *now) {
-  if (plan.shift)
-    bcjr::forward_shift_avx512(plan, m, before, now);
-  else if (plan.wide)
-    bcjr::forward_avx512(plan, m, before, now);
-  else
-    bcjr::forward_scalar(plan, m, before, now, 0, plan.sh.S);
+#if ZU_X86_KERNELS
+  if (plan.shift) return bcjr::forward_shift_avx512(plan, m, before, now);
+  if (plan.wide) return bcjr::forward_avx512(plan, m, before, now);
+#endif
+  bcjr::forward_scalar(plan, m, before, now, 0, plan.sh.S);
 }
 
 void backward(const Plan &plan, const double *m, const double *before, const double *later, double *earlier,
               double *products) {
-  if (plan.shift)
-    bcjr::backward_shift_avx512(plan, m, before, later, earlier, products);
-  else if (plan.wide)
-    bcjr::backward_avx512(plan, m, before, later, earlier, products);
-  else
-    bcjr::backward_scalar(plan, m, before, later, earlier, products, 0, plan.sh.S);
+#if ZU_X86_KERNELS
+  if (plan.shift) return bcjr::backward_shift_avx512(plan, m, before, later, earlier, products);
+  if (plan.wide) return bcjr::backward_avx512(plan, m, before, later, earlier, products);
+#endif
+  bcjr::backward_scalar(plan, m, before, later, earlier, products, 0, plan.sh.S);
 }
 
 // Normalises one row or two (either may be null), the two sums' chains of

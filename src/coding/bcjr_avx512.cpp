@@ -4,9 +4,10 @@
 // (no fused multiply-add, nothing reassociated). Compiled for AVX-512F
 // function by function; the plan chooses them only where the processor
 // has it.
-#include <immintrin.h>
-
 #include "coding/bcjr_plan.hpp"
+
+#if ZU_X86_KERNELS
+#include <immintrin.h>
 
 // GCC 12 warns that the gather intrinsics read their own uninitialised
 // source operand; the intrinsics' headers do that on purpose.
@@ -139,3 +140,5 @@ ZU_AVX512 void backward_shift_avx512(const Plan &p, const double *m, const doubl
 }
 
 }  // namespace zu::trellis::bcjr
+
+#endif  // ZU_X86_KERNELS

@@ -67,6 +67,7 @@ void forward_scalar(const Plan &, const double *m, const double *before, double 
 // goes to its place among the products, unless products is null.
 void backward_scalar(const Plan &, const double *m, const double *before, const double *later, double *earlier,
                      double *products, idx_t first, idx_t last);
+#if ZU_X86_KERNELS
 // p[s] /= sum for every state.
 void divide_avx512(double *p, idx_t S, double sum);
 void forward_avx512(const Plan &, const double *m, const double *before, double *now);
@@ -75,5 +76,6 @@ void backward_shift_avx512(const Plan &, const double *m, const double *before, 
                            double *earlier, double *products);
 void backward_avx512(const Plan &, const double *m, const double *before, const double *later, double *earlier,
                      double *products);
+#endif
 
 }  // namespace zu::trellis::bcjr

@@ -4,11 +4,12 @@
 // and the ranks are identical to the general kernel's. Compiled for AVX2
 // function by function; the plan chooses them only where the processor has
 // it.
+#include "coding/viterbi_scalar.hpp"
+
+#if ZU_X86_KERNELS
 #include <immintrin.h>
 
 #include <cstring>
-
-#include "coding/viterbi_scalar.hpp"
 
 // GCC 12 warns that the gather intrinsics read their own uninitialised
 // source operand; the intrinsics' headers do that on purpose.
@@ -109,3 +110,5 @@ void shift_register_avx2(const Plan &p, const double *terms, idx_t n, double *de
 }
 
 }  // namespace zu::trellis
+
+#endif  // ZU_X86_KERNELS

@@ -3,11 +3,12 @@
 // multiply-add, nothing reassociated), so the metrics and the ranks are
 // identical. Compiled for AVX-512F function by function; the plan chooses
 // them only where the processor has it.
+#include "coding/viterbi_scalar.hpp"
+
+#if ZU_X86_KERNELS
 #include <immintrin.h>
 
 #include <cstring>
-
-#include "coding/viterbi_scalar.hpp"
 
 // GCC 12 warns that the gather intrinsics read their own uninitialised
 // source operand; the intrinsics' headers do that on purpose.
@@ -153,3 +154,5 @@ void shift_register_avx512(const Plan &p, const double *terms, idx_t n, double *
 }
 
 }  // namespace zu::trellis
+
+#endif  // ZU_X86_KERNELS

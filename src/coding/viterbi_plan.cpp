@@ -131,9 +131,10 @@ Kernel choose(const Plan &p, bool log_domain, cpu::Level level) {
   return Kernel::regular_sse2;
 }
 
-Steps steps_of(Kernel k, bool per_label) {
+Steps steps_of(Kernel k, [[maybe_unused]] bool per_label) {
   switch (k) {
     case Kernel::general: return nullptr;
+#if ZU_X86_KERNELS
     case Kernel::regular_sse2: return per_label ? regular_sse2_per_label : regular_sse2_per_branch;
     case Kernel::two_sse2: return two_sse2;
     case Kernel::butterflies_sse2: return butterflies_sse2;
@@ -141,6 +142,9 @@ Steps steps_of(Kernel k, bool per_label) {
     case Kernel::shift_register_avx2: return shift_register_avx2;
     case Kernel::regular_avx512: return per_label ? regular_avx512_per_label : regular_avx512_per_branch;
     case Kernel::shift_register_avx512: return shift_register_avx512;
+#else
+    default: break;  // chosen only at levels above scalar
+#endif
   }
   return nullptr;
 }

@@ -107,6 +107,7 @@ const char *last_kernel();
 void set_last_kernel(Kernel k);
 
 // The kernels of each instruction set (the scalar ones in viterbi_scalar.hpp).
+#if ZU_X86_KERNELS
 void regular_sse2_per_label(const Plan &, const double *, idx_t, double *, double *, Rank *);
 void regular_sse2_per_branch(const Plan &, const double *, idx_t, double *, double *, Rank *);
 void two_sse2(const Plan &, const double *, idx_t, double *, double *, Rank *);
@@ -117,5 +118,6 @@ void shift_register_avx2(const Plan &, const double *, idx_t, double *, double *
 void regular_avx512_per_label(const Plan &, const double *, idx_t, double *, double *, Rank *);
 void regular_avx512_per_branch(const Plan &, const double *, idx_t, double *, double *, Rank *);
 void shift_register_avx512(const Plan &, const double *, idx_t, double *, double *, Rank *);
+#endif
 
 }  // namespace zu::trellis

@@ -1,11 +1,12 @@
 // The Viterbi kernels on SSE2, which every x86-64 processor has: two states
 // per pair of doubles. Each lane makes the scalar step's additions in the
 // same order with the same strict comparison, so the results are identical.
+#include "coding/viterbi_scalar.hpp"
+
+#if ZU_X86_KERNELS
 #include <emmintrin.h>
 
 #include <cstring>
-
-#include "coding/viterbi_scalar.hpp"
 
 namespace zu::trellis {
 namespace {
@@ -122,3 +123,5 @@ void butterflies_sse2(const Plan &p, const double *terms, idx_t n, double *delta
 }
 
 }  // namespace zu::trellis
+
+#endif  // ZU_X86_KERNELS

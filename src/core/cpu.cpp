@@ -12,7 +12,7 @@ namespace zu::cpu {
 namespace {
 
 Level detect() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if ZU_X86_KERNELS
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return Level::avx512;
   if (__builtin_cpu_supports("avx2")) return Level::avx2;

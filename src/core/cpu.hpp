@@ -5,6 +5,17 @@
 // call from level(), so the library runs on any x86-64 processor.
 #pragma once
 
+// Whether the kernels for the x86-64 vector sets (SSE2, AVX2, AVX-512F) are
+// compiled: their files hold intrinsics and target attributes that only
+// compilers for x86-64 know. Elsewhere those files compile to nothing,
+// nothing refers to their kernels, and supported() is Level::scalar: the
+// library takes its scalar paths, whose results are the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZU_X86_KERNELS 1
+#else
+#define ZU_X86_KERNELS 0
+#endif
+
 namespace zu::cpu {
 
 enum class Level { scalar = 0, sse2 = 1, avx2 = 2, avx512 = 3 };

@@ -9,10 +9,12 @@ thread_local const char *latest = "none";
 
 const Kernel &kernel_at(cpu::Level level) {
   switch (level) {
+#if ZU_X86_KERNELS
     case cpu::Level::avx512: return avx512_kernel;
     case cpu::Level::avx2: return avx2_kernel;
     case cpu::Level::sse2: return sse2_kernel;
-    case cpu::Level::scalar: break;
+#endif
+    default: break;
   }
   return scalar_kernel;
 }

@@ -159,7 +159,10 @@ const Kernel &kernel_at(cpu::Level level);
 const char *last_kernel();
 
 // The kernels of each instruction set, one file each.
-extern const Kernel scalar_kernel, sse2_kernel, avx2_kernel, avx512_kernel;
+extern const Kernel scalar_kernel;
+#if ZU_X86_KERNELS
+extern const Kernel sse2_kernel, avx2_kernel, avx512_kernel;
+#endif
 
 }  // namespace zu::lifting
 

@@ -4,6 +4,7 @@
 // contraction, so every element gets the scalar operations.
 #include "transform/lifting.hpp"
 
+#if ZU_X86_KERNELS
 // The kernels pass 32-byte vectors between inline functions, which GCC warns
 // about for callers without AVX; they are only ever inlined into the AVX2
 // functions below, so no such call exists.
@@ -11,3 +12,4 @@
 #include "transform/lifting_kernels.hpp"
 
 ZU_LIFTING_KERNEL(avx2, 4, __attribute__((target("avx2"), flatten)))
+#endif

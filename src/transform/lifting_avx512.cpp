@@ -4,9 +4,11 @@
 // (-ffp-contract=off), so a product and a sum stay two roundings.
 #include "transform/lifting.hpp"
 
+#if ZU_X86_KERNELS
 // As in lifting_avx2.cpp: 64-byte vectors only between functions inlined
 // into the AVX-512 ones.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #include "transform/lifting_kernels.hpp"
 
 ZU_LIFTING_KERNEL(avx512, 8, __attribute__((target("avx512f"), flatten)))
+#endif

@@ -8,7 +8,9 @@
 // leaves the rings as soon as it is final, for its places in the result
 // and in the work buffer (see zu/wavelet2D.h). So every value is read from
 // memory once and written once per level.
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -108,22 +110,38 @@ constexpr std::size_t kStreamBytes = std::size_t(8) << 20;
 bool streams(idx_t W, idx_t H) { return std::size_t(W) * std::size_t(H) * sizeof(double) > kStreamBytes; }
 
 // n doubles from src to dst, which do not overlap; with `stream`, bypassing
-// the caches (SSE2, every x86-64) where dst is 16-byte aligned. The values
-// are moved, never computed, so the bits are the same either way. The
-// caller ends a run of streamed rows with _mm_sfence().
+// the caches (SSE2, every x86-64; plain stores elsewhere) where dst is
+// 16-byte aligned. The values are moved, never computed, so the bits are
+// the same either way. The caller ends a run of streamed rows with
+// end_streaming().
 inline void copy_row(double *dst, const double *src, std::size_t n, bool stream) {
-  if (!stream || reinterpret_cast<std::uintptr_t>(dst) % 16 != 0) {
-    std::memcpy(dst, src, n * sizeof(double));
+#if defined(__SSE2__)
+  if (stream && reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
+    if (i < n) dst[i] = src[i];
     return;
   }
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
-  if (i < n) dst[i] = src[i];
+#else
+  (void)stream;
+#endif
+  std::memcpy(dst, src, n * sizeof(double));
+}
+
+// Orders the streamed rows before whatever the caller stores next.
+inline void end_streaming() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 // Asks for the n doubles at p to be brought into the second-level cache.
 inline void ahead(const double *p, index n) {
+#if defined(__SSE2__)
   for (index i = 0; i < n; i += 8) _mm_prefetch(reinterpret_cast<const char *>(p + i), _MM_HINT_T1);
+#else
+  for (index i = 0; i < n; i += 8) __builtin_prefetch(p + i, 0, 2);
+#endif
 }
 
 // A block of the matrix and its band in the buffer: band row k (row stride
@@ -394,7 +412,7 @@ bool run_rows(zu_wavelet2D_t *w, mat m, bool keep, MakeResult make_result) {
       for (idx_t y = 0; y < H; ++y) result.put(y, page1.band + std::ptrdiff_t(y) * W, W, stream);
     made = result.ready();
   }
-  _mm_sfence();
+  end_streaming();
   vec_delete(rings);
   return made;
 }

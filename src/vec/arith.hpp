@@ -8,7 +8,9 @@
 // vectoriser at -O2 leaves loops of unknown trip count scalar.)
 #pragma once
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <cstring>
 
@@ -76,25 +78,27 @@ template <class Op> void map2_f64(double *v1, const double *v2, Op op) {
 }
 
 // Above this size a result does not stay in the caches anyway: it is
-// written with streaming stores, which skip reading the fresh block's lines
-// before overwriting them.
+// written with streaming stores (SSE2, every x86-64), which skip reading the
+// fresh block's lines before overwriting them.
 constexpr std::size_t kStreamBytes = std::size_t(4) << 20;
 
 // out[i] = op(v1[i], v2[i]) into a fresh, 16-byte aligned vector `out`.
 template <class Op> void zip_f64_fresh(double *out, const double *v1, const double *v2, idx_t n, Op op) {
-  if (std::size_t(n) * sizeof(double) < kStreamBytes) {
-    zip_f64(out, v1, v2, n, op);
+#if defined(__SSE2__)
+  if (std::size_t(n) * sizeof(double) >= kStreamBytes) {
+    idx_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      f64x2 a = load2(v1 + i), b = load2(v1 + i + 2);
+      f64x2 c = load2(v2 + i), d = load2(v2 + i + 2);
+      _mm_stream_pd(out + i, __m128d(op(a, c)));
+      _mm_stream_pd(out + i + 2, __m128d(op(b, d)));
+    }
+    _mm_sfence();
+    for (; i < n; i++) out[i] = op(v1[i], v2[i]);
     return;
   }
-  idx_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    f64x2 a = load2(v1 + i), b = load2(v1 + i + 2);
-    f64x2 c = load2(v2 + i), d = load2(v2 + i + 2);
-    _mm_stream_pd(out + i, __m128d(op(a, c)));
-    _mm_stream_pd(out + i + 2, __m128d(op(b, d)));
-  }
-  _mm_sfence();
-  for (; i < n; i++) out[i] = op(v1[i], v2[i]);
+#endif
+  zip_f64(out, v1, v2, n, op);
 }
 
 // A fresh vector of length(v1) holding what the in-place operation would
