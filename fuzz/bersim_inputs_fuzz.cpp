@@ -26,15 +26,22 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::string text(reinterpret_cast<const char *>(data), size);
 
-  // The checkpoint, of a run whose arguments are "A".
+  // The checkpoint, of a run whose arguments are "A", with frames of 100
+  // bits: what it resumes is counts such a run can have.
   if (std::FILE *f = std::fopen(checkpoint_path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    constexpr std::uint64_t kFrameBits = 100;
+    const bersim::Stop_rule rule{100000, 50, 0};
     std::vector<bersim::Point_state> points(3);
     std::string why;
-    const bersim::Loaded l = bersim::load_checkpoint(checkpoint_path, "A", points, why);
+    const bersim::Loaded l = bersim::load_checkpoint(checkpoint_path, "A", kFrameBits, rule, points, why);
     fuzz::check(points.size() == 3);
     fuzz::check((l == bersim::Loaded::refused) == !why.empty());
+    if (l == bersim::Loaded::resumed)
+      for (const bersim::Point_state &p : points)
+        fuzz::check(p.counts.bits == p.counts.frames * kFrameBits && p.counts.bit_errors <= p.counts.bits &&
+                    p.counts.frame_errors <= p.counts.frames);
     std::remove(checkpoint_path.c_str());
   }
 
