@@ -18,6 +18,9 @@
  *   --sheet    each picture unmarked beside itself marked at the median
  *              observer's coefficients (the picture that observer's session
  *              saved, where it kept one)
+ * The noise amplitude needs the number of levels of each session's
+ * transforms, which the log does not keep: it is read from the playlist in
+ * the experiment folder (session_levels.hpp).
  * FILE "-" is stdout for --csv and --summary; any other FILE is written
  * exactly as named, and must be a regular file or nothing yet (a FIFO, a
  * device or a folder is refused, never waited on); a plot's extension must
@@ -39,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -49,6 +53,7 @@
 #include "hushmark-report/noise_level.hpp"
 #include "hushmark-report/output_files.hpp"
 #include "hushmark-report/picture.hpp"
+#include "hushmark-report/session_levels.hpp"
 #include "hushmark-report/tables.hpp"
 #include "hushmark/input_files.hpp"
 
@@ -217,13 +222,18 @@ std::string picture_path(const LogSet &set, const Entry &e) {
   return folder.empty() ? e.picture : (fs::path(folder) / e.picture).string();
 }
 
-// The noise amplitude of every entry: each picture is read once, and
-// measured once per subband and curve it was seen with.
-std::vector<double> measure(const LogSet &set) {
-  using Use = std::tuple<int, int, int>;  // level, orientation, curve
+// The noise amplitude of every entry, with the levels its session's
+// transform had (0 where they are not known: NaN). Each picture is read
+// once, and measured once per subband, levels and curve it was seen with.
+std::vector<double> measure(const LogSet &set, const std::vector<int> &levels) {
+  using Use = std::tuple<int, int, int, int>;  // levels, level, orientation, curve
+  auto use_of = [&](std::size_t k) {
+    const Entry &e = set.entries[k];
+    return Use{levels[k], e.level, e.orientation, set.sessions[e.session].curve};
+  };
   std::map<std::string, std::map<Use, NoiseEnergy>> pictures;
-  for (const Entry &e : set.entries)
-    pictures[picture_path(set, e)][{e.level, e.orientation, set.sessions[e.session].curve}] = {};
+  for (std::size_t k = 0; k < set.entries.size(); ++k)
+    if (levels[k] > 0) pictures[picture_path(set, set.entries[k])][use_of(k)] = {};
   for (auto &[path, uses] : pictures) {
     Planes planes;
     std::string problem;
@@ -231,13 +241,15 @@ std::vector<double> measure(const LogSet &set) {
       say("cannot read the picture " + path + ": " + problem + "; its noise amplitudes are left empty");
       continue;
     }
-    for (auto &[use, energy] : uses) energy = noise_energy(planes.Y, std::get<0>(use), std::get<1>(use), std::get<2>(use));
+    for (auto &[use, energy] : uses) {
+      const auto [nb_levels, level, orientation, curve] = use;
+      energy = noise_energy(planes.Y, nb_levels, level, orientation, curve);
+    }
   }
-  std::vector<double> rms;
-  rms.reserve(set.entries.size());
-  for (const Entry &e : set.entries)
-    rms.push_back(pictures[picture_path(set, e)][{e.level, e.orientation, set.sessions[e.session].curve}].rms(
-        e.acoef, e.bcoef));
+  std::vector<double> rms(set.entries.size(), std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t k = 0; k < set.entries.size(); ++k)
+    if (levels[k] > 0)
+      rms[k] = pictures[picture_path(set, set.entries[k])][use_of(k)].rms(set.entries[k].acoef, set.entries[k].bcoef);
   return rms;
 }
 
@@ -319,7 +331,8 @@ bool copy_into(const std::string &from, const std::string &to) {
 // the plotting script through a private temporary folder. The script draws
 // the figures there too, and they are written into the files asked for here
 // as the tables are: exactly as named, and a failed write is said.
-bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups, const std::vector<double> &rms) {
+bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups, const std::vector<int> &levels,
+          const std::vector<double> &rms) {
   std::error_code no_tmpdir;
   fs::path base = fs::temp_directory_path(no_tmpdir);  // TMPDIR, when it names a folder
   if (no_tmpdir) base = "/tmp";
@@ -348,7 +361,8 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
       // kept it; otherwise marked again here with their coefficients.
       std::string marked;
       if (!load_rgb_bytes(saved_picture_path(set.sessions[e.session], e), planes.width(), planes.height(), marked)) {
-        mat luminance = marked_luminance(planes.Y, e.level, e.orientation, groups[g].curve, e.acoef, e.bcoef);
+        mat luminance =
+            marked_luminance(planes.Y, levels[median], e.level, e.orientation, groups[g].curve, e.acoef, e.bcoef, 0);
         if (!luminance) continue;
         marked = rgb_bytes(planes, luminance);
         mat_delete(luminance);
@@ -403,7 +417,10 @@ int main(int argc, char *argv[]) {
     say("no hushmark log could be read");
     return 1;
   }
-  const std::vector<double> rms = measure(set);
+  std::vector<Problem> unknown_levels;
+  const std::vector<int> levels = marking_levels(set, unknown_levels);
+  for (const Problem &p : unknown_levels) say(describe(p));
+  const std::vector<double> rms = measure(set, levels);
   const std::vector<Group> groups = group_entries(set);
 
   bool ok = true;
@@ -412,6 +429,6 @@ int main(int argc, char *argv[]) {
   const std::string summary = any_output ? o.summary : "-";
   if (!summary.empty())
     ok &= write_output(summary, [&](std::FILE *out) { write_summary(out, set, groups, rms); });
-  if (!o.plot.empty() || !o.sheet.empty()) ok &= draw(o, set, groups, rms);
+  if (!o.plot.empty() || !o.sheet.empty()) ok &= draw(o, set, groups, levels, rms);
   return ok ? 0 : 1;
 }

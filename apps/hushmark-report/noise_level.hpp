@@ -14,41 +14,52 @@
 //   (a^2 <U,U> + 2ab <U,V> + b^2 <V,V>) / P
 // and three sums per picture and subband serve every pair of coefficients.
 //
-// The field is drawn with a fixed seed, so a report is the same every time;
-// the observer saw another draw of the same kind. The amplitude of one draw
-// departs from the expected one by about 1 / sqrt(2 N) relative for a
-// subband of N coefficients.
+// What the report gives is the amplitude to expect from the pair: the
+// observer saw one draw of the noise, whose amplitude departs from the
+// expected one by about 1 / sqrt(2 N) relative, N being the subband's
+// effective number of coefficients (sum g^2)^2 / sum g^4 over the gains
+// g = f(x) * a + b: all of them for an even gain, far fewer where a few
+// strong coefficients take most of it (for the sample rose's diagonal detail
+// of level 1, 4,300 of 14,949, some 1 %; for the sky's top-left block at
+// level 2 of 4, 322 of 6,000, some 4 %). So the sums are averaged over
+// kNoiseDraws fields drawn from fixed seeds, which brings the report within a
+// quarter of that of the expected amplitude, the same every time.
 //
-// The transform has as many levels as the subband's own level: the log does
-// not keep the playlist's number of levels. Orientations 1 to 3 of a level
-// are the same with any deeper transform; the top-left block (orientation 4)
-// is then that level's low-pass block alone.
+// The transforms have the levels the session's own had (the playlist's, see
+// session_levels.hpp): the top-left block of orientation 4 holds the coarser
+// subbands of a deeper transform, and at odd sizes the marked rectangle's
+// edge rows and columns fall in another band of a deeper one.
 #pragma once
 
 #include "zu/mat_storage.h"
 
 namespace hushmark_report {
 
-// Subbands beyond this level are not measured (a picture of a billion
+// Transforms of more levels are not measured (a picture of a billion
 // pixels has some 15 levels).
 constexpr int kMaxMeasuredLevel = 30;
 
+// Draw k is seeded with kNoiseSeed + k.
 constexpr int kNoiseSeed = 20240517;
+constexpr int kNoiseDraws = 16;
 
 struct NoiseEnergy {
-  double uu = 0, uv = 0, vv = 0;  // the sums above
+  double uu = 0, uv = 0, vv = 0;  // the sums above, averaged over the draws
   double pixels = 0;
-  bool measured = false;  // false for a level outside 0 .. kMaxMeasuredLevel or an empty picture
+  bool measured = false;  // false for levels outside 0 .. kMaxMeasuredLevel, a level outside 0 .. levels or an
+                          // empty picture
   // The amplitude for coefficients a and b; NaN when not measured.
   double rms(double a, double b) const;
 };
 
-// The sums for luminance Y (height x width), a subband and a curve.
-NoiseEnergy noise_energy(mat Y, int level, int orientation, int curve);
+// The sums for luminance Y (height x width), transforms of `levels` levels,
+// a subband and a curve.
+NoiseEnergy noise_energy(mat Y, int levels, int level, int orientation, int curve);
 
-// New matrix: Y marked with coefficients a and b as hushmark marks it (the
-// same fixed-seed field as noise_energy), before any rounding to pixels.
-// NULL for a level outside 0 .. kMaxMeasuredLevel.
-mat marked_luminance(mat Y, int level, int orientation, int curve, double a, double b);
+// New matrix: Y marked with coefficients a and b as hushmark marks it with
+// transforms of `levels` levels, with noise_energy's field number `draw`
+// (0 to kNoiseDraws - 1), before any rounding to pixels. NULL where
+// noise_energy measures nothing.
+mat marked_luminance(mat Y, int levels, int level, int orientation, int curve, double a, double b, int draw);
 
 }  // namespace hushmark_report

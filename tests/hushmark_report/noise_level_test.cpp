@@ -29,28 +29,35 @@ double rms_difference(mat a, mat b) {
   return std::sqrt(s / double(mat_height(a) * mat_width(a)));
 }
 
-TEST(NoiseLevel, SumsGiveTheAmplitudeOfTheMarkedPicture) {
+// The sums are the mean over the draws of what marking the picture with
+// each draw and measuring the change gives.
+TEST(NoiseLevel, SumsGiveTheAmplitudeOfTheMarkedPictures) {
   mat Y = test_picture(45, 31);
   const struct {
     double a, b;
   } pairs[] = {{0.01, 0}, {0, 3}, {0.02, 1.5}, {2e-9, 2e-9}};
   for (int curve = 1; curve <= 3; ++curve)
     for (int level = 1; level <= 3; ++level)
-      for (int orientation = 1; orientation <= 4; ++orientation) {
-        const NoiseEnergy e = noise_energy(Y, level, orientation, curve);
-        ASSERT_TRUE(e.measured);
-        mat plain = marked_luminance(Y, level, orientation, curve, 0, 0);
-        for (const auto &p : pairs) {
-          SCOPED_TRACE("curve " + std::to_string(curve) + ", level " + std::to_string(level) + ", orientation " +
-                       std::to_string(orientation) + ", a " + std::to_string(p.a) + ", b " + std::to_string(p.b));
-          mat marked = marked_luminance(Y, level, orientation, curve, p.a, p.b);
-          const double direct = rms_difference(marked, plain);
-          EXPECT_GT(direct, 0);
-          EXPECT_NEAR(e.rms(p.a, p.b), direct, 1e-9 * direct + 1e-12);
-          mat_delete(marked);
+      for (int orientation = 1; orientation <= 4; ++orientation)
+        for (const int levels : {level, 3}) {
+          const NoiseEnergy e = noise_energy(Y, levels, level, orientation, curve);
+          ASSERT_TRUE(e.measured);
+          mat plain = marked_luminance(Y, levels, level, orientation, curve, 0, 0, 0);
+          for (const auto &p : pairs) {
+            SCOPED_TRACE("curve " + std::to_string(curve) + ", " + std::to_string(levels) + " levels, level " +
+                         std::to_string(level) + ", orientation " + std::to_string(orientation) + ", a " +
+                         std::to_string(p.a) + ", b " + std::to_string(p.b));
+            double square = 0;
+            for (int draw = 0; draw < kNoiseDraws; ++draw) {
+              mat marked = marked_luminance(Y, levels, level, orientation, curve, p.a, p.b, draw);
+              square += std::pow(rms_difference(marked, plain), 2) / kNoiseDraws;
+              mat_delete(marked);
+            }
+            EXPECT_GT(square, 0);
+            EXPECT_NEAR(e.rms(p.a, p.b), std::sqrt(square), 1e-9 * std::sqrt(square) + 1e-12);
+          }
+          mat_delete(plain);
         }
-        mat_delete(plain);
-      }
   mat_delete(Y);
 }
 
@@ -65,7 +72,7 @@ TEST(NoiseLevel, FloorAloneIsNearItsShareOfThePicture) {
   } cases[] = {{1, 1, 1.0 / 4}, {1, 2, 1.0 / 4}, {2, 3, 1.0 / 16}, {2, 4, 1.0 / 16}};
   for (const auto &c : cases) {
     const double expected = 5 * std::sqrt(c.share);
-    EXPECT_NEAR(noise_energy(Y, c.level, c.orientation, 1).rms(0, 5), expected, 0.1 * expected)
+    EXPECT_NEAR(noise_energy(Y, c.level, c.level, c.orientation, 1).rms(0, 5), expected, 0.1 * expected)
         << c.level << "," << c.orientation;
   }
   mat_delete(Y);
@@ -73,14 +80,17 @@ TEST(NoiseLevel, FloorAloneIsNearItsShareOfThePicture) {
 
 TEST(NoiseLevel, WhatIsNotMeasured) {
   mat Y = test_picture(20, 10);
-  EXPECT_TRUE(std::isnan(noise_energy(Y, kMaxMeasuredLevel + 1, 1, 1).rms(1, 1)));
-  EXPECT_TRUE(std::isnan(noise_energy(Y, -1, 1, 1).rms(1, 1)));
-  EXPECT_EQ(marked_luminance(Y, -1, 1, 1, 1, 1), nullptr);
+  EXPECT_TRUE(std::isnan(noise_energy(Y, kMaxMeasuredLevel + 1, 1, 1, 1).rms(1, 1)));
+  EXPECT_TRUE(std::isnan(noise_energy(Y, 1, -1, 1, 1).rms(1, 1)));
+  EXPECT_TRUE(std::isnan(noise_energy(Y, 2, 3, 1, 1).rms(1, 1)));  // a level the transform does not have
+  EXPECT_EQ(marked_luminance(Y, 1, -1, 1, 1, 1, 1, 0), nullptr);
+  EXPECT_EQ(marked_luminance(Y, 2, 3, 1, 1, 1, 1, 0), nullptr);
+  EXPECT_EQ(marked_luminance(Y, 1, 1, 1, 1, 1, 1, kNoiseDraws), nullptr);
   // Nothing marked: no orientation, or a curve hushmark does not know.
-  EXPECT_EQ(noise_energy(Y, 1, 0, 1).rms(1, 1), 0);
-  EXPECT_EQ(noise_energy(Y, 1, 1, 7).rms(1, 1), 0);
+  EXPECT_EQ(noise_energy(Y, 1, 1, 0, 1).rms(1, 1), 0);
+  EXPECT_EQ(noise_energy(Y, 1, 1, 1, 7).rms(1, 1), 0);
   // A level past the picture's size still has its (tiny) subband.
-  EXPECT_TRUE(noise_energy(Y, kMaxMeasuredLevel, 4, 1).measured);
+  EXPECT_TRUE(noise_energy(Y, kMaxMeasuredLevel, kMaxMeasuredLevel, 4, 1).measured);
   mat_delete(Y);
 }
 

@@ -57,6 +57,8 @@ class ReportProgram : public ::testing::Test {
     fs::create_directories(dir.path("exp/_output"));
     for (const char *name : {"rose.bmp", "sky.bmp"})
       fs::copy_file(std::string(ZU_SOURCE_DIR) + "/data/hushmark/" + name, dir.path(std::string("exp/") + name));
+    // The playlist the sessions ran: the levels of each picture's transform.
+    scratch::write_text(dir.path("exp/playlist.txt"), "1 2\nrose.bmp 3 2 1\nsky.bmp 4 1 3\n");
     scratch::write_text(dir.path("exp/_output/output_20260105_07_03_09.log"),
                         log_text(1, "20260105_07_03_09",
                                  {entry("rose.bmp", "2,1", "0.000040000000", "0.000020000000"),
