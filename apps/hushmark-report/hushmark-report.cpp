@@ -11,7 +11,8 @@
  * writes only the files it is asked for, never into the experiment folders:
  *   --csv      one row per accepted picture
  *   --summary  per picture, subband and curve: observers, quartiles of both
- *              coefficients and of the noise amplitude in grey levels
+ *              coefficients and of the noise amplitude in grey levels, and
+ *              a 95 % bootstrap interval of its median over observers
  *              (the summary goes to stdout when no output is named)
  *   --plot     per picture, the noise amplitude of each subband, one point per
  *              observer and the median (the extension picks PNG, SVG or PDF)
@@ -422,13 +423,14 @@ int main(int argc, char *argv[]) {
   for (const Problem &p : unknown_levels) say(describe(p));
   const std::vector<double> rms = measure(set, levels);
   const std::vector<Group> groups = group_entries(set);
+  const std::vector<Interval> intervals = median_intervals(groups, set, rms);
 
   bool ok = true;
   const bool any_output = !o.csv.empty() || !o.summary.empty() || !o.plot.empty() || !o.sheet.empty();
   if (!o.csv.empty()) ok &= write_output(o.csv, [&](std::FILE *out) { write_table(out, set, rms); });
   const std::string summary = any_output ? o.summary : "-";
   if (!summary.empty())
-    ok &= write_output(summary, [&](std::FILE *out) { write_summary(out, set, groups, rms); });
+    ok &= write_output(summary, [&](std::FILE *out) { write_summary(out, set, groups, rms, intervals); });
   if (!o.plot.empty() || !o.sheet.empty()) ok &= draw(o, set, groups, levels, rms);
   return ok ? 0 : 1;
 }

@@ -25,12 +25,13 @@ Quartiles quartiles(std::vector<double> values) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (values.empty()) return {nan, nan, nan};
   std::sort(values.begin(), values.end());
-  auto at = [&](double p) {
-    const double h = double(values.size() - 1) * p;
-    const std::size_t k = std::size_t(h);
-    return k + 1 < values.size() ? values[k] + (h - double(k)) * (values[k + 1] - values[k]) : values[k];
-  };
-  return {at(0.25), at(0.5), at(0.75)};
+  return {sorted_quantile(values, 0.25), sorted_quantile(values, 0.5), sorted_quantile(values, 0.75)};
+}
+
+double sorted_quantile(const std::vector<double> &sorted, double p) {
+  const double h = double(sorted.size() - 1) * p;
+  const std::size_t k = std::size_t(h);
+  return k + 1 < sorted.size() ? sorted[k] + (h - double(k)) * (sorted[k + 1] - sorted[k]) : sorted[k];
 }
 
 std::vector<Group> group_entries(const LogSet &set) {
@@ -64,6 +65,19 @@ std::size_t median_entry(const Group &g, const std::vector<double> &rms) {
   return measured[(measured.size() - 1) / 2];
 }
 
+std::vector<Interval> median_intervals(const std::vector<Group> &groups, const LogSet &set,
+                                       const std::vector<double> &rms) {
+  std::vector<Interval> intervals;
+  for (const Group &g : groups) {
+    std::map<std::size_t, std::vector<double>> of_session;
+    for (std::size_t k : g.entries) of_session[set.entries[k].session].push_back(rms[k]);
+    std::vector<std::vector<double>> values;
+    for (auto &[session, v] : of_session) values.push_back(std::move(v));
+    intervals.push_back(median_interval(values));
+  }
+  return intervals;
+}
+
 std::string csv_field(const std::string &text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string q = "\"";
@@ -86,12 +100,14 @@ void write_table(std::FILE *out, const LogSet &set, const std::vector<double> &r
 }
 
 void write_summary(std::FILE *out, const LogSet &set, const std::vector<Group> &groups,
-                   const std::vector<double> &rms) {
+                   const std::vector<double> &rms, const std::vector<Interval> &intervals) {
   std::fputs(
       "picture,level,orientation,curve,observers,accepted,acoef_q1,acoef_median,acoef_q3,"
-      "bcoef_q1,bcoef_median,bcoef_q3,noise_rms_q1,noise_rms_median,noise_rms_q3\n",
+      "bcoef_q1,bcoef_median,bcoef_q3,noise_rms_q1,noise_rms_median,noise_rms_q3,"
+      "noise_rms_median_low95,noise_rms_median_high95\n",
       out);
-  for (const Group &g : groups) {
+  for (std::size_t n = 0; n < groups.size(); ++n) {
+    const Group &g = groups[n];
     std::vector<double> a, b, r;
     for (std::size_t k : g.entries) {
       a.push_back(set.entries[k].acoef);
@@ -102,7 +118,7 @@ void write_summary(std::FILE *out, const LogSet &set, const std::vector<Group> &
                  g.observers, g.entries.size());
     for (const Quartiles &q : {quartiles(a), quartiles(b), quartiles(r)})
       std::fprintf(out, ",%s,%s,%s", number(q.q1).c_str(), number(q.median).c_str(), number(q.q3).c_str());
-    std::fputc('\n', out);
+    std::fprintf(out, ",%s,%s\n", number(intervals[n].low).c_str(), number(intervals[n].high).c_str());
   }
 }
 

@@ -109,6 +109,19 @@ TEST_F(ReportProgram, ReadsWhatItCanSaysWhatItCannotAndWritesOnlyItsOutputs) {
   ASSERT_EQ(summary.size(), 3u);
   EXPECT_THAT(summary[1], HasSubstr("rose.bmp,2,1,1,2,2,5e-05,6e-05,7e-05,2e-05,2e-05,2e-05,"));
   EXPECT_THAT(summary[2], HasSubstr("sky.bmp,1,3,1,1,1,2e-05,2e-05,2e-05,0.16,0.16,0.16,"));
+  // Two observers of the rose: their resampled medians are either value or
+  // the mean of both, so the interval runs from one to the other; one of the
+  // sky has none.
+  const auto last = [](const std::string &row, int back) {
+    std::size_t end = row.size();
+    for (int k = 0; k < back; ++k) end = row.rfind(',', end - 1);
+    const std::size_t start = row.rfind(',', end - 1) + 1;
+    return row.substr(start, end - start);
+  };
+  std::string rose[] = {last(table[1], 0), last(table[3], 0)};
+  if (std::stod(rose[0]) > std::stod(rose[1])) std::swap(rose[0], rose[1]);
+  EXPECT_EQ(last(summary[1], 1) + "," + last(summary[1], 0), rose[0] + "," + rose[1]);
+  EXPECT_EQ(last(summary[2], 1) + "," + last(summary[2], 0), ",");
 
   EXPECT_TRUE(is_png(dir.path("p.png")));
   EXPECT_TRUE(is_png(dir.path("sheet.png")));

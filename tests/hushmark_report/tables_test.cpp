@@ -86,12 +86,12 @@ TEST(Tables, GroupsByPictureCurveAndSubband) {
   EXPECT_EQ(median_entry(g, {kNaN, kNaN, kNaN, kNaN}), 0u);
 }
 
-std::string written(void (*write)(std::FILE *, const LogSet &, const std::vector<Group> &, const std::vector<double> &),
-                    const LogSet &set, const std::vector<double> &rms) {
+std::string summary_of(const LogSet &set, const std::vector<double> &rms) {
   char *text = nullptr;
   std::size_t size = 0;
   std::FILE *out = ::open_memstream(&text, &size);
-  write(out, set, group_entries(set), rms);
+  const std::vector<Group> groups = group_entries(set);
+  write_summary(out, set, groups, rms, median_intervals(groups, set, rms));
   std::fclose(out);
   std::string s(text, size);
   std::free(text);
@@ -115,12 +115,12 @@ TEST(Tables, CsvText) {
             "a.log,2026-01-05 07:03:09,1,rose.bmp,1,3,1.000000,1.000000,\n"
             "\"b,c.log\",2026-01-06 08:00:00,2,sky.bmp,2,1,2.000000,20.000000,2\n"
             "a.log,2026-01-05 07:03:09,1,rose.bmp,1,2,1.000000,1.000000,0.25\n");
-  const std::string summary = written(write_summary, set, rms);
+  const std::string summary = summary_of(set, rms);
   EXPECT_EQ(summary.substr(summary.find('\n') + 1),
-            "rose.bmp,1,2,1,1,1,1,1,1,1,1,1,0.25,0.25,0.25\n"
-            "rose.bmp,1,3,1,1,1,1,1,1,1,1,1,,,\n"
-            "sky.bmp,2,1,1,1,2,1.5,2,2.5,15,20,25,0.75,1,1.25\n"
-            "sky.bmp,2,1,2,1,1,2,2,2,20,20,20,2,2,2\n");
+            "rose.bmp,1,2,1,1,1,1,1,1,1,1,1,0.25,0.25,0.25,,\n"
+            "rose.bmp,1,3,1,1,1,1,1,1,1,1,1,,,,,\n"
+            "sky.bmp,2,1,1,1,2,1.5,2,2.5,15,20,25,0.75,1,1.25,,\n"
+            "sky.bmp,2,1,2,1,1,2,2,2,20,20,20,2,2,2,,\n");
   EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
   EXPECT_EQ(csv_field("two\nlines"), "\"two\nlines\"");
 }
