@@ -3,16 +3,26 @@
 
     hushmark-report-plot.py --data FILE [--plot OUT] [--sheet OUT]
 
-FILE holds tab-separated rows the program writes:
-    entry  PICTURE LEVEL ORIENTATION CURVE NOISE_RMS SESSION
-    sheet  PICTURE LEVEL ORIENTATION CURVE WIDTH HEIGHT UNMARKED MARKED ACOEF BCOEF NOISE_RMS OBSERVERS
-where UNMARKED and MARKED are files of WIDTH x HEIGHT pixels, 3 bytes (red,
-green, blue) each, row after row. --plot draws, per picture, the noise
-amplitude of each subband: one point per observer and the median. The
-extension of OUT picks the format (png, svg, pdf) and OUT is written as named
-(matplotlib would add ".png" to a name without one). --sheet puts every picture
-unmarked beside itself marked at the median observer's threshold, at one
-pixel per pixel (a large picture is cropped around its centre).
+FILE holds tab-separated rows the program writes, every name and statistic
+already made there:
+    observer INDEX LABEL
+    group    GROUP PICTURE SUBBAND CURVE MEDIAN LOW95 HIGH95 OBSERVERS
+    value    GROUP OBSERVER NOISE_RMS
+    sheet    GROUP WIDTH HEIGHT UNMARKED MARKED ACOEF BCOEF NOISE_RMS
+where a group is one picture, subband and curve, MEDIAN its median noise
+amplitude and LOW95 to HIGH95 the 95 % bootstrap interval of that median over
+observers ("nan" when there is none), and UNMARKED and MARKED are files of
+WIDTH x HEIGHT pixels, 3 bytes (red, green, blue) each, row after row.
+
+--plot draws every group on one shared axis of noise amplitude in grey levels
+RMS: a row per subband, the rows of a picture under its name, a marker per
+observer (the same marker in every row; beyond 24 observers one dot each,
+unnamed) and the median with its interval.
+--sheet puts every picture unmarked beside itself marked at the median
+observer's threshold and beside the difference between the two, magnified
+around mid-grey, at one pixel per pixel (a large picture is cropped around
+its centre). The extension of OUT picks the format (png, svg, pdf) and OUT is
+written as named (matplotlib would add ".png" to a name without one).
 """
 import argparse
 import math
@@ -22,13 +32,17 @@ import sys
 import matplotlib
 
 matplotlib.use("Agg")
+# Text stays text in SVG and PDF, so that a figure can be edited for a paper.
+matplotlib.rcParams.update({"svg.fonttype": "none", "pdf.fonttype": 42})
 import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.ticker as ticker  # noqa: E402
 import numpy as np  # noqa: E402
 
-ORIENTATIONS = {1: "top right", 2: "bottom right", 3: "bottom left", 4: "top left"}
-CURVES = {1: "linear", 2: "square", 3: "square root"}
-COLOURS = ["tab:blue", "tab:orange", "tab:green", "tab:red"]
+MARKERS = ["o", "s", "^", "D", "v", "P", "X", "*", "<", ">", "p", "h"]
+COLOURS = plt.get_cmap("tab10").colors
+NAMED_OBSERVERS = 24  # more observers share one marker, unnamed
 SHEET_CROP = 640  # largest side shown of a picture on the sheet
+DIFFERENCE_GREY = 128  # the grey of no difference on the sheet
 
 
 def save(fig, out, **options):
@@ -39,72 +53,122 @@ def save(fig, out, **options):
     fig.savefig(out, format=extension, **options)
 
 
-def subband_label(level, orientation):
-    return "L%d %s" % (level, ORIENTATIONS.get(orientation, "o%d" % orientation))
-
-
-def curve_label(curve):
-    return "curve %d (%s)" % (curve, CURVES.get(curve, "unknown"))
-
-
 def read_rows(path):
-    entries, sheet = [], []
+    observers, groups, values, sheet = {}, [], {}, []
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             field = line.rstrip("\n").split("\t")
-            if field[0] == "entry" and len(field) == 7:
-                rms = float(field[5])
+            if field[0] == "observer" and len(field) == 3:
+                observers[int(field[1])] = field[2]
+            elif field[0] == "group" and len(field) == 9:
+                groups.append({"index": int(field[1]), "picture": field[2], "subband": field[3],
+                               "curve": field[4], "median": float(field[5]), "low": float(field[6]),
+                               "high": float(field[7]), "observers": int(field[8])})
+            elif field[0] == "value" and len(field) == 4:
+                rms = float(field[3])
                 if math.isfinite(rms) and rms > 0:
-                    entries.append((field[1], int(field[2]), int(field[3]), int(field[4]), rms))
-            elif field[0] == "sheet" and len(field) == 13:
+                    values.setdefault(int(field[1]), []).append((int(field[2]), rms))
+            elif field[0] == "sheet" and len(field) == 9:
                 sheet.append(field[1:])
-    return entries, sheet
+    return observers, groups, values, sheet
 
 
-def plot(entries, out):
-    pictures = sorted({e[0] for e in entries})
-    if not pictures:
+def group_label(group, curves):
+    """The subband, and the curve where the report holds more than one."""
+    return group["subband"] if len(curves) == 1 else "%s, %s curve" % (group["subband"], group["curve"])
+
+
+def observer_style(index):
+    """A marker and a colour of an observer's own, the same in every row."""
+    return MARKERS[index % len(MARKERS)], COLOURS[(index // len(MARKERS) + index) % len(COLOURS)]
+
+
+def plain_number(value, _position=None):
+    """Tick labels as a reader writes them: 0.05, 0.1, 2, 30."""
+    return "%g" % value
+
+
+def plot(observers, groups, values, out):
+    measured = [g for g in groups if g["index"] in values]
+    if not measured:
         fig, ax = plt.subplots(figsize=(6, 2))
         ax.axis("off")
-        ax.text(0.5, 0.5, "no noise amplitude could be measured\n(the pictures were not found)",
+        ax.text(0.5, 0.5, "no noise amplitude could be measured\n(the pictures or their playlist were not found)",
                 ha="center", va="center")
         save(fig, out)
         return
-    columns = min(len(pictures), 2)
-    rows = math.ceil(len(pictures) / columns)
-    fig, axes = plt.subplots(rows, columns, figsize=(6.5 * columns, 4.2 * rows), squeeze=False)
-    for ax in axes.flat[len(pictures):]:
-        ax.axis("off")
-    for ax, picture in zip(axes.flat, pictures):
-        mine = [e for e in entries if e[0] == picture]
-        subbands = sorted({(e[1], e[2]) for e in mine})
-        curves = sorted({e[3] for e in mine})
-        width = 0.8 / len(curves)
-        for c, curve in enumerate(curves):
-            colour = COLOURS[c % len(COLOURS)]
-            for x, subband in enumerate(subbands):
-                values = sorted(e[4] for e in mine if (e[1], e[2]) == subband and e[3] == curve)
-                if not values:
-                    continue
-                centre = x - 0.4 + width * (c + 0.5)
-                # Observers spread evenly across the slot, so equal values stay visible.
-                spread = np.linspace(-0.3, 0.3, len(values)) * width if len(values) > 1 else [0.0]
-                ax.scatter(centre + np.asarray(spread), values, s=18, color=colour, alpha=0.7,
-                           label=curve_label(curve) if x == 0 or len(subbands) == 1 else None, zorder=2)
-                ax.hlines(np.median(values), centre - 0.42 * width, centre + 0.42 * width, color="black",
-                          linewidth=2, zorder=3)
-        ax.set_xticks(range(len(subbands)))
-        ax.set_xticklabels([subband_label(*s) for s in subbands], rotation=30, ha="right")
-        ax.set_xlim(-0.6, len(subbands) - 0.4)
-        ax.set_yscale("log")
-        ax.set_ylabel("noise RMS (grey levels)")
-        ax.set_title("%s (%d accepted)" % (picture, len(mine)))
-        ax.grid(axis="y", which="both", alpha=0.3)
-        handles, labels = ax.get_legend_handles_labels()
-        handles.append(plt.Line2D([], [], color="black", linewidth=2))
-        labels.append("median")
-        ax.legend(handles, labels, fontsize="small", loc="best")
-    fig.suptitle("Noise amplitude at the visibility threshold, per subband (one point per observer)")
+    curves = {g["curve"] for g in measured}
+    # Top to bottom: each picture's name on a row of its own, then its subbands.
+    rows, headings, y = [], [], 0.0
+    for picture in sorted({g["picture"] for g in measured}, key=lambda p: min(g["index"] for g in measured
+                                                                               if g["picture"] == p)):
+        headings.append((y, picture))
+        y += 0.8
+        for g in (g for g in measured if g["picture"] == picture):
+            rows.append((y, g))
+            y += 1
+    seen = sorted({o for g in measured for o, _ in values[g["index"]]})
+    named = len(seen) <= NAMED_OBSERVERS
+    # Observers a little apart within a row, so equal thresholds stay visible.
+    spread = 0.5
+    offset = {o: (spread * ((k + 0.5) / len(seen) - 0.5) if len(seen) > 1 else 0.0) for k, o in enumerate(seen)}
+    fig, ax = plt.subplots(figsize=(10, 1.2 + 0.42 * y))
+    points = {o: ([], []) for o in seen}
+    for row, g in rows:
+        for who, rms in values[g["index"]]:
+            points[who][0].append(rms)
+            points[who][1].append(row + offset[who])
+    if named:
+        for o in seen:
+            marker, colour = observer_style(o)
+            ax.scatter(*points[o], marker=marker, s=36, color=colour, alpha=0.85, zorder=3,
+                       label=observers.get(o, "session %d" % o), edgecolors="none")
+    else:
+        ax.scatter([x for o in seen for x in points[o][0]], [y for o in seen for y in points[o][1]], marker="o",
+                   s=9, color="tab:blue", alpha=0.35, zorder=3, edgecolors="none",
+                   label="%d observers, one dot each" % len(seen))
+    interval_shown = False
+    for row, g in rows:
+        if math.isfinite(g["low"]) and math.isfinite(g["high"]):
+            ax.plot([g["low"], g["high"]], [row, row], color="black", linewidth=1.4, zorder=2)
+            interval_shown = True
+        ax.plot([g["median"]], [row], marker="|", markersize=18, markeredgewidth=2.5, color="black", zorder=4)
+    for row, _ in headings[1:]:
+        ax.axhline(row - 0.6, color="0.75", linewidth=0.8)
+    ax.set_yticks([row for row, _ in rows])
+    ax.set_yticklabels([group_label(g, curves) for _, g in rows])
+    for row, picture in headings:
+        ax.text(-0.01, row, picture, transform=ax.get_yaxis_transform(), ha="right", va="center",
+                fontweight="bold")
+    ax.set_ylim(y - 0.5, -0.6)
+    ax.tick_params(axis="y", length=0)
+    ax.set_xscale("log")
+    # Labels at 1, 2 and 5 of each decade; fewer where the values span many
+    # decades, more where they span less than one.
+    shown = [v for g in measured for _, v in values[g["index"]]]
+    decades = math.log10(max(shown) / min(shown))
+    labelled = (1,) if decades > 2.5 else (1, 2, 5) if decades > 1.2 else (1, 1.5, 2, 3, 5, 7)
+    ax.xaxis.set_major_locator(ticker.LogLocator(base=10, subs=labelled))
+    ax.xaxis.set_major_formatter(ticker.FuncFormatter(plain_number))
+    ax.xaxis.set_minor_locator(ticker.LogLocator(base=10, subs=np.arange(1, 10)))
+    ax.xaxis.set_minor_formatter(ticker.NullFormatter())
+    ax.grid(axis="x", which="major", alpha=0.35)
+    ax.grid(axis="x", which="minor", alpha=0.12)
+    ax.set_xlabel("noise amplitude at the visibility threshold (grey levels RMS)")
+    title = "Noise visible in one wavelet subband: thresholds of %d observer%s" % (
+        len(seen), "" if len(seen) == 1 else "s")
+    if len(curves) == 1:
+        title += " (%s gain curve)" % next(iter(curves))
+    ax.set_title(title)
+    handles, labels = ax.get_legend_handles_labels()
+    handles.append(plt.Line2D([], [], marker="|", markersize=14, markeredgewidth=2.5, color="black",
+                              linestyle="none"))
+    labels.append("median")
+    if interval_shown:
+        handles.append(plt.Line2D([], [], color="black", linewidth=1.4))
+        labels.append("95 % bootstrap interval\nof the median over observers")
+    ax.legend(handles, labels, fontsize="small", loc="upper left", bbox_to_anchor=(1.02, 1), borderaxespad=0,
+              title="observer" if named else None, title_fontsize="small")
     fig.tight_layout()
     save(fig, out)
 
@@ -115,44 +179,73 @@ def crop(image):
     return image[top:top + SHEET_CROP, left:left + SHEET_CROP]
 
 
-def sheet(rows, out):
+def luminance_change(unmarked, marked):
+    """Marked minus unmarked as the pixels show them, as luminance in grey
+    levels (the studio-range Y of the pixels, whose offset cancels)."""
+    d = marked.astype(np.float64) - unmarked.astype(np.float64)
+    return 0.257 * d[..., 0] + 0.504 * d[..., 1] + 0.098 * d[..., 2]
+
+
+def magnification(noise_rms):
+    """The power of two that shows noise of this amplitude as some 20 grey
+    levels around mid-grey, 1 to 64: thresholds differ by orders of magnitude
+    between subbands, and one factor for all would show some as nothing."""
+    if not (noise_rms > 0):
+        return 1
+    return int(2 ** min(6, max(0, round(math.log2(20 / noise_rms)))))
+
+
+def difference_picture(change, factor):
+    grey = np.clip(np.rint(DIFFERENCE_GREY + factor * change), 0, 255).astype(np.uint8)
+    return np.repeat(grey[..., None], 3, axis=2)
+
+
+def sheet(groups, rows, out):
     dpi = 100
-    margin, gap, title = 20, 20, 44  # pixels
-    pairs = []
+    margin, gap, caption, label = 20, 20, 40, 18  # pixels
+    by_index = {g["index"]: g for g in groups}
+    panels = []
     for r in rows:
-        w, h = int(r[4]), int(r[5])
-        pictures = []
-        for path in (r[6], r[7]):
-            pictures.append(crop(np.fromfile(path, dtype=np.uint8).reshape(h, w, 3)))
-        pairs.append((r, pictures))
-    if not pairs:
+        group = by_index.get(int(r[0]))
+        if group is None:
+            continue
+        w, h = int(r[1]), int(r[2])
+        unmarked, marked = (np.fromfile(path, dtype=np.uint8).reshape(h, w, 3) for path in (r[3], r[4]))
+        change = luminance_change(unmarked, marked)
+        factor = magnification(float(r[7]))
+        shown = [crop(p) for p in (unmarked, marked, difference_picture(change, factor))]
+        panels.append((group, r, factor, bool(np.any(change)), (h, w), shown))
+    if not panels:
         width, height = 480, 80
     else:
-        width = margin * 2 + gap + 2 * max(p[1][0].shape[1] for p in pairs)
-        width = max(width, 720)
-        height = margin + sum(title + p[1][0].shape[0] + gap for p in pairs)
+        width = margin * 2 + 2 * gap + 3 * max(p[5][0].shape[1] for p in panels)
+        width = max(width, 900)
+        height = margin + sum(caption + label + p[5][0].shape[0] + gap for p in panels)
     fig = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)
     fig.patch.set_facecolor((0.5, 0.5, 0.5))
-    if not pairs:
-        fig.text(0.5, 0.5, "no picture to show (the pictures were not found)", ha="center", va="center")
+    if not panels:
+        fig.text(0.5, 0.5, "no picture to show (the pictures or their playlist were not found)", ha="center",
+                 va="center")
     y = margin
-    for r, (unmarked, marked) in pairs:
-        picture, level, orientation, curve = r[0], int(r[1]), int(r[2]), int(r[3])
-        h, w = unmarked.shape[:2]
-        cropped = " (centre)" if (h, w) != (int(r[5]), int(r[4])) else ""
-        fig.text(margin / width, 1 - (y + 4) / height,
-                 "%s%s  %s, %s: unmarked | marked at the median of %s\n"
-                 "acoef %s, bcoef %s: noise RMS %.3g grey levels"
-                 % (picture, cropped, subband_label(level, orientation), curve_label(curve),
-                    "1 observer" if r[11] == "1" else r[11] + " observers", r[8], r[9],
-                    float(r[10])), va="top", fontsize=10)
-        y += title
-        for k, image in enumerate((unmarked, marked)):
+    for group, r, factor, changed, size, shown in panels:
+        h, w = shown[0].shape[:2]
+        cropped = " (its centre)" if (h, w) != size else ""
+        observers = "1 observer" if group["observers"] == 1 else "%d observers" % group["observers"]
+        fig.text(margin / width, 1 - y / height,
+                 "%s%s  %s, %s curve: marked at the median of %s\n"
+                 "acoef %s, bcoef %s: noise %.3g grey levels RMS"
+                 % (group["picture"], cropped, group["subband"], group["curve"], observers, r[5], r[6],
+                    float(r[7])), va="top", fontsize=10, fontweight="bold")
+        y += caption
+        difference = ("marked - unmarked (luminance) x %d around grey %d" % (factor, DIFFERENCE_GREY)
+                      if changed else "marked - unmarked: no pixel changed")
+        for k, (image, name) in enumerate(zip(shown, ("unmarked", "marked", difference))):
             left = margin + k * (gap + w)
-            ax = fig.add_axes([left / width, 1 - (y + h) / height, w / width, h / height])
+            fig.text(left / width, 1 - (y + label - 4) / height, name, va="bottom", fontsize=9)
+            ax = fig.add_axes([left / width, 1 - (y + label + h) / height, w / width, h / height])
             ax.imshow(image, interpolation="none")
             ax.axis("off")
-        y += h + gap
+        y += label + h + gap
     save(fig, out, dpi=dpi, facecolor=fig.get_facecolor())
 
 
@@ -162,12 +255,12 @@ def main():
     parser.add_argument("--plot")
     parser.add_argument("--sheet")
     args = parser.parse_args()
-    entries, rows = read_rows(args.data)
+    observers, groups, values, rows = read_rows(args.data)
     try:
         if args.plot:
-            plot(entries, args.plot)
+            plot(observers, groups, values, args.plot)
         if args.sheet:
-            sheet(rows, args.sheet)
+            sheet(groups, rows, args.sheet)
     except (OSError, ValueError) as error:
         print("hushmark-report-plot.py: %s" % error, file=sys.stderr)
         return 1

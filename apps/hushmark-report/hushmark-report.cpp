@@ -14,11 +14,12 @@
  *              coefficients and of the noise amplitude in grey levels, and
  *              a 95 % bootstrap interval of its median over observers
  *              (the summary goes to stdout when no output is named)
- *   --plot     per picture, the noise amplitude of each subband, one point per
- *              observer and the median (the extension picks PNG, SVG or PDF)
- *   --sheet    each picture unmarked beside itself marked at the median
- *              observer's coefficients (the picture that observer's session
- *              saved, where it kept one)
+ *   --plot     every picture and subband on one axis of noise amplitude, a
+ *              marker per observer, the median and its interval (the
+ *              extension picks PNG, SVG or PDF)
+ *   --sheet    each picture unmarked, marked at the median observer's
+ *              coefficients (the picture that observer's session saved,
+ *              where it kept one), and the difference magnified
  * The noise amplitude needs the number of levels of each session's
  * transforms, which the log does not keep: it is read from the playlist in
  * the experiment folder (session_levels.hpp).
@@ -51,6 +52,8 @@
 #include <vector>
 
 #include "hushmark-report/log_reader.hpp"
+#include "hushmark-report/median_interval.hpp"
+#include "hushmark-report/names.hpp"
 #include "hushmark-report/noise_level.hpp"
 #include "hushmark-report/output_files.hpp"
 #include "hushmark-report/picture.hpp"
@@ -70,7 +73,7 @@ const char *const kUsage =
     "  --csv      one row per accepted picture\n"
     "  --summary  per picture, subband and curve (stdout when no output is named)\n"
     "  --plot     the noise amplitude per subband and observer (.png, .svg or .pdf)\n"
-    "  --sheet    the pictures unmarked and marked at the median threshold (.png, .svg or .pdf)\n";
+    "  --sheet    the pictures unmarked, marked at the median threshold, and the difference (.png, .svg or .pdf)\n";
 
 struct Options {
   std::string csv, summary, plot, sheet;
@@ -329,11 +332,12 @@ bool copy_into(const std::string &from, const std::string &to) {
 }
 
 // Hands the numbers (and, for the sheet, the pictures as raw RGB bytes) to
-// the plotting script through a private temporary folder. The script draws
-// the figures there too, and they are written into the files asked for here
-// as the tables are: exactly as named, and a failed write is said.
-bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups, const std::vector<int> &levels,
-          const std::vector<double> &rms) {
+// the plotting script through a private temporary folder, every name and
+// statistic made here. The script draws the figures there too, and they are
+// written into the files asked for here as the tables are: exactly as
+// named, and a failed write is said.
+bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
+          const std::vector<Interval> &intervals, const std::vector<int> &levels, const std::vector<double> &rms) {
   std::error_code no_tmpdir;
   fs::path base = fs::temp_directory_path(no_tmpdir);  // TMPDIR, when it names a folder
   if (no_tmpdir) base = "/tmp";
@@ -344,10 +348,20 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
   }
   const fs::path dir(tmp);
   bool ok = write_output((dir / "data.tsv").string(), [&](std::FILE *out) {
-    for (std::size_t k = 0; k < set.entries.size(); ++k) {
-      const Entry &e = set.entries[k];
-      std::fprintf(out, "entry\t%s\t%d\t%d\t%d\t%s\t%zu\n", tsv_field(e.picture).c_str(), e.level, e.orientation,
-                   set.sessions[e.session].curve, fmt(rms[k]).c_str(), e.session);
+    const std::vector<std::string> observers = observer_labels(set);
+    for (std::size_t s = 0; s < observers.size(); ++s)
+      std::fprintf(out, "observer\t%zu\t%s\n", s, tsv_field(observers[s]).c_str());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const Group &group = groups[g];
+      std::vector<double> values;
+      for (std::size_t k : group.entries) values.push_back(rms[k]);
+      std::fprintf(out, "group\t%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%zu\n", g, tsv_field(group.picture).c_str(),
+                   subband_name(group.level, group.orientation).c_str(), curve_name(group.curve).c_str(),
+                   fmt(quartiles(values).median).c_str(), fmt(intervals[g].low).c_str(), fmt(intervals[g].high).c_str(),
+                   group.observers);
+      for (std::size_t k : group.entries)
+        if (!std::isnan(rms[k]))
+          std::fprintf(out, "value\t%zu\t%zu\t%s\n", g, set.entries[k].session, fmt(rms[k]).c_str());
     }
     if (o.sheet.empty()) return;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -375,10 +389,9 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
         std::fwrite(b.data(), 1, b.size(), f);
       }) && write_output(marked_file, [&](std::FILE *f) { std::fwrite(marked.data(), 1, marked.size(), f); });
       if (!saved) continue;
-      std::fprintf(out, "sheet\t%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%zu\n", tsv_field(e.picture).c_str(),
-                   e.level, e.orientation, groups[g].curve, planes.width(), planes.height(), unmarked_file.c_str(),
-                   marked_file.c_str(), e.acoef_text.c_str(), e.bcoef_text.c_str(), fmt(amplitude).c_str(),
-                   groups[g].observers);
+      std::fprintf(out, "sheet\t%zu\t%d\t%d\t%s\t%s\t%s\t%s\t%s\n", g, planes.width(), planes.height(),
+                   unmarked_file.c_str(), marked_file.c_str(), e.acoef_text.c_str(), e.bcoef_text.c_str(),
+                   fmt(amplitude).c_str());
     }
   });
   if (ok) {
@@ -431,6 +444,6 @@ int main(int argc, char *argv[]) {
   const std::string summary = any_output ? o.summary : "-";
   if (!summary.empty())
     ok &= write_output(summary, [&](std::FILE *out) { write_summary(out, set, groups, rms, intervals); });
-  if (!o.plot.empty() || !o.sheet.empty()) ok &= draw(o, set, groups, levels, rms);
+  if (!o.plot.empty() || !o.sheet.empty()) ok &= draw(o, set, groups, intervals, levels, rms);
   return ok ? 0 : 1;
 }

@@ -137,18 +137,27 @@ TEST_F(ReportProgram, WithoutOutputsTheSummaryGoesToStdout) {
 }
 
 // The extension picks the format. A TMPDIR that names no folder does not
-// stop the plot: its numbers go through /tmp instead.
-TEST_F(ReportProgram, PlotAsSvg) {
+// stop the plot: its numbers go through /tmp instead. The figures name what
+// they show (an SVG keeps its text as text).
+TEST_F(ReportProgram, PlotAndSheetAsSvg) {
   const char *tmpdir = std::getenv("TMPDIR");
   const std::string kept = tmpdir ? tmpdir : "";
   ::setenv("TMPDIR", dir.path("no such folder").c_str(), 1);
-  const Outcome r = report_run::report(dir.dir(), {"--plot", "p.svg", "exp"});
+  const Outcome r = report_run::report(dir.dir(), {"--plot", "p.svg", "--sheet", "s.svg", "exp"});
   if (tmpdir)
     ::setenv("TMPDIR", kept.c_str(), 1);
   else
     ::unsetenv("TMPDIR");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_THAT(text_of(dir.path("p.svg")), HasSubstr("<svg"));
+  const std::string plot = text_of(dir.path("p.svg"));
+  EXPECT_THAT(plot, HasSubstr("<svg"));
+  for (const char *shown : {"rose.bmp", "level 2 vertical detail", "sky.bmp", "level 1 horizontal detail",
+                            "noise amplitude at the visibility threshold (grey levels RMS)",
+                            "session 2026-01-05 07:03:09", "session 2026-01-05 08:00:00", "95 % bootstrap interval"})
+    EXPECT_THAT(plot, HasSubstr(shown));
+  const std::string sheet = text_of(dir.path("s.svg"));
+  for (const char *shown : {"unmarked", "level 2 vertical detail, linear curve", "marked - unmarked"})
+    EXPECT_THAT(sheet, HasSubstr(shown));
 }
 
 TEST_F(ReportProgram, AMissingPictureLeavesItsAmplitudeEmpty) {
