@@ -1,8 +1,9 @@
 // hushmark-report's reading and tables on 1,000 session logs of 48 entries
 // each (48,000 entries), written once into a temporary folder: reading every
-// log from its file, grouping, and writing both CSV tables. The noise
-// amplitude is left out here: it costs a few transforms per picture and
-// subband, whatever the number of sessions.
+// log from its file, grouping, and writing both CSV tables; and apart, the
+// bootstrap intervals of the summary's medians over the same sessions. The
+// noise amplitude is left out here: it costs a few transforms per picture
+// and subband, whatever the number of sessions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -66,7 +67,8 @@ void BM_ReadAndTabulate(benchmark::State &state) {
     const std::vector<double> rms(set.entries.size(), 1.0);
     const std::vector<Group> groups = group_entries(set);
     write_table(sink, set, rms);
-    write_summary(sink, set, groups, rms);
+    const Interval none{std::nan(""), std::nan("")};
+    write_summary(sink, set, groups, rms, std::vector<Interval>(groups.size(), none));
     entries = set.entries.size();
     if (!set.problems.empty()) state.SkipWithError("the logs did not read cleanly");
   }
@@ -75,6 +77,25 @@ void BM_ReadAndTabulate(benchmark::State &state) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(entries));
 }
 BENCHMARK(BM_ReadAndTabulate)->Unit(benchmark::kMillisecond);
+
+// 144 groups (48 pictures, 3 curves) of some 333 observers each, every
+// amplitude different.
+void BM_MedianIntervals(benchmark::State &state) {
+  const Logs &l = logs();
+  LogSet set;
+  for (const std::string &path : l.paths) {
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    read_log(in, path, set);
+    std::fclose(in);
+  }
+  std::vector<double> rms;
+  for (std::size_t k = 0; k < set.entries.size(); ++k) rms.push_back(set.entries[k].acoef * set.entries[k].bcoef);
+  const std::vector<Group> groups = group_entries(set);
+  for (auto _ : state) benchmark::DoNotOptimize(median_intervals(groups, set, rms));
+  state.counters["groups"] = double(groups.size());
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(groups.size()));
+}
+BENCHMARK(BM_MedianIntervals)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
