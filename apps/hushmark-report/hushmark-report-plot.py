@@ -8,11 +8,13 @@ already made there:
     observer INDEX LABEL
     group    GROUP PICTURE SUBBAND CURVE MEDIAN LOW95 HIGH95 OBSERVERS
     value    GROUP OBSERVER NOISE_RMS
-    sheet    GROUP WIDTH HEIGHT UNMARKED MARKED ACOEF BCOEF NOISE_RMS
+    sheet    GROUP WIDTH HEIGHT UNMARKED MARKED ACOEF BCOEF NOISE_RMS OWN
 where a group is one picture, subband and curve, MEDIAN its median noise
 amplitude and LOW95 to HIGH95 the 95 % bootstrap interval of that median over
 observers ("nan" when there is none), and UNMARKED and MARKED are files of
-WIDTH x HEIGHT pixels, 3 bytes (red, green, blue) each, row after row.
+WIDTH x HEIGHT pixels, 3 bytes (red, green, blue) each, row after row, and
+OWN is 1 when MARKED is the picture the observer accepted (their session
+kept it), 0 when the program marked it again with its own draw of the noise.
 
 --plot draws every group on one shared axis of noise amplitude in grey levels
 RMS: a row per subband, the rows of a picture under its name, a marker per
@@ -68,7 +70,7 @@ def read_rows(path):
                 rms = float(field[3])
                 if math.isfinite(rms) and rms > 0:
                     values.setdefault(int(field[1]), []).append((int(field[2]), rms))
-            elif field[0] == "sheet" and len(field) == 9:
+            elif field[0] == "sheet" and len(field) == 10:
                 sheet.append(field[1:])
     return observers, groups, values, sheet
 
@@ -239,7 +241,8 @@ def sheet(groups, rows, out):
         y += caption
         difference = ("marked - unmarked (luminance) x %d around grey %d" % (factor, DIFFERENCE_GREY)
                       if changed else "marked - unmarked: no pixel changed")
-        for k, (image, name) in enumerate(zip(shown, ("unmarked", "marked", difference))):
+        marked = "marked (the picture accepted)" if r[8] == "1" else "marked (again, by this report)"
+        for k, (image, name) in enumerate(zip(shown, ("unmarked", marked, difference))):
             left = margin + k * (gap + w)
             fig.text(left / width, 1 - (y + label - 4) / height, name, va="bottom", fontsize=9)
             ax = fig.add_axes([left / width, 1 - (y + label + h) / height, w / width, h / height])

@@ -375,7 +375,9 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
       // The picture as the median observer accepted it, where their session
       // kept it; otherwise marked again here with their coefficients.
       std::string marked;
-      if (!load_rgb_bytes(saved_picture_path(set.sessions[e.session], e), planes.width(), planes.height(), marked)) {
+      const bool own = load_rgb_bytes(saved_picture_path(set.sessions[e.session], e), planes.width(),
+                                      planes.height(), marked);
+      if (!own) {
         mat luminance =
             marked_luminance(planes.Y, levels[median], e.level, e.orientation, groups[g].curve, e.acoef, e.bcoef, 0);
         if (!luminance) continue;
@@ -389,9 +391,9 @@ bool draw(const Options &o, const LogSet &set, const std::vector<Group> &groups,
         std::fwrite(b.data(), 1, b.size(), f);
       }) && write_output(marked_file, [&](std::FILE *f) { std::fwrite(marked.data(), 1, marked.size(), f); });
       if (!saved) continue;
-      std::fprintf(out, "sheet\t%zu\t%d\t%d\t%s\t%s\t%s\t%s\t%s\n", g, planes.width(), planes.height(),
+      std::fprintf(out, "sheet\t%zu\t%d\t%d\t%s\t%s\t%s\t%s\t%s\t%d\n", g, planes.width(), planes.height(),
                    unmarked_file.c_str(), marked_file.c_str(), e.acoef_text.c_str(), e.bcoef_text.c_str(),
-                   fmt(amplitude).c_str());
+                   fmt(amplitude).c_str(), own ? 1 : 0);
     }
   });
   if (ok) {

@@ -138,8 +138,12 @@ TEST_F(ReportProgram, WithoutOutputsTheSummaryGoesToStdout) {
 
 // The extension picks the format. A TMPDIR that names no folder does not
 // stop the plot: its numbers go through /tmp instead. The figures name what
-// they show (an SVG keeps its text as text).
+// they show (an SVG keeps its text as text), and the sheet whether a marked
+// picture is the one the median observer's session kept (the rose's) or
+// marked again by the report (the sky's, which that session did not keep).
 TEST_F(ReportProgram, PlotAndSheetAsSvg) {
+  fs::create_directories(dir.path("exp/_marked/output_20260105_07_03_09"));
+  fs::copy_file(dir.path("exp/rose.bmp"), dir.path("exp/_marked/output_20260105_07_03_09/marked_sb.2.1_rose.bmp"));
   const char *tmpdir = std::getenv("TMPDIR");
   const std::string kept = tmpdir ? tmpdir : "";
   ::setenv("TMPDIR", dir.path("no such folder").c_str(), 1);
@@ -156,7 +160,9 @@ TEST_F(ReportProgram, PlotAndSheetAsSvg) {
                             "session 2026-01-05 07:03:09", "session 2026-01-05 08:00:00", "95 % bootstrap interval"})
     EXPECT_THAT(plot, HasSubstr(shown));
   const std::string sheet = text_of(dir.path("s.svg"));
-  for (const char *shown : {"unmarked", "level 2 vertical detail, linear curve", "marked - unmarked"})
+  for (const char *shown : {"unmarked", "level 2 vertical detail, linear curve", "marked (the picture accepted)",
+                            "level 1 horizontal detail, linear curve", "marked (again, by this report)",
+                            "marked - unmarked"})
     EXPECT_THAT(sheet, HasSubstr(shown));
 }
 
