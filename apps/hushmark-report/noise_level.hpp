@@ -20,8 +20,9 @@
 // effective number of coefficients (sum g^2)^2 / sum g^4 over the gains
 // g = f(x) * a + b: all of them for an even gain, far fewer where a few
 // strong coefficients take most of it (for the sample rose's diagonal detail
-// of level 1, 4,300 of 14,949, some 1 %; for the sky's top-left block at
-// level 2 of 4, 322 of 6,000, some 4 %). So the sums are averaged over
+// of level 1 at a slope near its threshold, 4,900 of 14,700, some 1 %; for
+// the sky's top-left block at level 2 of 4 with the square curve, 250 of
+// 6,000, some 4 %). So the sums are averaged over
 // kNoiseDraws fields drawn from fixed seeds, which brings the report within a
 // quarter of that of the expected amplitude, the same every time.
 //
