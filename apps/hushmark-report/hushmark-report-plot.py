@@ -126,7 +126,7 @@ def plot(observers, groups, values, out):
             ax.scatter(*points[o], marker=marker, s=36, color=colour, alpha=0.85, zorder=3,
                        label=observers.get(o, "session %d" % o), edgecolors="none")
     else:
-        ax.scatter([x for o in seen for x in points[o][0]], [y for o in seen for y in points[o][1]], marker="o",
+        ax.scatter([x for o in seen for x in points[o][0]], [at for o in seen for at in points[o][1]], marker="o",
                    s=9, color="tab:blue", alpha=0.35, zorder=3, edgecolors="none",
                    label="%d observers, one dot each" % len(seen))
     interval_shown = False
