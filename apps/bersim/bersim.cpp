@@ -84,21 +84,30 @@ bool run_plot(const std::string &script, const std::string &csv, const std::stri
 // The columns up to fer are read by scripts of their own: new ones go after
 // them. ber_low and ber_high are the interval of rate_interval, named by
 // the column interval; union_bound is empty where the code has no spectrum.
+// The columns from modulation on say what the counts are of, the same on
+// every row, so that the rows of several runs can be read together.
 void csv_header(std::FILE *f) {
   std::fprintf(f, "ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,"
-                  "effective_errors,interval,union_bound\n");
+                  "effective_errors,interval,union_bound,modulation,channel,decoder,rate\n");
 }
 
-void csv_row(std::FILE *f, double ebn0, const Counts &c, double bound) {
+// The link's columns of every row, from modulation on.
+std::string link_columns(const bersim::Link &link, double rate) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s,%s,%s,%.6g", "bpsk", "awgn", bersim::name_of(link.decoder), rate);
+  return text;
+}
+
+void csv_row(std::FILE *f, double ebn0, const Counts &c, double bound, const std::string &link) {
   double low, high;
   bersim::rate_interval(c, low, high);
   char bound_text[32] = "";
   if (std::isfinite(bound)) std::snprintf(bound_text, sizeof bound_text, "%.6e", bound);
-  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e,%.17g,%.6g,%s,%s\n", ebn0,
+  std::fprintf(f, "%.6g,%llu,%llu,%llu,%llu,%.6e,%.6e,%.6e,%.6e,%.17g,%.6g,%s,%s,%s\n", ebn0,
                (unsigned long long)c.bits, (unsigned long long)c.bit_errors, (unsigned long long)c.frames,
                (unsigned long long)c.frame_errors, ratio(c.bit_errors, c.bits), low, high,
                ratio(c.frame_errors, c.frames), c.bit_error_squares, bersim::effective_errors(c),
-               bersim::kIntervalName, bound_text);
+               bersim::kIntervalName, bound_text, link.c_str());
 }
 
 void table_row(double ebn0, const Counts &c) {
@@ -169,7 +178,7 @@ std::string prepare_files(const Options &o, const std::string &arguments, bersim
   if (!o.checkpoint.empty()) {
     std::string why = lock.acquire(o.checkpoint);
     if (why.empty() && bersim::load_checkpoint(o.checkpoint, arguments, std::uint64_t(o.frame), o.rule, points,
-                                               why) != bersim::Loaded::refused)
+                                               why, bersim::former_result_arguments(o)) != bersim::Loaded::refused)
       why.clear();
     if (!why.empty()) return "checkpoint " + o.checkpoint + " " + why;
     if (std::string e = bersim::check_replaceable(o.checkpoint); !e.empty())
@@ -234,23 +243,24 @@ int run(bersim::Team &team, int argc, char **argv) {
   // kernel promises pages it does not have) and the run would be killed
   // when it touches them: refuse it first.
   struct sysinfo si;
-  const double needed = bersim::Frame_worker::bytes_needed(code, o.frame) * threads * team.local_size();
+  const double needed = bersim::Frame_worker::bytes_needed(code, o.frame, o.link) * threads * team.local_size();
   if (sysinfo(&si) == 0 && needed > (double(si.totalram) + double(si.totalswap)) * si.mem_unit) {
     if (leader)
       std::fprintf(stderr, "bersim: frames of %d bits need %.3g GB per thread (%d labels per step), %.3g GB for "
                    "%u thread(s) x %d rank(s): more than the machine's memory; use fewer --threads or a shorter "
-                   "--frame\n", o.frame, bersim::Frame_worker::bytes_needed(code, o.frame) / 1e9,
+                   "--frame\n", o.frame, bersim::Frame_worker::bytes_needed(code, o.frame, o.link) / 1e9,
                    code.get()->nb_outputs, needed / 1e9, threads, team.local_size());
     return 1;
   }
   std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
   std::vector<bersim::Frame_worker *> workers;
   for (unsigned i = 0; i < threads; ++i) {
-    owned.push_back(std::make_unique<bersim::Frame_worker>(code, o.frame));
+    owned.push_back(std::make_unique<bersim::Frame_worker>(code, o.frame, o.link));
     workers.push_back(owned.back().get());
   }
   const auto *c = code.get();
   const double rate = double(c->k) / double(c->n);
+  const std::string columns = link_columns(o.link, rate);
   const std::uint64_t frame_bits = std::uint64_t(o.frame);
   const std::uint64_t workers_total = std::uint64_t(threads) * std::uint64_t(team.size());
 
@@ -261,6 +271,7 @@ int run(bersim::Team &team, int argc, char **argv) {
                 "%u thread(s) x %d rank(s)\n",
                 bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, o.frame,
                 code.tail_steps(), o.seed, threads, team.size());
+    std::printf("# %s\n", bersim::describe(o.link).c_str());
     if (csv || !o.plot.empty()) {
       bound = bersim::union_bound(code, ebn0, kUnionBoundTerms);
       if (bound.values.empty()) std::printf("# no union bound: %s\n", bound.why.c_str());
@@ -318,7 +329,7 @@ int run(bersim::Team &team, int argc, char **argv) {
     progress.show(ebn0[p], point.counts, bits_this_run, o.rule, true);
     if (leader) {
       table_row(ebn0[p], point.counts);
-      if (csv) csv_row(csv, ebn0[p], point.counts, bound_at(p)), std::fflush(csv);
+      if (csv) csv_row(csv, ebn0[p], point.counts, bound_at(p), columns), std::fflush(csv);
     }
   }
   // What the ranks cost rank 0 per batch: waiting for the slowest rank
@@ -349,7 +360,7 @@ int run(bersim::Team &team, int argc, char **argv) {
         return 1;
       }
       csv_header(f);
-      for (std::size_t p = 0; p < ebn0.size(); ++p) csv_row(f, ebn0[p], points[p].counts, bound_at(p));
+      for (std::size_t p = 0; p < ebn0.size(); ++p) csv_row(f, ebn0[p], points[p].counts, bound_at(p), columns);
       std::fclose(f);
       data = tmp;
     }
@@ -358,7 +369,8 @@ int run(bersim::Team &team, int argc, char **argv) {
     const std::string distance =
         bound.values.empty() ? "" : ", d_free " + std::to_string(bound.free_distance);
     const std::string title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
-                              " states" + distance + "), frames of " + std::to_string(o.frame) + " bits";
+                              " states" + distance + "), frames of " + std::to_string(o.frame) + " bits\n" +
+                              bersim::describe(o.link);
     const bool ok = run_plot(script, data, o.plot, title);
     if (o.csv.empty()) unlink(tmp);
     if (!ok) {

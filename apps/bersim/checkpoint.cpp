@@ -158,7 +158,8 @@ std::string save_checkpoint(const std::string &path, const std::string &argument
 }
 
 Loaded load_checkpoint(const std::string &path, const std::string &arguments, std::uint64_t frame_bits,
-                       const Stop_rule &rule, std::vector<Point_state> &points, std::string &why) {
+                       const Stop_rule &rule, std::vector<Point_state> &points, std::string &why,
+                       const std::string &former) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
   // come; with it, open returns at once and fstat tells what was opened.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -228,7 +229,8 @@ Loaded load_checkpoint(const std::string &path, const std::string &arguments, st
   if (line != kMagic) return refuse("is damaged: its first line is \"" + line.substr(0, 80) + "\"");
   if (!std::getline(in, line) || line.rfind("arguments ", 0) != 0)
     return refuse("is damaged: no arguments line");
-  if (line.substr(10) != arguments) return refuse("belongs to other arguments (" + line.substr(10) + ")");
+  if (const std::string own = line.substr(10); own != arguments && (former.empty() || own != former))
+    return refuse("belongs to other arguments (" + own + ")");
 
   std::vector<Point_state> read(points.size());
   std::vector<bool> seen(points.size());

@@ -54,8 +54,11 @@ enum class Loaded { none, resumed, refused };
 // many points, not a checkpoint, an older format, damaged: cut short, a
 // checksum that does not match, counts no run can reach, or a checkpoint
 // of other arguments). Never waits: a FIFO or a device is refused at once.
+// A checkpoint whose arguments line is `former` (when not empty: the line
+// an earlier bersim wrote for the same counts) is taken too.
 Loaded load_checkpoint(const std::string &path, const std::string &arguments, std::uint64_t frame_bits,
-                       const Stop_rule &rule, std::vector<Point_state> &points, std::string &why);
+                       const Stop_rule &rule, std::vector<Point_state> &points, std::string &why,
+                       const std::string &former = "");
 
 // The largest checkpoint of `points` points and that arguments line: a file
 // beyond it is not one (and is not read further).

@@ -22,6 +22,9 @@ const char *const kUsage =
     "  --frame-errors N    stop a point at N frame errors (default: no limit)\n"
     "  --bits N            send at most N data bits per point (default 1e7)\n"
     "  --frame N           data bits per frame, a zero tail follows (default 10000)\n"
+    "  --decoder D         viterbi (default), log-map or max-log: the decoder whose\n"
+    "                      decisions are counted (the soft-in soft-out ones take the\n"
+    "                      signs of their a-posteriori LLRs)\n"
     "  --seed S            seed of every frame's random stream, 0 .. 4294967295 (default 1)\n"
     "  --threads N         worker threads per process (default: the cores, shared by\n"
     "                      the ranks on one machine)\n"
@@ -102,7 +105,7 @@ std::string parse_options(int argc, char **argv, Options &o) {
     }
     static const char *const kValued[] = {"--code", "--feedback", "--ebn0", "--errors", "--frame-errors",
                                           "--bits", "--frame", "--seed", "--threads", "--csv",
-                                          "--plot", "--checkpoint"};
+                                          "--plot", "--checkpoint", "--decoder"};
     bool known = false;
     for (const char *k : kValued) known = known || arg == k;
     if (!known) return "unknown option \"" + arg + "\" (bersim --help lists the options)";
@@ -127,6 +130,9 @@ std::string parse_options(int argc, char **argv, Options &o) {
     else if (arg == "--frame") { if ((e = count(1, 1e7, "data bits per frame")).empty()) frame = n; }
     else if (arg == "--seed") { if ((e = count(0, 4294967295.0, "a seed")).empty()) o.seed = std::uint32_t(n); }
     else if (arg == "--threads") { if ((e = count(1, 1024, "a number of threads")).empty()) o.threads = unsigned(n); }
+    else if (arg == "--decoder") {
+      if (!decoder_named(value, o.link.decoder)) e = "--decoder takes " + decoder_names() + ", not \"" + value + "\"";
+    }
     else if (value.empty()) e = arg + " needs a file name";
     else if (arg == "--csv") o.csv = value;
     else if (arg == "--plot") o.plot = value;
@@ -158,7 +164,10 @@ std::vector<double> points_of(const Options &o) {
   return p;
 }
 
-std::string result_arguments(const Options &o) {
+namespace {
+
+// The options that define the counts, except those of the link.
+std::string counting_arguments(const Options &o) {
   char buf[512];
   std::snprintf(buf, sizeof buf, " --feedback %o --ebn0 %.17g:%.17g:%.17g --errors %llu --frame-errors %llu "
                 "--bits %llu --frame %d --seed %u",
@@ -167,5 +176,13 @@ std::string result_arguments(const Options &o) {
                 (unsigned long long)o.rule.max_bits, o.frame, o.seed);
   return "--code " + code_text(o.code) + buf;
 }
+
+}  // namespace
+
+std::string result_arguments(const Options &o) {
+  return counting_arguments(o) + " --decoder " + name_of(o.link.decoder);
+}
+
+std::string former_result_arguments(const Options &o) { return o.link == Link{} ? counting_arguments(o) : ""; }
 
 }  // namespace bersim

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "link.hpp"
 #include "simulation.hpp"
 
 namespace bersim {
 
 struct Options {
   Code_polynomials code;
+  Link link;
   double ebn0_from = 1.0, ebn0_to = 6.0, ebn0_step = 1.0;
   Stop_rule rule;
   int frame = 10000;
@@ -32,6 +34,11 @@ std::vector<double> points_of(const Options &o);
 // The options that define the counts, as one line: a checkpoint belongs to
 // the run whose line it holds.
 std::string result_arguments(const Options &o);
+// The line a bersim before the choice of link (decoder, modulation, ...)
+// wrote for the same counts: for the link it had (and gives the same counts
+// for, frame by frame), the line without the link's options; otherwise
+// empty. Its checkpoints are resumed.
+std::string former_result_arguments(const Options &o);
 
 extern const char *const kUsage;
 

@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 
 #include "zu/channel.h"
 #include "zu/mat_storage.h"
+#include "zu/siso.h"
 #include "zu/vec_storage.h"
 
 namespace bersim {
@@ -24,6 +26,21 @@ namespace {
 // Sizes beyond which a simulation would not finish (or a table not fit):
 // 2^20 states, 2^16 labels per step, 2^8 input symbols.
 constexpr int kMaxMemory = 20, kMaxOutputs = 16, kMaxInputs = 8;
+
+// The library's vectors, released however the scope is left (the decoders
+// may throw std::bad_alloc).
+struct Vec_release {
+  void operator()(double *v) const { vec_delete(v); }
+};
+struct Bvec_release {
+  void operator()(unsigned char *v) const { bvec_delete(v); }
+};
+using Owned_vec = std::unique_ptr<double, Vec_release>;
+using Owned_bvec = std::unique_ptr<unsigned char, Bvec_release>;
+struct Owned_llrs {
+  zu_siso_llrs_t llrs{nullptr, nullptr, nullptr, nullptr};
+  ~Owned_llrs() { zu_siso_llrs_delete(&llrs); }
+};
 
 // Memory of one input line: the highest tap of its generators and the
 // feedback, minus one (the rule of zu/convcode.h).
@@ -160,8 +177,9 @@ std::string Code::ambiguity() const {
 
 Code::~Code() { zu_convolutional_code_delete(code_); }
 
-Frame_worker::Frame_worker(const Code &code, int frame_bits)
+Frame_worker::Frame_worker(const Code &code, int frame_bits, const Link &link)
     : code_(code.get()),
+      link_(link),
       frame_bits_(frame_bits),
       steps_(frame_bits / code.get()->k + code.tail_steps()),
       bits_(std::size_t(steps_) * std::size_t(code.get()->k)),
@@ -183,9 +201,14 @@ void Frame_worker::release() {
   zu_generator_delete(rng_);
 }
 
-double Frame_worker::bytes_needed(const Code &code, int frame_bits) {
-  const double steps = double(frame_bits / code.get()->k + code.tail_steps());
-  return steps * (8.0 * double(code.get()->nb_outputs) + 8.0 * code.get()->n + 2.0 * code.get()->k);
+double Frame_worker::bytes_needed(const Code &code, int frame_bits, const Link &link) {
+  const auto *c = code.get();
+  const double steps = double(frame_bits / c->k + code.tail_steps());
+  double per_step = 8.0 * double(c->nb_outputs) + 8.0 * c->n + 2.0 * c->k;
+  // zu_siso_decode keeps the forward metrics of every step and makes the
+  // LLRs it takes and gives.
+  if (link.decoder != Decoder::viterbi) per_step += 8.0 * double(c->nb_states) + 8.0 * c->n + 17.0 * c->k;
+  return steps * per_step;
 }
 
 void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uint32_t key[4]) {
@@ -232,12 +255,29 @@ std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma
     for (int j = 0; j < n; ++j) r[j] = (((label >> (n - 1 - j)) & 1) ? -1.0 : 1.0) + sigma * r[j];
   }
 
-  zu_bpsk_awgn_label_metrics(received_, n, sigma, metrics_);
-  // Only when memory runs out: no count can be trusted from here on.
-  if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) throw std::bad_alloc();
+  decode(sigma);
   std::uint32_t errors = 0;
   for (int i = 0; i < frame_bits_; ++i) errors += decoded_[std::size_t(i)] != bits_[std::size_t(i)];
   return errors;
+}
+
+void Frame_worker::decode(double sigma) {
+  // Failures below come only from memory that runs out: no count can be
+  // trusted from there on.
+  if (link_.decoder == Decoder::viterbi) {
+    zu_bpsk_awgn_label_metrics(received_, code_->n, sigma, metrics_);
+    if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) throw std::bad_alloc();
+    return;
+  }
+  const Owned_vec llrs(zu_llr_bpsk_awgn(received_, sigma));
+  Owned_llrs out;
+  const auto algorithm = link_.decoder == Decoder::log_map ? ZU_SISO_LOG_MAP : ZU_SISO_MAX_LOG_MAP;
+  if (!llrs || zu_siso_decode(code_, llrs.get(), nullptr, algorithm, ZU_SISO_TERMINATED, ZU_SISO_INFORMATION,
+                              &out.llrs) != 0)
+    throw std::bad_alloc();
+  const Owned_bvec decisions(zu_llr_hard_decisions(out.llrs.posterior));
+  if (!decisions) throw std::bad_alloc();
+  std::copy(decisions.get(), decisions.get() + decoded_.size(), decoded_.begin());
 }
 
 void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double ebn0_db, double sigma,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "link.hpp"
 #include "zu/convcode.h"
 #include "zu/generator.h"
 
@@ -90,17 +91,20 @@ class Code {
 // std::bad_alloc.
 class Frame_worker {
  public:
-  Frame_worker(const Code &code, int frame_bits);
+  Frame_worker(const Code &code, int frame_bits, const Link &link = {});
   // What one worker holds for frames of frame_bits bits: the label metrics
-  // (2^n per step) above all, the received values and the bits.
-  static double bytes_needed(const Code &code, int frame_bits);
+  // (2^n per step) above all, the received values and the bits; and, for
+  // the soft-in soft-out decoders, their path metrics (2^M per step).
+  static double bytes_needed(const Code &code, int frame_bits, const Link &link = {});
   ~Frame_worker();
   Frame_worker(const Frame_worker &) = delete;
   Frame_worker &operator=(const Frame_worker &) = delete;
 
   // The bit errors of frame `frame` of the point at ebn0_db (random data
-  // bits, a terminating tail, BPSK over Gaussian noise of sigma, Viterbi
-  // decoding of the label metrics), its stream keyed by (seed, frame, point).
+  // bits, a terminating tail, BPSK over Gaussian noise of sigma, decoded by
+  // the link's decoder: Viterbi on the label metrics, or the soft-in
+  // soft-out decoder on the channel LLRs, its a-posteriori LLRs' signs
+  // taken), its stream keyed by (seed, frame, point).
   std::uint32_t run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame);
 
   // The last frame's data bits, and its received values (n per step, the
@@ -111,7 +115,9 @@ class Frame_worker {
 
  private:
   zu_convolutional_code_t *code_;
+  Link link_;
   void release();
+  void decode(double sigma);  // into decoded_, from received_
   int frame_bits_, steps_;
   std::vector<unsigned char> bits_, decoded_;
   zu_generator_t *rng_ = nullptr;

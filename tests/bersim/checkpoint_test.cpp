@@ -60,10 +60,10 @@ struct CheckpointFile : ::testing::Test {
     return s.str();
   }
   // Why the file is refused ("" when it is taken).
-  std::string refusal(const std::string &arguments = "A") {
+  std::string refusal(const std::string &arguments = "A", const std::string &former = "") {
     std::vector<Point_state> p(3);
     std::string why;
-    const Loaded l = load_checkpoint(path, arguments, kFrameBits, kRule, p, why);
+    const Loaded l = load_checkpoint(path, arguments, kFrameBits, kRule, p, why, former);
     return l == Loaded::refused ? why : "";
   }
 };
@@ -102,6 +102,9 @@ TEST_F(CheckpointFile, RefusesEveryKindOfDamage) {
   write(good);
   ASSERT_EQ(refusal(), "");
   EXPECT_EQ(refusal("B"), "belongs to other arguments (A)");
+  // The line an earlier bersim wrote for the same counts is taken too.
+  EXPECT_EQ(refusal("A --decoder viterbi", "A"), "");
+  EXPECT_EQ(refusal("A --decoder viterbi", "C"), "belongs to other arguments (A)");
 
   const struct {
     std::string text, why;

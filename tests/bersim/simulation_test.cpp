@@ -192,10 +192,36 @@ TEST(BersimFrames, TailEndsEveryCodeInStateZero) {
     Code code(polys);
     ASSERT_NE(code.get(), nullptr);
     ASSERT_EQ(code.ambiguity(), "") << c.text;
-    Frame_worker w(code, 60);
     const double sigma = zu_awgn_sigma(40.0, double(code.get()->k) / code.get()->n);
-    for (std::uint64_t f = 0; f < 20; ++f) EXPECT_EQ(w.run(3, 40.0, sigma, f), 0u) << c.text << " frame " << f;
+    for (Decoder d : {Decoder::viterbi, Decoder::log_map, Decoder::max_log}) {
+      Frame_worker w(code, 60, {d});
+      for (std::uint64_t f = 0; f < 20; ++f)
+        EXPECT_EQ(w.run(3, 40.0, sigma, f), 0u) << c.text << " " << name_of(d) << " frame " << f;
+    }
   }
+}
+
+// The soft-in soft-out decoders on the frames Viterbi decodes. Max-log-MAP
+// decides every bit as the best path through the trellis does, which is
+// Viterbi's path: the same errors, frame by frame. Log-MAP decides each bit
+// by its own a-posteriori probability: not the same errors, but at most as
+// many bit errors on average, and hardly fewer where errors are rare.
+TEST(BersimFrames, SoftOutputDecodersAgreeWithViterbi) {
+  Code code(code_of("133,171"));
+  constexpr int kFrameBits = 1000, kFrames = 300;
+  const double ebn0 = 3.0, sigma = zu_awgn_sigma(ebn0, 0.5);
+  std::vector<std::uint32_t> counts[3];
+  for (Decoder d : {Decoder::viterbi, Decoder::log_map, Decoder::max_log}) {
+    Frame_worker w(code, kFrameBits, {d});
+    std::vector<Frame_worker *> ws{&w};
+    run_frames(ws, 5, ebn0, sigma, 0, kFrames, 0, 1, counts[int(d)]);
+  }
+  const auto total = [](const std::vector<std::uint32_t> &v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+  const double viterbi = total(counts[0]), log_map = total(counts[1]);
+  ASSERT_GT(viterbi, 100);
+  EXPECT_EQ(counts[2], counts[0]);
+  EXPECT_LE(log_map, viterbi);
+  EXPECT_GT(log_map, 0.9 * viterbi);
 }
 
 // A recursive code whose generators miss the tap on the current bit has

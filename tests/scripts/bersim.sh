@@ -59,12 +59,14 @@ done <<'CASES'
 --seed -1|--seed takes a seed from 0 to 4294967295, not "-1"
 --seed 4294967296|--seed takes a seed from 0 to 4294967295
 --threads 0|--threads takes a number of threads from 1 to 1024
+--decoder bcjr|--decoder takes viterbi|log-map|max-log, not "bcjr"
 --bits 100 --frame 1000|--bits 100 is less than one frame of 1000 bits
 --code 7,5,3;1,1,1 --frame 1001|--frame 1001 is not a multiple of the 2 input bits per step
 --errors|--errors needs a value
 --checkpoint /nonexistent/folder/run.cp|checkpoint /nonexistent/folder/run.cp cannot be written
 --checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1
 --checkpoint cut.cp|checkpoint cut.cp is damaged: it does not end with its checksum line (cut short?)
+--seed 5 --ebn0 1 --bits 1000 --frame 1000 --decoder log-map --checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1 --errors 200 --frame-errors 0 --bits 1000 --frame 1000 --seed 5 --decoder viterbi)
 --seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint digit.cp|checkpoint digit.cp is damaged: its checksum does not match
 --seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint readonly.cp|checkpoint readonly.cp cannot be written: it is read-only
 --checkpoint fifo|checkpoint fifo is not a regular file
@@ -82,7 +84,7 @@ cmp -s other.cp readonly.cp || fail "the read-only checkpoint was changed"
 # ---- the same counts whatever the workers ----
 sim=(--code 133,171 --ebn0 1:4:1 --errors 60 --bits 300000 --frame 1000 --seed 5)
 "$bersim" "${sim[@]}" --threads 1 --csv one.csv > one.txt
-[ "$(head -1 one.csv)" = ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,effective_errors,interval,union_bound ] ||
+[ "$(head -1 one.csv)" = ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,effective_errors,interval,union_bound,modulation,channel,decoder,rate ] ||
   fail "CSV header: $(head -1 one.csv)"
 # The union bound is an upper bound of maximum-likelihood decoding: no
 # point may lie above it beyond its interval.

@@ -1,0 +1,30 @@
+// What happens to a frame between the data bits and the decisions counted:
+// the decoder that makes the decisions, and how the frame is cut, sent and
+// received. Every choice has one name, used on the command line, in the
+// checkpoint's arguments line and in the CSV columns.
+#pragma once
+
+#include <string>
+
+namespace bersim {
+
+enum class Decoder { viterbi, log_map, max_log };
+
+struct Link {
+  Decoder decoder = Decoder::viterbi;
+  bool operator==(const Link &) const = default;
+};
+
+// The names of the choices ("viterbi", "log-map", "max-log"), and the
+// choice of a name (false for a name that is none).
+const char *name_of(Decoder d);
+bool decoder_named(const std::string &name, Decoder &d);
+// The link in words, for the output's comment and the plot's title:
+// "BPSK over Gaussian noise, Viterbi decoding".
+std::string describe(const Link &link);
+
+// The names a choice can take, as --help and the messages list them:
+// "viterbi|log-map|max-log".
+std::string decoder_names();
+
+}  // namespace bersim
