@@ -66,7 +66,8 @@ std::string catastrophe(const Code &code, const Code_polynomials &polys) {
   return "a catastrophic code: an input of infinite weight has an output of finite weight, " + consequence;
 }
 
-Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, int terms) {
+Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, int terms,
+                        const Pairwise_error &pairwise) {
   Union_bound bound;
   mat spectrum = nullptr;
   bound.why = quietly([&] { spectrum = zu_convolutional_code_distance_spectrum(code.get(), terms); });
@@ -77,7 +78,15 @@ Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, in
   bound.why.clear();
   bound.terms = terms;
   bound.free_distance = int(spectrum[0][0]);
-  for (double e : ebn0_db) bound.values.push_back(zu_convolutional_code_union_bound(code.get(), spectrum, e));
+  for (double e : ebn0_db) {
+    if (!pairwise) {
+      bound.values.push_back(zu_convolutional_code_union_bound(code.get(), spectrum, e));
+      continue;
+    }
+    double sum = 0;
+    for (int j = 0; j < terms; ++j) sum += spectrum[2][j] * pairwise(int(spectrum[0][j]), e);
+    bound.values.push_back(sum / code.get()->k);
+  }
   mat_delete(spectrum);
   return bound;
 }

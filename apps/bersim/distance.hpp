@@ -3,6 +3,7 @@
 // from its distance spectrum, drawn beside the simulated points.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,15 @@ std::string catastrophe(const Code &code, const Code_polynomials &polys);
 //   P_b <= (1/k) sum over d of c_d Q(sqrt(2 d R Eb/N0)),  R = k/n.
 // Without a spectrum (an encoder whose counts are infinite, a search past
 // the library's budget) `values` is empty and `why` says so.
+// With `pairwise` given, P_b <= (1/k) sum over d of c_d pairwise(d, Eb/N0):
+// the bound of another channel or of hard decisions (theory.hpp).
 struct Union_bound {
   std::vector<double> values;
   int free_distance = 0, terms = 0;
   std::string why;
 };
-Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, int terms);
+using Pairwise_error = std::function<double(int d, double ebn0_db)>;
+Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, int terms,
+                        const Pairwise_error &pairwise = {});
 
 }  // namespace bersim

@@ -9,6 +9,9 @@
 namespace bersim {
 
 enum class Decoder { viterbi, log_map, max_log };
+// Gaussian noise alone, or Rayleigh fading known to the receiver: a gain of
+// its own for every symbol (fast) or one for the whole frame (block).
+enum class Channel { awgn, rayleigh, block_rayleigh };
 
 struct Link {
   Decoder decoder = Decoder::viterbi;
@@ -19,6 +22,8 @@ struct Link {
 // choice of a name (false for a name that is none).
 const char *name_of(Decoder d);
 bool decoder_named(const std::string &name, Decoder &d);
+const char *name_of(Channel c);
+bool channel_named(const std::string &name, Channel &c);
 // The link in words, for the output's comment and the plot's title:
 // "BPSK over Gaussian noise, Viterbi decoding".
 std::string describe(const Link &link);
@@ -26,5 +31,6 @@ std::string describe(const Link &link);
 // The names a choice can take, as --help and the messages list them:
 // "viterbi|log-map|max-log".
 std::string decoder_names();
+std::string channel_names();
 
 }  // namespace bersim

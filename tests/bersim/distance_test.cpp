@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bersim/distance.hpp"
+#include "bersim/theory.hpp"
 #include "zu/convcode_distance.h"
 
 namespace {
@@ -60,6 +61,22 @@ TEST(BersimDistance, UnionBoundIsTheSpectrumsSum) {
     for (int d = 5; d < 25; ++d)
       sum += (d - 4) * std::ldexp(1.0, d - 5) * 0.5 * std::erfc(std::sqrt(d * 0.5 * std::pow(10.0, ebn0[i] / 10)));
     EXPECT_NEAR(bound.values[i], sum, 1e-12 * sum) << ebn0[i];
+  }
+}
+
+// The bound over any pairwise error probability: for soft BPSK over
+// Gaussian noise it is the library's own sum, for a k = 2 code too.
+TEST(BersimDistance, UnionBoundOverAPairwiseErrorIsTheLibrarysForGaussianNoise) {
+  for (const char *text : {"133,171", "23,35,0;0,5,13"}) {
+    Code code(code_of(text));
+    const double rate = double(code.get()->k) / code.get()->n;
+    const std::vector<double> ebn0 = {1.0, 3.0, 6.0};
+    const Union_bound library = union_bound(code, ebn0, 12);
+    const Union_bound general =
+        union_bound(code, ebn0, 12, [rate](int d, double e) { return pairwise_error_soft_awgn(d, e, rate); });
+    ASSERT_EQ(general.values.size(), ebn0.size()) << text;
+    for (std::size_t i = 0; i < ebn0.size(); ++i)
+      EXPECT_NEAR(general.values[i], library.values[i], 1e-12 * library.values[i]) << text << " " << ebn0[i];
   }
 }
 
