@@ -29,6 +29,7 @@
 #include "options.hpp"
 #include "simulation.hpp"
 #include "team.hpp"
+#include "theory.hpp"
 #include "zu/channel.h"
 
 extern char **environ;
@@ -66,10 +67,12 @@ std::string plot_script() {
 // first on PATH.
 const char *python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
-// Runs the plotting script on the CSV file (no shell: the file names are
-// arguments, never command text); true when it succeeded.
-bool run_plot(const std::string &script, const std::string &csv, const std::string &png, const std::string &title) {
-  std::vector<std::string> args = {python(), script, csv, png, title};
+// Runs the plotting script on the CSV file and the reference curve (no
+// shell: the file names are arguments, never command text); true when it
+// succeeded.
+bool run_plot(const std::string &script, const std::string &csv, const std::string &png, const std::string &title,
+              const std::string &reference, const std::string &reference_label) {
+  std::vector<std::string> args = {python(), script, csv, png, title, "--reference", reference, reference_label};
   std::vector<char *> argv;
   for (auto &a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -79,6 +82,50 @@ bool run_plot(const std::string &script, const std::string &csv, const std::stri
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file in /tmp for the plotting script, removed when it goes.
+class Temporary_file {
+ public:
+  Temporary_file() = default;
+  ~Temporary_file() {
+    if (file_) std::fclose(file_);
+    if (!name_.empty()) unlink(name_.c_str());
+  }
+  Temporary_file(const Temporary_file &) = delete;
+  Temporary_file &operator=(const Temporary_file &) = delete;
+  bool make() {
+    char name[] = "/tmp/bersim-XXXXXX.csv";
+    const int fd = mkstemps(name, 4);
+    if (fd < 0) return false;
+    name_ = name;
+    if (!(file_ = fdopen(fd, "w"))) ::close(fd);
+    return file_ != nullptr;
+  }
+  std::FILE *file() const { return file_; }
+  const std::string &name() const { return name_; }
+  // True when everything was written.
+  bool close() {
+    if (!file_) return false;
+    const bool ok = !std::ferror(file_) && std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+  }
+
+ private:
+  std::string name_;
+  std::FILE *file_ = nullptr;
+};
+
+// The uncoded modulation's bit error rate over the link's channel on a
+// grid a little wider than the points, for the plot to draw.
+void write_reference(std::FILE *f, const bersim::Link &link, double from, double to) {
+  const double span = std::max(to - from, 1.0);
+  std::fprintf(f, "ebn0_db,ber\n");
+  for (int i = 0; i <= 200; ++i) {
+    const double e = from - 0.05 * span + i * 1.1 * span / 200;
+    std::fprintf(f, "%.6g,%.6e\n", e, bersim::uncoded_ber(bersim::bits_per_symbol(link.modulation), link.channel, e));
+  }
 }
 
 // The columns up to fer are read by scripts of their own: new ones go after
@@ -94,7 +141,8 @@ void csv_header(std::FILE *f) {
 // The link's columns of every row, from modulation on.
 std::string link_columns(const bersim::Link &link, double rate) {
   char text[160];
-  std::snprintf(text, sizeof text, "%s,%s,%s,%.6g", "bpsk", "awgn", bersim::name_of(link.decoder), rate);
+  std::snprintf(text, sizeof text, "%s,%s,%s,%.6g", bersim::name_of(link.modulation), bersim::name_of(link.channel),
+                bersim::name_of(link.decoder), rate);
   return text;
 }
 
@@ -349,20 +397,18 @@ int run(bersim::Team &team, int argc, char **argv) {
     return 1;
   }
   if (!o.plot.empty()) {
-    // The plot reads the CSV file: the one asked for, or one of its own.
-    std::string data = o.csv;
-    char tmp[] = "/tmp/bersim-XXXXXX.csv";
-    if (data.empty()) {
-      const int fd = mkstemps(tmp, 4);
-      std::FILE *f = fd >= 0 ? fdopen(fd, "w") : nullptr;
-      if (!f) {
-        std::fprintf(stderr, "bersim: no temporary file for the plot's data\n");
-        return 1;
-      }
-      csv_header(f);
-      for (std::size_t p = 0; p < ebn0.size(); ++p) csv_row(f, ebn0[p], points[p].counts, bound_at(p), columns);
-      std::fclose(f);
-      data = tmp;
+    // The plot reads the CSV file (the one asked for, or one of its own)
+    // and the uncoded modulation's curve, which it draws for reference.
+    Temporary_file data, reference;
+    if (o.csv.empty() && data.make()) {
+      csv_header(data.file());
+      for (std::size_t p = 0; p < ebn0.size(); ++p)
+        csv_row(data.file(), ebn0[p], points[p].counts, bound_at(p), columns);
+    }
+    if (reference.make()) write_reference(reference.file(), o.link, ebn0.front(), ebn0.back());
+    if ((o.csv.empty() && !data.close()) || !reference.close()) {
+      std::fprintf(stderr, "bersim: no temporary file for the plot's data\n");
+      return 1;
     }
     char feedback[32] = "";
     if (o.code.feedback) std::snprintf(feedback, sizeof feedback, ", feedback %o", unsigned(o.code.feedback));
@@ -371,9 +417,8 @@ int run(bersim::Team &team, int argc, char **argv) {
     const std::string title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
                               " states" + distance + "), frames of " + std::to_string(o.frame) + " bits\n" +
                               bersim::describe(o.link);
-    const bool ok = run_plot(script, data, o.plot, title);
-    if (o.csv.empty()) unlink(tmp);
-    if (!ok) {
+    if (!run_plot(script, o.csv.empty() ? data.name() : o.csv, o.plot, title, reference.name(),
+                  bersim::describe_uncoded(o.link))) {
       std::fprintf(stderr, "bersim: the plot %s could not be made\n", o.plot.c_str());
       return 1;
     }

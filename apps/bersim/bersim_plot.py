@@ -3,10 +3,13 @@
 the 95 % interval of every point (the columns ber_low and ber_high of the
 CSV file, computed as the column interval says), the union bound of the
 code from its distance spectrum (the column union_bound, where the code has
-one) and uncoded BPSK, Q(sqrt(2 Eb/N0)), for reference.
+one) and, for reference, the uncoded modulation: the curve of REFERENCE.csv
+(columns ebn0_db and ber, as bersim writes it for the modulation and the
+channel of the run) named LABEL, or else uncoded BPSK, Q(sqrt(2 Eb/N0)).
 
-    bersim_plot.py RESULTS.csv PICTURE.png [TITLE]
+    bersim_plot.py RESULTS.csv PICTURE.png [TITLE] [--reference REFERENCE.csv LABEL]
 """
+import argparse
 import csv
 import math
 import sys
@@ -28,12 +31,19 @@ INTERVALS = {
 }
 
 
+def read_rows(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
 def main(argv):
-    if len(argv) not in (3, 4):
-        sys.stderr.write("usage: bersim_plot.py RESULTS.csv PICTURE.png [TITLE]\n")
-        return 2
-    with open(argv[1], newline="") as f:
-        rows = list(csv.DictReader(f))
+    parser = argparse.ArgumentParser(prog="bersim_plot.py")
+    parser.add_argument("results")
+    parser.add_argument("picture")
+    parser.add_argument("title", nargs="?")
+    parser.add_argument("--reference", nargs=2, metavar=("REFERENCE.csv", "LABEL"))
+    args = parser.parse_args(argv[1:])
+    rows = read_rows(args.results)
     ebn0 = [float(r["ebn0_db"]) for r in rows]
     ber = [float(r["ber"]) for r in rows]
     low = [float(r["ber_low"]) for r in rows]
@@ -44,7 +54,12 @@ def main(argv):
     with_errors, without = INTERVALS.get(method, ("95 % interval", "no error: 95 % upper bound"))
 
     fig, ax = plt.subplots(figsize=(7, 5), dpi=120)
-    if ebn0:
+    reference = []
+    if args.reference:
+        reference = [(float(r["ebn0_db"]), float(r["ber"])) for r in read_rows(args.reference[0])]
+        ax.semilogy([e for e, _ in reference], [b for _, b in reference], "--", color="grey",
+                    label=args.reference[1])
+    elif ebn0:
         lo, hi = min(ebn0), max(ebn0)
         span = max(hi - lo, 1.0)
         xs = [lo - 0.05 * span + i * (1.1 * span) / 200 for i in range(201)]
@@ -65,15 +80,15 @@ def main(argv):
                     label=without)
     ax.set_xlabel("Eb/N0 (dB)")
     ax.set_ylabel("bit error rate")
-    if len(argv) == 4:
-        ax.set_title(argv[3], fontsize=10)
+    if args.title:
+        ax.set_title(args.title, fontsize=10)
     ax.grid(True, which="both", alpha=0.3)
     positive = [v for v in low + high + ber + [b for _, b in bound] if v > 0]
     if positive:
         ax.set_ylim(max(min(positive) / 3, 1e-12), 0.5)
     ax.legend()
     fig.tight_layout()
-    fig.savefig(argv[2])
+    fig.savefig(args.picture)
     return 0
 
 

@@ -16,6 +16,18 @@ template <class E> struct Named {
 const Named<Decoder> kDecoders[] = {
     {Decoder::viterbi, "viterbi"}, {Decoder::log_map, "log-map"}, {Decoder::max_log, "max-log"}};
 
+const Named<Modulation> kModulations[] = {{Modulation::bpsk, "bpsk"},
+                                          {Modulation::qpsk, "qpsk"},
+                                          {Modulation::qam16, "16qam"},
+                                          {Modulation::qam64, "64qam"}};
+const Named<Modulation> kModulationTitles[] = {
+    {Modulation::bpsk, "BPSK"}, {Modulation::qpsk, "QPSK"}, {Modulation::qam16, "16-QAM"}, {Modulation::qam64, "64-QAM"}};
+const Named<Channel> kChannelTitles[] = {{Channel::awgn, "Gaussian noise"},
+                                         {Channel::rayleigh, "fast Rayleigh fading"},
+                                         {Channel::block_rayleigh, "block Rayleigh fading"}};
+const Named<Decoder> kDecoderTitles[] = {
+    {Decoder::viterbi, "Viterbi"}, {Decoder::log_map, "log-MAP"}, {Decoder::max_log, "max-log-MAP"}};
+
 const Named<Channel> kChannels[] = {
     {Channel::awgn, "awgn"}, {Channel::rayleigh, "rayleigh"}, {Channel::block_rayleigh, "block-rayleigh"}};
 
@@ -46,9 +58,20 @@ const char *name_of(Channel c) { return name_in(kChannels, c); }
 bool channel_named(const std::string &name, Channel &c) { return value_in(kChannels, name, c); }
 std::string channel_names() { return names_in(kChannels); }
 
+const char *name_of(Modulation m) { return name_in(kModulations, m); }
+bool modulation_named(const std::string &name, Modulation &m) { return value_in(kModulations, name, m); }
+std::string modulation_names() { return names_in(kModulations); }
+
 std::string describe(const Link &link) {
-  static const char *const kDecoding[] = {"Viterbi decoding", "log-MAP decoding", "max-log-MAP decoding"};
-  return std::string("BPSK over Gaussian noise, ") + kDecoding[int(link.decoder)];
+  return std::string(name_in(kModulationTitles, link.modulation)) + " over " + name_in(kChannelTitles, link.channel) +
+         ", " + name_in(kDecoderTitles, link.decoder) + " decoding";
+}
+
+std::string describe_uncoded(const Link &link) {
+  // Block fading has the mean error rate of fast fading.
+  std::string s = std::string("uncoded ") + name_in(kModulationTitles, link.modulation);
+  if (link.channel != Channel::awgn) s += ", Rayleigh fading";
+  return s;
 }
 
 }  // namespace bersim
