@@ -1,8 +1,9 @@
-// bersim: bit error rate of a convolutional code over BPSK and Gaussian
-// noise, on every core and, under mpirun, on every rank; resumable,
+// bersim: bit error rate of a convolutional code over the link of its
+// options (puncturing, tail-biting, QAM, Rayleigh fading, hard decisions,
+// the decoder), on every core and, under mpirun, on every rank; resumable,
 // reproducible whatever the number of workers. The simulation itself is in
-// simulation.cpp; this file is the command line, the batches, the output
-// and the plot.
+// simulation.cpp and frame_worker.cpp; this file is the command line, the
+// batches, the output and the plot.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/sysinfo.h>
@@ -135,15 +136,20 @@ void write_reference(std::FILE *f, const bersim::Link &link, double from, double
 // every row, so that the rows of several runs can be read together.
 void csv_header(std::FILE *f) {
   std::fprintf(f, "ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,"
-                  "effective_errors,interval,union_bound,modulation,channel,decoder,rate\n");
+                  "effective_errors,interval,union_bound,modulation,channel,decoder,rate,demapper,input,puncture,"
+                  "termination\n");
 }
 
-// The link's columns of every row, from modulation on.
+// The link's columns of every row, from modulation on: the pattern's rows
+// are separated by '/' there (a ',' would split the column).
 std::string link_columns(const bersim::Link &link, double rate) {
+  std::string pattern = bersim::puncture_text(link);
+  std::replace(pattern.begin(), pattern.end(), ',', '/');
   char text[160];
-  std::snprintf(text, sizeof text, "%s,%s,%s,%.6g", bersim::name_of(link.modulation), bersim::name_of(link.channel),
-                bersim::name_of(link.decoder), rate);
-  return text;
+  std::snprintf(text, sizeof text, "%s,%s,%s,%.6g,%s,%s,", bersim::name_of(link.modulation),
+                bersim::name_of(link.channel), bersim::name_of(link.decoder), rate, bersim::name_of(link.demapper),
+                link.hard ? "hard" : "soft");
+  return text + pattern + (link.tail_biting ? ",tail-biting" : ",tail");
 }
 
 void csv_row(std::FILE *f, double ebn0, const Counts &c, double bound, const std::string &link) {
@@ -307,7 +313,7 @@ int run(bersim::Team &team, int argc, char **argv) {
     workers.push_back(owned.back().get());
   }
   const auto *c = code.get();
-  const double rate = double(c->k) / double(c->n);
+  const double rate = bersim::rate_of(o.link, c->k, c->n);
   const std::string columns = link_columns(o.link, rate);
   const std::uint64_t frame_bits = std::uint64_t(o.frame);
   const std::uint64_t workers_total = std::uint64_t(threads) * std::uint64_t(team.size());
@@ -315,13 +321,18 @@ int run(bersim::Team &team, int argc, char **argv) {
   // The bound drawn beside the points; only rank 0 writes the files.
   bersim::Union_bound bound;
   if (leader) {
-    std::printf("# code %s, feedback %o, %d states, rate %d/%d; frames of %d bits and a tail of %d steps; seed %u; "
+    int numerator, denominator;
+    bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
+    char punctured[48] = "", ending[48] = "tail-biting";
+    if (!o.link.puncture.empty()) std::snprintf(punctured, sizeof punctured, ", punctured to %d/%d", numerator, denominator);
+    if (!o.link.tail_biting) std::snprintf(ending, sizeof ending, "and a tail of %d steps", code.tail_steps());
+    std::printf("# code %s, feedback %o, %d states, rate %d/%d%s; frames of %d bits %s; seed %u; "
                 "%u thread(s) x %d rank(s)\n",
-                bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, o.frame,
-                code.tail_steps(), o.seed, threads, team.size());
+                bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, punctured,
+                o.frame, ending, o.seed, threads, team.size());
     std::printf("# %s\n", bersim::describe(o.link).c_str());
     if (csv || !o.plot.empty()) {
-      bound = bersim::union_bound(code, ebn0, kUnionBoundTerms);
+      bound = bersim::link_union_bound(code, o.link, ebn0, kUnionBoundTerms);
       if (bound.values.empty()) std::printf("# no union bound: %s\n", bound.why.c_str());
       else std::printf("# union bound from %d terms of the distance spectrum, d_free %d\n", bound.terms,
                        bound.free_distance);
@@ -339,7 +350,7 @@ int run(bersim::Team &team, int argc, char **argv) {
   long batches = 0;
   for (std::size_t p = 0; p < ebn0.size(); ++p) {
     Point_state &point = points[p];
-    const double sigma = zu_awgn_sigma(ebn0[p], rate);
+    const double sigma = bersim::noise_sigma(o.link, rate, ebn0[p]);
     std::uint64_t batch = 2 * workers_total, bits_this_run = 0;
     progress.start();
     while (!point.done && !bersim::finished(point.counts, frame_bits, o.rule)) {

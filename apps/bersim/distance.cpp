@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "theory.hpp"
 #include "zu/convcode_distance.h"
 #include "zu/diagnostics.h"
 #include "zu/mat_storage.h"
@@ -89,6 +90,25 @@ Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, in
   }
   mat_delete(spectrum);
   return bound;
+}
+
+Union_bound link_union_bound(const Code &code, const Link &link, const std::vector<double> &ebn0_db, int terms) {
+  Union_bound none;
+  const bool rayleigh = link.channel == Channel::rayleigh;
+  if (!link.puncture.empty()) none.why = "the distance spectrum of the punctured code is not computed";
+  else if (int(link.modulation) > 2) none.why = "the bound holds for BPSK and QPSK, whose bits are alike and independent";
+  else if (link.channel == Channel::block_rayleigh) none.why = "no bound for block fading (one gain for every error event of a frame)";
+  else if (rayleigh && link.modulation != Modulation::bpsk)
+    none.why = "over Rayleigh fading the bound holds for BPSK (the bits of a QPSK symbol share its gain)";
+  if (!none.why.empty()) return none;
+  const double rate = double(code.get()->k) / code.get()->n;
+  const int q = bits_per_symbol(link.modulation);
+  Pairwise_error pairwise;
+  if (link.hard)
+    pairwise = [=](int d, double e) { return pairwise_error_hard(d, uncoded_ber(q, link.channel, e, rate)); };
+  else if (rayleigh)
+    pairwise = [=](int d, double e) { return pairwise_error_soft_rayleigh(d, e, rate); };
+  return union_bound(code, ebn0_db, terms, pairwise);
 }
 
 }  // namespace bersim

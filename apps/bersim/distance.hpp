@@ -31,4 +31,17 @@ using Pairwise_error = std::function<double(int d, double ebn0_db)>;
 Union_bound union_bound(const Code &code, const std::vector<double> &ebn0_db, int terms,
                         const Pairwise_error &pairwise = {});
 
+// The union bound of the link's decoding: soft decisions over Gaussian
+// noise (BPSK, or Gray QPSK, two BPSK axes), soft decisions of BPSK over
+// fast Rayleigh fading, and hard decisions where the coded bits are
+// independent binary symmetric channels (BPSK and QPSK over Gaussian noise,
+// BPSK over fast Rayleigh fading) of crossover the uncoded error rate of a
+// coded bit (theory.hpp), each at the code's rate k/n. Tail-biting frames
+// take the bound of the terminated code, which long frames approach. None
+// (values empty, `why` says why) for a punctured code (its spectrum is not
+// that of the code), QAM beyond QPSK (its bits are neither alike nor
+// independent), block fading (one gain for every event of a frame) and
+// QPSK over Rayleigh fading (the bits of a symbol share its gain).
+Union_bound link_union_bound(const Code &code, const Link &link, const std::vector<double> &ebn0_db, int terms);
+
 }  // namespace bersim

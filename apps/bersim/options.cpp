@@ -1,6 +1,7 @@
 // Parsing and checking bersim's options.
 #include "options.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +12,10 @@ namespace bersim {
 
 const char *const kUsage =
     "usage: bersim [options]\n"
-    "Bit error rate of a convolutional code with soft-decision Viterbi decoding,\n"
-    "BPSK over additive white Gaussian noise; every core, and every rank under mpirun.\n"
+    "Bit error rate of a convolutional code: soft- or hard-decision Viterbi or\n"
+    "soft-in soft-out decoding, punctured or tail-biting frames, Gray-mapped BPSK to\n"
+    "64-QAM over Gaussian noise or Rayleigh fading; every core, and every rank under\n"
+    "mpirun.\n"
     "\n"
     "  --code G,G,...      generators in octal, one group of n per input line, lines\n"
     "                      separated by ';' or '/' (default 133,171)\n"
@@ -22,6 +25,18 @@ const char *const kUsage =
     "  --frame-errors N    stop a point at N frame errors (default: no limit)\n"
     "  --bits N            send at most N data bits per point (default 1e7)\n"
     "  --frame N           data bits per frame, a zero tail follows (default 10000)\n"
+    "  --tail-biting       no tail: each frame starts and ends in the state of its\n"
+    "                      last inputs (feedforward codes, --decoder viterbi)\n"
+    "  --wrap-passes N     decode tail-biting frames by at most N wrap-around passes\n"
+    "                      (default 0: the exact search for the best tail-biting path)\n"
+    "  --puncture P        send only the coded bits of pattern P: one row of 0s and 1s\n"
+    "                      per generator column, rows separated by ',' (110,101), or\n"
+    "                      for 133,171 the rate 2/3, 3/4 or 5/6 (IEEE 802.11a)\n"
+    "  --modulation M      bpsk (default), qpsk, 16qam or 64qam, Gray-mapped\n"
+    "  --channel C         awgn (default), rayleigh (a fading gain per symbol) or\n"
+    "                      block-rayleigh (one per frame), the gains known\n"
+    "  --demapper D        exact (default) or max-log bit LLRs of QAM symbols\n"
+    "  --hard              decode the bits of the nearest points, not their LLRs\n"
     "  --decoder D         viterbi (default), log-map or max-log: the decoder whose\n"
     "                      decisions are counted (the soft-in soft-out ones take the\n"
     "                      signs of their a-posteriori LLRs)\n"
@@ -84,7 +99,8 @@ std::string parse_range(const std::string &text, Options &o) {
 }  // namespace
 
 std::string parse_options(int argc, char **argv, Options &o) {
-  std::string code_text_given = "133,171", feedback_text = "0";
+  std::string code_text_given = "133,171", feedback_text = "0", puncture_text_given;
+  bool preset = false;
   std::uint64_t frame = std::uint64_t(o.frame);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i], value;
@@ -99,13 +115,16 @@ std::string parse_options(int argc, char **argv, Options &o) {
       o.version = true;
       continue;
     }
-    if (arg == "--progress") {
-      o.progress = true;
+    if (arg == "--progress" || arg == "--tail-biting" || arg == "--hard") {
+      if (has_value) return arg + " takes no value";
+      (arg == "--progress" ? o.progress : arg == "--hard" ? o.link.hard : o.link.tail_biting) = true;
       continue;
     }
     static const char *const kValued[] = {"--code", "--feedback", "--ebn0", "--errors", "--frame-errors",
                                           "--bits", "--frame", "--seed", "--threads", "--csv",
-                                          "--plot", "--checkpoint", "--decoder"};
+                                          "--plot", "--checkpoint", "--decoder",
+                                          "--modulation", "--channel", "--demapper", "--puncture",
+                                          "--wrap-passes"};
     bool known = false;
     for (const char *k : kValued) known = known || arg == k;
     if (!known) return "unknown option \"" + arg + "\" (bersim --help lists the options)";
@@ -130,8 +149,25 @@ std::string parse_options(int argc, char **argv, Options &o) {
     else if (arg == "--frame") { if ((e = count(1, 1e7, "data bits per frame")).empty()) frame = n; }
     else if (arg == "--seed") { if ((e = count(0, 4294967295.0, "a seed")).empty()) o.seed = std::uint32_t(n); }
     else if (arg == "--threads") { if ((e = count(1, 1024, "a number of threads")).empty()) o.threads = unsigned(n); }
+    else if (arg == "--wrap-passes") { if ((e = count(1, 100, "a number of passes")).empty()) o.link.wrap_passes = int(n); }
     else if (arg == "--decoder") {
       if (!decoder_named(value, o.link.decoder)) e = "--decoder takes " + decoder_names() + ", not \"" + value + "\"";
+    }
+    else if (arg == "--modulation") {
+      if (!modulation_named(value, o.link.modulation))
+        e = "--modulation takes " + modulation_names() + ", not \"" + value + "\"";
+    }
+    else if (arg == "--channel") {
+      if (!channel_named(value, o.link.channel)) e = "--channel takes " + channel_names() + ", not \"" + value + "\"";
+    }
+    else if (arg == "--demapper") {
+      if (!demapper_named(value, o.link.demapper))
+        e = "--demapper takes " + demapper_names() + ", not \"" + value + "\"";
+    }
+    else if (arg == "--puncture") {
+      if (std::string why = parse_puncture(value, o.link.puncture, preset); !why.empty())
+        e = "--puncture " + value + ": " + why;
+      puncture_text_given = value;
     }
     else if (value.empty()) e = arg + " needs a file name";
     else if (arg == "--csv") o.csv = value;
@@ -147,7 +183,19 @@ std::string parse_options(int argc, char **argv, Options &o) {
   if (!e.empty()) return "--feedback " + feedback_text + ": " + e;
   e = check_code(o.code);
   if (!e.empty()) return "--code " + code_text_given + ": " + e;
-  const std::size_t k = o.code.generators.size();
+  const std::size_t k = o.code.generators.size(), n = o.code.generators[0].size();
+  if (preset && !(code_text(o.code) == "133,171" && o.code.feedback == 0))
+    return "--puncture " + puncture_text_given + ": the preset rates are patterns of the code 133,171; give --code " +
+           code_text(o.code) + " a pattern of " + std::to_string(n) + " rows";
+  e = check_link(o.link, int(k), int(n), o.code.feedback);
+  if (!e.empty()) return e;
+  // A pattern that sends every bit is no puncturing, and the demapper makes
+  // no difference to BPSK (one point per bit value) nor
+  // to hard decisions (the nearest point): one name for one set of counts.
+  if (o.link.modulation == Modulation::bpsk || o.link.hard) o.link.demapper = Demapper::exact;
+  if (std::all_of(o.link.puncture.begin(), o.link.puncture.end(),
+                  [](const std::vector<int> &r) { return std::count(r.begin(), r.end(), 0) == 0; }))
+    o.link.puncture.clear();
   if (frame % k) return "--frame " + std::to_string(frame) + " is not a multiple of the " + std::to_string(k) +
                         " input bits per step";
   o.frame = int(frame);
@@ -180,7 +228,15 @@ std::string counting_arguments(const Options &o) {
 }  // namespace
 
 std::string result_arguments(const Options &o) {
-  return counting_arguments(o) + " --decoder " + name_of(o.link.decoder);
+  const Link &l = o.link;
+  std::string s = counting_arguments(o) + " --modulation " + name_of(l.modulation) + " --channel " +
+                  name_of(l.channel) + " --decoder " + name_of(l.decoder);
+  if (l.demapper != Demapper::exact) s += std::string(" --demapper ") + name_of(l.demapper);
+  if (!l.puncture.empty()) s += " --puncture " + puncture_text(l);
+  if (l.tail_biting) s += " --tail-biting";
+  if (l.wrap_passes) s += " --wrap-passes " + std::to_string(l.wrap_passes);
+  if (l.hard) s += " --hard";
+  return s;
 }
 
 std::string former_result_arguments(const Options &o) { return o.link == Link{} ? counting_arguments(o) : ""; }

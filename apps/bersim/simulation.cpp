@@ -1,5 +1,6 @@
-// bersim's simulation: codes from octal text, one frame from its key, the
-// stopping rule in frame order, and the error-count intervals.
+// bersim's simulation: codes from octal text, the frames of a batch on the
+// workers, the stopping rule in frame order, and the error-count intervals
+// (one frame itself is frame_worker.cpp's).
 #include "simulation.hpp"
 
 #include <algorithm>
@@ -9,15 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 
-#include "zu/channel.h"
 #include "zu/mat_storage.h"
-#include "zu/siso.h"
-#include "zu/vec_storage.h"
 
 namespace bersim {
 
@@ -26,21 +22,6 @@ namespace {
 // Sizes beyond which a simulation would not finish (or a table not fit):
 // 2^20 states, 2^16 labels per step, 2^8 input symbols.
 constexpr int kMaxMemory = 20, kMaxOutputs = 16, kMaxInputs = 8;
-
-// The library's vectors, released however the scope is left (the decoders
-// may throw std::bad_alloc).
-struct Vec_release {
-  void operator()(double *v) const { vec_delete(v); }
-};
-struct Bvec_release {
-  void operator()(unsigned char *v) const { bvec_delete(v); }
-};
-using Owned_vec = std::unique_ptr<double, Vec_release>;
-using Owned_bvec = std::unique_ptr<unsigned char, Bvec_release>;
-struct Owned_llrs {
-  zu_siso_llrs_t llrs{nullptr, nullptr, nullptr, nullptr};
-  ~Owned_llrs() { zu_siso_llrs_delete(&llrs); }
-};
 
 // Memory of one input line: the highest tap of its generators and the
 // feedback, minus one (the rule of zu/convcode.h).
@@ -177,107 +158,11 @@ std::string Code::ambiguity() const {
 
 Code::~Code() { zu_convolutional_code_delete(code_); }
 
-Frame_worker::Frame_worker(const Code &code, int frame_bits, const Link &link)
-    : code_(code.get()),
-      link_(link),
-      frame_bits_(frame_bits),
-      steps_(frame_bits / code.get()->k + code.tail_steps()),
-      bits_(std::size_t(steps_) * std::size_t(code.get()->k)),
-      decoded_(bits_.size()) {
-  rng_ = zu_generator_new(0);
-  received_ = vec_new(steps_ * code_->n);
-  metrics_ = mat_new(code_->nb_outputs, steps_);
-  if (!rng_ || !received_ || !metrics_) {
-    release();  // the destructor does not run for an object never made
-    throw std::bad_alloc();
-  }
-}
-
-Frame_worker::~Frame_worker() { release(); }
-
-void Frame_worker::release() {
-  mat_delete(metrics_);
-  vec_delete(received_);
-  zu_generator_delete(rng_);
-}
-
-double Frame_worker::bytes_needed(const Code &code, int frame_bits, const Link &link) {
-  const auto *c = code.get();
-  const double steps = double(frame_bits / c->k + code.tail_steps());
-  double per_step = 8.0 * double(c->nb_outputs) + 8.0 * c->n + 2.0 * c->k;
-  // zu_siso_decode keeps the forward metrics of every step and makes the
-  // LLRs it takes and gives.
-  if (link.decoder != Decoder::viterbi) per_step += 8.0 * double(c->nb_states) + 8.0 * c->n + 17.0 * c->k;
-  return steps * per_step;
-}
-
 void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uint32_t key[4]) {
   key[0] = seed;
   key[1] = std::uint32_t(frame);
   key[2] = std::uint32_t(frame >> 32);
   key[3] = std::uint32_t(std::int32_t(std::llround(ebn0_db * 1000.0)));
-}
-
-std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame) {
-  std::uint32_t key[4];
-  frame_key(seed, ebn0_db, frame, key);
-  zu_generator_seed_by_array(rng_, key, 4);
-
-  // The data bits: each generator word gives 32, the most significant first.
-  std::uint32_t word = 0;
-  for (int i = 0; i < frame_bits_; ++i) {
-    if (i % 32 == 0) word = zu_generator_int32(rng_);
-    bits_[std::size_t(i)] = (word >> (31 - i % 32)) & 1u;
-  }
-
-  // The encoder over the code's own tables, straight into the amplitudes it
-  // sends (bit n-1-j of step t's label as value t*n + j, as the bit encoder
-  // orders them), the noise added after. The tail's inputs make each line's
-  // newest register bit 0 (plain zeros for a feedforward code, the feedback
-  // sum for a recursive one), which empties every register in tail_ steps.
-  const int k = code_->k, n = code_->n, data_steps = frame_bits_ / k;
-  zu_generator_randn(rng_, received_, std::size_t(steps_) * std::size_t(n));
-  int state = 0;
-  for (int t = 0; t < steps_; ++t) {
-    int u = 0;
-    if (t < data_steps) {
-      for (int j = 0; j < k; ++j) u = (u << 1) | bits_[std::size_t(t * k + j)];
-    } else {
-      int best = 64;
-      for (int v = 0; v < code_->nb_inputs; ++v) {
-        const int ones = std::popcount(unsigned(zu_convolutional_code_trellis_next(code_, state, v)));
-        if (ones < best) best = ones, u = v;
-      }
-    }
-    const int label = code_->output[u][state];
-    state = zu_convolutional_code_trellis_next(code_, state, u);
-    double *r = received_ + std::size_t(t) * std::size_t(n);
-    for (int j = 0; j < n; ++j) r[j] = (((label >> (n - 1 - j)) & 1) ? -1.0 : 1.0) + sigma * r[j];
-  }
-
-  decode(sigma);
-  std::uint32_t errors = 0;
-  for (int i = 0; i < frame_bits_; ++i) errors += decoded_[std::size_t(i)] != bits_[std::size_t(i)];
-  return errors;
-}
-
-void Frame_worker::decode(double sigma) {
-  // Failures below come only from memory that runs out: no count can be
-  // trusted from there on.
-  if (link_.decoder == Decoder::viterbi) {
-    zu_bpsk_awgn_label_metrics(received_, code_->n, sigma, metrics_);
-    if (zu_viterbi_decode_into(code_, metrics_, decoded_.data()) < 0) throw std::bad_alloc();
-    return;
-  }
-  const Owned_vec llrs(zu_llr_bpsk_awgn(received_, sigma));
-  Owned_llrs out;
-  const auto algorithm = link_.decoder == Decoder::log_map ? ZU_SISO_LOG_MAP : ZU_SISO_MAX_LOG_MAP;
-  if (!llrs || zu_siso_decode(code_, llrs.get(), nullptr, algorithm, ZU_SISO_TERMINATED, ZU_SISO_INFORMATION,
-                              &out.llrs) != 0)
-    throw std::bad_alloc();
-  const Owned_bvec decisions(zu_llr_hard_decisions(out.llrs.posterior));
-  if (!decisions) throw std::bad_alloc();
-  std::copy(decisions.get(), decisions.get() + decoded_.size(), decoded_.begin());
 }
 
 void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double ebn0_db, double sigma,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link.hpp"
+#include "owned.hpp"
 #include "zu/convcode.h"
 #include "zu/generator.h"
 
@@ -86,44 +87,79 @@ class Code {
   int tail_;
 };
 
-// The storage one worker reuses for every frame it simulates. The
-// constructor, and run when the decoder finds no memory, throw
-// std::bad_alloc.
+// The storage one worker reuses for every frame it simulates
+// (frame_worker.cpp). The constructor, and run when the library finds no
+// memory, throw std::bad_alloc.
 class Frame_worker {
  public:
+  // link must pass check_link for the code.
   Frame_worker(const Code &code, int frame_bits, const Link &link = {});
   // What one worker holds for frames of frame_bits bits: the label metrics
-  // (2^n per step) above all, the received values and the bits; and, for
-  // the soft-in soft-out decoders, their path metrics (2^M per step).
+  // (2^n per step) above all, the bits, values and LLRs of every coded bit
+  // and symbol; and, for the soft-in soft-out decoders, their path metrics
+  // (2^M per step).
   static double bytes_needed(const Code &code, int frame_bits, const Link &link = {});
   ~Frame_worker();
   Frame_worker(const Frame_worker &) = delete;
   Frame_worker &operator=(const Frame_worker &) = delete;
 
-  // The bit errors of frame `frame` of the point at ebn0_db (random data
-  // bits, a terminating tail, BPSK over Gaussian noise of sigma, decoded by
-  // the link's decoder: Viterbi on the label metrics, or the soft-in
-  // soft-out decoder on the channel LLRs, its a-posteriori LLRs' signs
-  // taken), its stream keyed by (seed, frame, point).
+  // The bit errors of frame `frame` of the point at ebn0_db, its stream
+  // keyed by (seed, frame, point), drawn in this order: the data bits (32
+  // per word of the generator, the most significant first), then the
+  // channel's normals. The frame: the data bits and a terminating tail (or
+  // none, tail-biting), the coded bits punctured by the link's pattern;
+  // then
+  // - BPSK over Gaussian noise: the value 1 - 2b plus sigma times a normal
+  //   for each bit b sent (the real axis alone, as zu/channel.h has it);
+  //   the decoder takes the values' label metrics or LLRs 2y / sigma^2;
+  // - otherwise the bits sent, padded with zeros to whole symbols, are
+  //   modulated (zu_modulate), faded by Rayleigh gains (zu_rayleigh_fading:
+  //   one per symbol, or one per frame) and sent through noise of variance
+  //   N0 = 2 sigma^2 (zu_channel_output); the receiver takes the bit LLRs
+  //   of the link's demapper with the gains known (zu_demodulate_llr) and
+  //   drops the padding's;
+  // - hard decisions are the LLRs' signs (max-log LLRs: the nearest point).
+  // Dropped bits come back as LLRs of 0 (erasures for the label metrics).
+  // The Viterbi decoder takes label metrics (of the values, of the LLRs or
+  // Hamming distances of the hard bits) and decodes the terminated frame,
+  // or the tail-biting one (zu_tailbiting_decode); the soft-in soft-out
+  // decoder takes the LLRs (for hard bits those of a binary symmetric
+  // channel whose crossover is the uncoded error rate of a coded bit) and
+  // decides each bit by the sign of its a-posteriori LLR. sigma is the noise
+  // of one axis: zu_awgn_sigma(Eb/N0, rate) for BPSK, sqrt(N0 / 2) of
+  // zu_modulation_n0 otherwise (noise_sigma).
   std::uint32_t run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame);
 
-  // The last frame's data bits, and its received values (n per step, the
-  // tail's steps included), for a peer decoder to take the same frame.
-  const unsigned char *bits() const { return bits_.data(); }
-  const double *received() const { return received_; }
+  // The last frame's data bits (and the tail's inputs), and, over BPSK and
+  // Gaussian noise, the values received for the bits sent (n per step
+  // without puncturing, the tail's steps included), for a peer decoder to
+  // take the same frame.
+  const unsigned char *bits() const { return bits_.get(); }
+  const double *received() const { return received_.get(); }
   int steps() const { return steps_; }
+  // Coded bits sent per frame, after puncturing.
+  int sent_bits() const { return sent_bits_; }
 
  private:
+  bool real_channel() const;
+  void encode();                                   // bits_ -> coded_
+  void decode(const byte *sent, double ebn0_db, double sigma);  // the channel and the decoder
+  Owned_vec demapped(const byte *sent, double n0);  // the LLRs of the bits sent
+  void finish(double *coded_llrs);                  // the decoder: of metrics_ when NULL
   zu_convolutional_code_t *code_;
   Link link_;
-  void release();
-  void decode(double sigma);  // into decoded_, from received_
-  int frame_bits_, steps_;
-  std::vector<unsigned char> bits_, decoded_;
-  zu_generator_t *rng_ = nullptr;
-  double *received_ = nullptr;  // vec
-  double **metrics_ = nullptr;  // mat
+  int frame_bits_, steps_, sent_bits_ = 0;
+  Owned_generator rng_;
+  Owned_imat pattern_;
+  Owned_bvec bits_, coded_;
+  Owned_vec received_;
+  Owned_mat metrics_;
+  std::vector<unsigned char> decoded_;
 };
+
+// The noise sigma of one axis for the link at ebn0_db, the code's bits at
+// `rate` (rate_of): see Frame_worker::run.
+double noise_sigma(const Link &link, double rate, double ebn0_db);
 
 // The key of frame `frame` at ebn0_db: {seed, frame low word, frame high
 // word, Eb/N0 in thousandths of a dB}. Points are keyed by their value, not

@@ -194,7 +194,9 @@ TEST(BersimFrames, TailEndsEveryCodeInStateZero) {
     ASSERT_EQ(code.ambiguity(), "") << c.text;
     const double sigma = zu_awgn_sigma(40.0, double(code.get()->k) / code.get()->n);
     for (Decoder d : {Decoder::viterbi, Decoder::log_map, Decoder::max_log}) {
-      Frame_worker w(code, 60, {d});
+      Link link;
+      link.decoder = d;
+      Frame_worker w(code, 60, link);
       for (std::uint64_t f = 0; f < 20; ++f)
         EXPECT_EQ(w.run(3, 40.0, sigma, f), 0u) << c.text << " " << name_of(d) << " frame " << f;
     }
@@ -212,7 +214,9 @@ TEST(BersimFrames, SoftOutputDecodersAgreeWithViterbi) {
   const double ebn0 = 3.0, sigma = zu_awgn_sigma(ebn0, 0.5);
   std::vector<std::uint32_t> counts[3];
   for (Decoder d : {Decoder::viterbi, Decoder::log_map, Decoder::max_log}) {
-    Frame_worker w(code, kFrameBits, {d});
+    Link link;
+    link.decoder = d;
+    Frame_worker w(code, kFrameBits, link);
     std::vector<Frame_worker *> ws{&w};
     run_frames(ws, 5, ebn0, sigma, 0, kFrames, 0, 1, counts[int(d)]);
   }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # bersim as a script calls it: refused arguments, damaged checkpoints and
 # special files (exit 2, one line, before any work, never a wait), the same
-# counts with 1 thread, 3 threads and 3 MPI ranks, a run killed with SIGKILL
+# counts with 1 thread, 3 threads and 3 MPI ranks, and with 1 and 3 threads
+# for punctured, tail-biting, hard-decision, QAM and fading links (their
+# union bounds held where they have one), a run killed with SIGKILL
 # (a second run on its checkpoint refused meanwhile) and restarted from its
 # checkpoint ending with the counts of an uninterrupted run, and the plot.
 #   bersim.sh <source dir> <build dir>
@@ -60,13 +62,28 @@ done <<'CASES'
 --seed 4294967296|--seed takes a seed from 0 to 4294967295
 --threads 0|--threads takes a number of threads from 1 to 1024
 --decoder bcjr|--decoder takes viterbi|log-map|max-log, not "bcjr"
+--modulation 8psk|--modulation takes bpsk|qpsk|16qam|64qam, not "8psk"
+--channel rician|--channel takes awgn|rayleigh|block-rayleigh, not "rician"
+--demapper fast|--demapper takes exact|max-log, not "fast"
+--hard=1|--hard takes no value
+--puncture 7/8|--puncture 7/8: no preset pattern for the rate 7/8 (the presets of 133,171 are 1/2, 2/3, 3/4 and 5/6)
+--puncture 1x,10|--puncture 1x,10: a pattern is rows of 0s and 1s separated by ','
+--puncture 110,10|--puncture 110,10: the pattern's rows differ in length
+--puncture 000,000|--puncture 000,000: the pattern sends nothing
+--puncture 110|--puncture 110: 1 row for a code of 2 outputs per step (one row per generator column)
+--puncture 100,000|--puncture 100,000: it sends 1 bit for every 3 data bits, a rate above 1
+--code 5,7 --puncture 3/4|--puncture 3/4: the preset rates are patterns of the code 133,171; give --code 5,7 a pattern of 2 rows
+--code 1,5 --feedback 7 --tail-biting|--tail-biting: tail-biting frames are encoded for feedforward codes only (--feedback 0)
+--tail-biting --decoder log-map|--tail-biting is decoded by --decoder viterbi only
+--wrap-passes 2|--wrap-passes needs --tail-biting
+--tail-biting --wrap-passes 0|--wrap-passes takes a number of passes from 1 to 100, not "0"
 --bits 100 --frame 1000|--bits 100 is less than one frame of 1000 bits
 --code 7,5,3;1,1,1 --frame 1001|--frame 1001 is not a multiple of the 2 input bits per step
 --errors|--errors needs a value
 --checkpoint /nonexistent/folder/run.cp|checkpoint /nonexistent/folder/run.cp cannot be written
 --checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1
 --checkpoint cut.cp|checkpoint cut.cp is damaged: it does not end with its checksum line (cut short?)
---seed 5 --ebn0 1 --bits 1000 --frame 1000 --decoder log-map --checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1 --errors 200 --frame-errors 0 --bits 1000 --frame 1000 --seed 5 --decoder viterbi)
+--seed 5 --ebn0 1 --bits 1000 --frame 1000 --decoder log-map --checkpoint other.cp|checkpoint other.cp belongs to other arguments (--code 133,171 --feedback 0 --ebn0 1:1:1 --errors 200 --frame-errors 0 --bits 1000 --frame 1000 --seed 5 --modulation bpsk --channel awgn --decoder viterbi)
 --seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint digit.cp|checkpoint digit.cp is damaged: its checksum does not match
 --seed 5 --ebn0 1 --bits 1000 --frame 1000 --checkpoint readonly.cp|checkpoint readonly.cp cannot be written: it is read-only
 --checkpoint fifo|checkpoint fifo is not a regular file
@@ -84,7 +101,7 @@ cmp -s other.cp readonly.cp || fail "the read-only checkpoint was changed"
 # ---- the same counts whatever the workers ----
 sim=(--code 133,171 --ebn0 1:4:1 --errors 60 --bits 300000 --frame 1000 --seed 5)
 "$bersim" "${sim[@]}" --threads 1 --csv one.csv > one.txt
-[ "$(head -1 one.csv)" = ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,effective_errors,interval,union_bound,modulation,channel,decoder,rate ] ||
+[ "$(head -1 one.csv)" = ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,effective_errors,interval,union_bound,modulation,channel,decoder,rate,demapper,input,puncture,termination ] ||
   fail "CSV header: $(head -1 one.csv)"
 # The union bound is an upper bound of maximum-likelihood decoding: no
 # point may lie above it beyond its interval.
@@ -98,6 +115,34 @@ cmp one.csv three.csv || fail "3 threads: $(diff one.csv three.csv)"
 grep -q "Mbit/s" progress.txt || fail "--progress printed no progress line"
 "$bersim" "${sim[@]}" --threads 2 --csv quiet.csv > /dev/null 2> quiet.txt
 [ ! -s quiet.txt ] || fail "progress on a stderr that is not a terminal: $(cat quiet.txt)"
+
+# Every link likewise: punctured, tail-biting, QAM over fading, hard
+# decisions, the soft-in soft-out decoder. The union bound where the link
+# has one (tail-biting frames, hard decisions, BPSK over fast fading) holds
+# every point too; the CSV names the link.
+links=("--puncture 3/4|no bound|bpsk,awgn,viterbi,0.75,exact,soft,110/101,tail"
+       "--tail-biting --frame 200|bound|bpsk,awgn,viterbi,0.5,exact,soft,,tail-biting"
+       "--tail-biting --wrap-passes 2 --puncture 2/3 --frame 200|no bound|bpsk,awgn,viterbi,0.666667,exact,soft,11/10,tail-biting"
+       "--hard --ebn0 3:5:1|bound|bpsk,awgn,viterbi,0.5,exact,hard,,tail"
+       "--channel rayleigh --ebn0 3:6:1|bound|bpsk,rayleigh,viterbi,0.5,exact,soft,,tail"
+       "--modulation 16qam --channel block-rayleigh --ebn0 6:12:3|no bound|16qam,block-rayleigh,viterbi,0.5,exact,soft,,tail"
+       "--modulation 64qam --demapper max-log --ebn0 5:9:2 --decoder max-log|no bound|64qam,awgn,max-log,0.5,max-log,soft,,tail")
+for entry in "${links[@]}"; do
+  IFS='|' read -r options bound columns <<< "$entry"
+  # shellcheck disable=SC2086
+  "$bersim" "${sim[@]}" $options --threads 1 --csv link1.csv > /dev/null
+  # shellcheck disable=SC2086
+  "$bersim" "${sim[@]}" $options --threads 3 --csv link3.csv > /dev/null
+  cmp link1.csv link3.csv || fail "$options, 3 threads: $(diff link1.csv link3.csv)"
+  awk -F, 'NR > 1 && $3 > 0 { n++ } END { exit n >= 1 ? 0 : 1 }' link1.csv || fail "$options: no errors to compare"
+  awk -F, -v want="$columns" 'NR > 1 { split($0, f, ","); got = f[14]; for (i = 15; i <= 21; i++) got = got "," f[i];
+    if (got != want) { print got; exit 1 } }' link1.csv || fail "$options: the link's columns are not $columns: $(sed -n 2p link1.csv)"
+  if [ "$bound" = bound ]; then
+    awk -F, 'NR > 1 && ($13 == "" || $7 > $13) { exit 1 }' link1.csv || fail "$options: a point above its union bound: $(cat link1.csv)"
+  else
+    awk -F, 'NR > 1 && $13 != "" { exit 1 }' link1.csv || fail "$options: a union bound where there is none: $(cat link1.csv)"
+  fi
+done
 
 # grep reads all of ldd's output: with -q it could stop early and fail the pipe.
 if ldd "$bersim" | grep libmpi > /dev/null && command -v mpirun > /dev/null; then
@@ -115,8 +160,9 @@ else
   echo "bersim built without MPI or no mpirun: the 3-rank case is not run"
 fi
 
-# ---- SIGKILL in the middle, then the same command again ----
-long=(--code 133,171 --ebn0 2:3:0.5 --errors 1000000 --bits 3000000 --frame 2000 --seed 9 --threads 1)
+# ---- SIGKILL in the middle, then the same command again (a link of its own) ----
+long=(--code 133,171 --ebn0 2:3:0.5 --errors 1000000 --bits 3000000 --frame 2000 --seed 9 --threads 1
+      --modulation 16qam --puncture 3/4)
 "$bersim" "${long[@]}" --csv whole.csv > /dev/null
 "$bersim" "${long[@]}" --checkpoint run.cp --csv resumed.csv > /dev/null &
 pid=$!
