@@ -27,6 +27,7 @@
 
 #include "checkpoint.hpp"
 #include "distance.hpp"
+#include "frames.hpp"
 #include "options.hpp"
 #include "simulation.hpp"
 #include "team.hpp"
@@ -228,7 +229,8 @@ std::FILE *open_output(const std::string &path, std::string &why) {
 // The files of a run, checked (and the checkpoint locked and read) by rank
 // 0 before any work; an empty string or the one line to report.
 std::string prepare_files(const Options &o, const std::string &arguments, bersim::Checkpoint_lock &lock,
-                          std::vector<Point_state> &points, std::string &script, std::FILE *&csv) {
+                          std::vector<Point_state> &points, std::string &script, std::FILE *&csv,
+                          std::FILE *&frames) {
   if (!o.checkpoint.empty()) {
     std::string why = lock.acquire(o.checkpoint);
     if (why.empty() && bersim::load_checkpoint(o.checkpoint, arguments, std::uint64_t(o.frame), o.rule, points,
@@ -241,6 +243,12 @@ std::string prepare_files(const Options &o, const std::string &arguments, bersim
   if (!o.plot.empty()) {
     if ((script = plot_script()).empty()) return "--plot: the plotting script bersim_plot.py is not installed";
     if (std::string e = bersim::check_replaceable(o.plot); !e.empty()) return "--plot " + o.plot + " cannot be written: " + e;
+  }
+  if (!o.frames.empty()) {
+    for (const std::string *other : {&o.csv, &o.plot, &o.checkpoint})
+      if (*other == o.frames) return "--frames " + o.frames + " names a file of another output";
+    std::string why;
+    if (!(frames = open_output(o.frames, why))) return "--frames " + o.frames + " cannot be written: " + why;
   }
   if (std::string why; !o.csv.empty() && !(csv = open_output(o.csv, why)))
     return "--csv " + o.csv + " cannot be written: " + why;
@@ -271,9 +279,9 @@ int run(bersim::Team &team, int argc, char **argv) {
   const std::string arguments = bersim::result_arguments(o);
   std::vector<Point_state> points(ebn0.size());
   std::string script;
-  std::FILE *csv = nullptr;
+  std::FILE *csv = nullptr, *frames = nullptr;
   bersim::Checkpoint_lock lock;
-  const std::string problem = leader ? prepare_files(o, arguments, lock, points, script, csv) : "";
+  const std::string problem = leader ? prepare_files(o, arguments, lock, points, script, csv, frames) : "";
   if (!team.all(problem.empty())) {
     if (leader) std::fprintf(stderr, "bersim: %s\n", problem.c_str());
     return 2;
@@ -297,7 +305,8 @@ int run(bersim::Team &team, int argc, char **argv) {
   // kernel promises pages it does not have) and the run would be killed
   // when it touches them: refuse it first.
   struct sysinfo si;
-  const double needed = bersim::Frame_worker::bytes_needed(code, o.frame, o.link) * threads * team.local_size();
+  const double needed = bersim::Frame_worker::bytes_needed(code, o.frame, o.link) *
+                        (double(threads) * team.local_size() + (o.frames.empty() ? 0 : 1));
   if (sysinfo(&si) == 0 && needed > (double(si.totalram) + double(si.totalswap)) * si.mem_unit) {
     if (leader)
       std::fprintf(stderr, "bersim: frames of %d bits need %.3g GB per thread (%d labels per step), %.3g GB for "
@@ -341,6 +350,12 @@ int run(bersim::Team &team, int argc, char **argv) {
                 "frame_errors", "FER");
     std::fflush(stdout);
     if (csv) csv_header(csv);
+    if (frames) std::fputs(bersim::frames_header(arguments, o.bit_order).c_str(), frames);
+  }
+  std::unique_ptr<bersim::Frame_worker> recorder;
+  if (frames) {
+    recorder = std::make_unique<bersim::Frame_worker>(code, o.frame, o.link);
+    recorder->keep_frames();
   }
   const auto bound_at = [&](std::size_t p) { return p < bound.values.size() ? bound.values[p] : NAN; };
   Progress progress(leader && (o.progress || isatty(2)), isatty(2));
@@ -389,6 +404,16 @@ int run(bersim::Team &team, int argc, char **argv) {
     if (leader) {
       table_row(ebn0[p], point.counts);
       if (csv) csv_row(csv, ebn0[p], point.counts, bound_at(p), columns), std::fflush(csv);
+      if (frames) {
+        // The point's first frames again, on a worker of their own, in
+        // frame order.
+        const std::uint64_t count = std::min(o.frames_per_point, point.counts.frames);
+        for (std::uint64_t f = 0; f < count; ++f) {
+          recorder->run(o.seed, ebn0[p], sigma, f);
+          std::fputs(bersim::frame_record(*recorder, ebn0[p], f, o.bit_order).c_str(), frames);
+        }
+        std::fflush(frames);
+      }
     }
   }
   // What the ranks cost rank 0 per batch: waiting for the slowest rank
@@ -402,6 +427,10 @@ int run(bersim::Team &team, int argc, char **argv) {
       std::fprintf(stderr, "bersim: checkpoint %s cannot be written: %s\n", o.checkpoint.c_str(), e.c_str());
       status = 1;
     }
+  }
+  if (frames && (std::ferror(frames) | std::fclose(frames))) {
+    std::fprintf(stderr, "bersim: --frames %s could not be written completely\n", o.frames.c_str());
+    return 1;
   }
   if (csv && (std::ferror(csv) | std::fclose(csv))) {
     std::fprintf(stderr, "bersim: --csv %s could not be written completely\n", o.csv.c_str());

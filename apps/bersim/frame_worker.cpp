@@ -93,6 +93,15 @@ double Frame_worker::bytes_needed(const Code &code, int frame_bits, const Link &
   return steps * per_step;
 }
 
+void Frame_worker::keep_frames() {
+  if (keeping_) return;
+  sent_kept_.reset(made(bvec_new(sent_bits_)));
+  received_kept_.reset(made(vec_new(sent_bits_)));
+  keeping_ = true;
+}
+
+void Frame_worker::keep(const double *values) { std::copy(values, values + sent_bits_, received_kept_.get()); }
+
 void Frame_worker::encode() {
   const int k = code_->k, n = code_->n, data_steps = frame_bits_ / k;
   byte *bits = bits_.get(), *coded = coded_.get();
@@ -140,6 +149,7 @@ std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma
   Owned_bvec punctured;
   if (pattern_) punctured.reset(made(zu_puncture_bits(pattern_.get(), coded_.get())));
   const byte *sent = pattern_ ? punctured.get() : coded_.get();
+  if (keeping_) std::copy(sent, sent + sent_bits_, sent_kept_.get());
   decode(sent, ebn0_db, sigma);
 
   std::uint32_t errors = 0;
@@ -159,6 +169,7 @@ void Frame_worker::decode(const byte *sent, double ebn0_db, double sigma) {
     zu_generator_randn(rng_.get(), r, std::size_t(sent_bits_));
     for (int i = 0; i < sent_bits_; ++i) r[i] = (sent[i] ? -1.0 : 1.0) + sigma * r[i];
     if (link_.decoder == Decoder::viterbi && !link_.hard) {
+      if (keeping_) keep(Owned_vec(made(zu_llr_bpsk_awgn(received_.get(), sigma))).get());
       // The values themselves give the label metrics; erased positions are
       // left out of every label's.
       if (!pattern_) {
@@ -179,6 +190,7 @@ void Frame_worker::decode(const byte *sent, double ebn0_db, double sigma) {
   if (link_.hard) {
     // The hard bits of the nearest points; a dropped bit is an erasure.
     const Owned_bvec hard(made(zu_llr_hard_decisions(llrs.get())));
+    if (keeping_) std::copy(hard.get(), hard.get() + sent_bits_, received_kept_.get());
     bvec erased = nullptr;
     Owned_bvec full;
     if (pattern_) full.reset(made(zu_depuncture_bits(pattern_.get(), hard.get(), steps_, &erased)));
@@ -195,6 +207,7 @@ void Frame_worker::decode(const byte *sent, double ebn0_db, double sigma) {
     const Owned_vec bit_llrs(made(zu_llr_hard_bits(coded_bits, marks.get(), p)));
     return finish(bit_llrs.get());
   }
+  if (keeping_) keep(llrs.get());
   Owned_vec full;
   if (pattern_) full.reset(made(zu_depuncture_values(pattern_.get(), llrs.get(), steps_, nullptr)));
   double *coded_llrs = pattern_ ? full.get() : llrs.get();

@@ -47,6 +47,11 @@ const char *const kUsage =
     "  --plot FILE.png     draw BER against Eb/N0 with 95 % intervals\n"
     "  --checkpoint FILE   save the counts after every batch; resume from FILE (one\n"
     "                      run at a time; a damaged FILE is refused)\n"
+    "  --frames FILE       also write the first frames of every point: their data bits,\n"
+    "                      coded bits sent, LLRs (or hard bits) received and decisions\n"
+    "  --frames-per-point N  how many (default 1)\n"
+    "  --bit-order O       the order of the bits of a step in FILE: library (default:\n"
+    "                      the last generator's bit first) or common (the first's)\n"
     "  --progress          the live progress line even when stderr is not a terminal\n"
     "  --help, --version\n";
 
@@ -124,7 +129,7 @@ std::string parse_options(int argc, char **argv, Options &o) {
                                           "--bits", "--frame", "--seed", "--threads", "--csv",
                                           "--plot", "--checkpoint", "--decoder",
                                           "--modulation", "--channel", "--demapper", "--puncture",
-                                          "--wrap-passes"};
+                                          "--wrap-passes", "--frames", "--frames-per-point", "--bit-order"};
     bool known = false;
     for (const char *k : kValued) known = known || arg == k;
     if (!known) return "unknown option \"" + arg + "\" (bersim --help lists the options)";
@@ -150,6 +155,10 @@ std::string parse_options(int argc, char **argv, Options &o) {
     else if (arg == "--seed") { if ((e = count(0, 4294967295.0, "a seed")).empty()) o.seed = std::uint32_t(n); }
     else if (arg == "--threads") { if ((e = count(1, 1024, "a number of threads")).empty()) o.threads = unsigned(n); }
     else if (arg == "--wrap-passes") { if ((e = count(1, 100, "a number of passes")).empty()) o.link.wrap_passes = int(n); }
+    else if (arg == "--frames-per-point") { if ((e = count(1, 1e6, "a number of frames")).empty()) o.frames_per_point = n; }
+    else if (arg == "--bit-order") {
+      if (!bit_order_named(value, o.bit_order)) e = "--bit-order takes library|common, not \"" + value + "\"";
+    }
     else if (arg == "--decoder") {
       if (!decoder_named(value, o.link.decoder)) e = "--decoder takes " + decoder_names() + ", not \"" + value + "\"";
     }
@@ -172,6 +181,7 @@ std::string parse_options(int argc, char **argv, Options &o) {
     else if (value.empty()) e = arg + " needs a file name";
     else if (arg == "--csv") o.csv = value;
     else if (arg == "--plot") o.plot = value;
+    else if (arg == "--frames") o.frames = value;
     else o.checkpoint = value;
     if (!e.empty()) return e;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frames.hpp"
 #include "link.hpp"
 #include "simulation.hpp"
 
@@ -19,6 +20,9 @@ struct Options {
   std::uint32_t seed = 1;
   unsigned threads = 0;  // 0: one per core
   std::string csv, plot, checkpoint;
+  std::string frames;  // the file of --frames, or empty
+  std::uint64_t frames_per_point = 1;
+  Bit_order bit_order = Bit_order::library;
   bool progress = false;
   bool help = false, version = false;
 };

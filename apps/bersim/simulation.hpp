@@ -140,12 +140,27 @@ class Frame_worker {
   // Coded bits sent per frame, after puncturing.
   int sent_bits() const { return sent_bits_; }
 
+  // From now on, keep what the frame sent and received: the coded bits sent
+  // (after puncturing, sent_bits() of them) and what the receiver handed
+  // the decoder for each, its LLR (2y / sigma^2 over BPSK and Gaussian
+  // noise, the demapper's otherwise) or, with hard decisions, its bit (0 or
+  // 1); and the decisions (k per step, the tail's included).
+  void keep_frames();
+  bvec sent() const { return sent_kept_.get(); }
+  vec received_values() const { return received_kept_.get(); }
+  const unsigned char *decided() const { return decoded_.data(); }
+  const Link &link() const { return link_; }
+  zu_convolutional_code_t *code() const { return code_; }
+  imat pattern() const { return pattern_.get(); }
+  int frame_bits() const { return frame_bits_; }
+
  private:
   bool real_channel() const;
   void encode();                                   // bits_ -> coded_
   void decode(const byte *sent, double ebn0_db, double sigma);  // the channel and the decoder
   Owned_vec demapped(const byte *sent, double n0);  // the LLRs of the bits sent
   void finish(double *coded_llrs);                  // the decoder: of metrics_ when NULL
+  void keep(const double *values);                  // what was received, when keeping
   zu_convolutional_code_t *code_;
   Link link_;
   int frame_bits_, steps_, sent_bits_ = 0;
@@ -155,6 +170,9 @@ class Frame_worker {
   Owned_vec received_;
   Owned_mat metrics_;
   std::vector<unsigned char> decoded_;
+  bool keeping_ = false;
+  Owned_bvec sent_kept_;
+  Owned_vec received_kept_;
 };
 
 // The noise sigma of one axis for the link at ebn0_db, the code's bits at

@@ -76,6 +76,9 @@ done <<'CASES'
 --code 1,5 --feedback 7 --tail-biting|--tail-biting: tail-biting frames are encoded for feedforward codes only (--feedback 0)
 --tail-biting --decoder log-map|--tail-biting is decoded by --decoder viterbi only
 --wrap-passes 2|--wrap-passes needs --tail-biting
+--bit-order reversed|--bit-order takes library|common, not "reversed"
+--frames fifo|--frames fifo cannot be written: it is a FIFO that no process reads
+--frames refused.csv|--frames refused.csv names a file of another output
 --tail-biting --wrap-passes 0|--wrap-passes takes a number of passes from 1 to 100, not "0"
 --bits 100 --frame 1000|--bits 100 is less than one frame of 1000 bits
 --code 7,5,3;1,1,1 --frame 1001|--frame 1001 is not a multiple of the 2 input bits per step
@@ -100,7 +103,9 @@ cmp -s other.cp readonly.cp || fail "the read-only checkpoint was changed"
 
 # ---- the same counts whatever the workers ----
 sim=(--code 133,171 --ebn0 1:4:1 --errors 60 --bits 300000 --frame 1000 --seed 5)
-"$bersim" "${sim[@]}" --threads 1 --csv one.csv > one.txt
+frames=(--frames-per-point 2 --bit-order common)
+"$bersim" "${sim[@]}" --threads 1 --csv one.csv --frames one.frames "${frames[@]}" > one.txt
+[ "$(grep -c '^frame ' one.frames)" = 8 ] || fail "--frames: not 2 frames of 4 points: $(grep '^frame' one.frames)"
 [ "$(head -1 one.csv)" = ebn0_db,bits,bit_errors,frames,frame_errors,ber,ber_low,ber_high,fer,bit_error_squares,effective_errors,interval,union_bound,modulation,channel,decoder,rate,demapper,input,puncture,termination ] ||
   fail "CSV header: $(head -1 one.csv)"
 # The union bound is an upper bound of maximum-likelihood decoding: no
@@ -110,8 +115,9 @@ awk -F, 'NR > 1 && ($13 == "" || $7 > $13) { exit 1 }' one.csv || fail "a point 
 # Every point stopped by its rule: 60 errors, or the 300000 bits.
 awk -F, 'NR > 1 && !($3 >= 60 || $2 == 300000) { exit 1 }' one.csv || fail "a point stopped early: $(cat one.csv)"
 awk -F, 'NR > 1 && $3 > 0 { n++ } END { exit n >= 2 ? 0 : 1 }' one.csv || fail "too few errors to compare: $(cat one.csv)"
-"$bersim" "${sim[@]}" --threads 3 --csv three.csv --progress > three.txt 2> progress.txt
+"$bersim" "${sim[@]}" --threads 3 --csv three.csv --frames three.frames "${frames[@]}" --progress > three.txt 2> progress.txt
 cmp one.csv three.csv || fail "3 threads: $(diff one.csv three.csv)"
+cmp one.frames three.frames || fail "3 threads: other frames"
 grep -q "Mbit/s" progress.txt || fail "--progress printed no progress line"
 "$bersim" "${sim[@]}" --threads 2 --csv quiet.csv > /dev/null 2> quiet.txt
 [ ! -s quiet.txt ] || fail "progress on a stderr that is not a terminal: $(cat quiet.txt)"
@@ -151,9 +157,10 @@ if ldd "$bersim" | grep libmpi > /dev/null && command -v mpirun > /dev/null; the
   # reported as leaks by the sanitizer build: only leak detection is off.
   OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=detect_leaks=0 \
     mpirun --oversubscribe --allow-run-as-root -n 3 --mca btl self,vader \
-    "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv > mpi.txt 2> mpi_err.txt ||
+    "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv --frames mpi.frames "${frames[@]}" > mpi.txt 2> mpi_err.txt ||
     fail "mpirun: $(cat mpi_err.txt)"
   cmp one.csv mpi.csv || fail "3 ranks: $(diff one.csv mpi.csv)"
+  cmp one.frames mpi.frames || fail "3 ranks: other frames"
   grep -q "2 thread(s) x 3 rank(s)" mpi.txt || fail "mpirun: not 3 ranks: $(head -1 mpi.txt)"
   [ "$(grep -c '^ *[0-9]' mpi.txt)" = 4 ] || fail "mpirun: the table is not printed once: $(cat mpi.txt)"
 else
