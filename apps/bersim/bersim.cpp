@@ -454,9 +454,12 @@ int run(bersim::Team &team, int argc, char **argv) {
     if (o.code.feedback) std::snprintf(feedback, sizeof feedback, ", feedback %o", unsigned(o.code.feedback));
     const std::string distance =
         bound.values.empty() ? "" : ", d_free " + std::to_string(bound.free_distance);
+    int numerator, denominator;
+    bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
     const std::string title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
-                              " states" + distance + "), frames of " + std::to_string(o.frame) + " bits\n" +
-                              bersim::describe(o.link);
+                              (c->nb_states == 1 ? " state" : " states") + distance + "), rate " +
+                              std::to_string(numerator) + "/" + std::to_string(denominator) + ", frames of " +
+                              std::to_string(o.frame) + " bits\n" + bersim::describe(o.link);
     if (!run_plot(script, o.csv.empty() ? data.name() : o.csv, o.plot, title, reference.name(),
                   bersim::describe_uncoded(o.link))) {
       std::fprintf(stderr, "bersim: the plot %s could not be made\n", o.plot.c_str());
