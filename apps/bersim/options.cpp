@@ -24,7 +24,7 @@ const char *const kUsage =
     "  --errors N          stop a point at N bit errors (default 200)\n"
     "  --frame-errors N    stop a point at N frame errors (default: no limit)\n"
     "  --bits N            send at most N data bits per point (default 1e7)\n"
-    "  --frame N           data bits per frame, a zero tail follows (default 10000)\n"
+    "  --frame N           data bits per frame, a tail follows (default 10000)\n"
     "  --tail-biting       no tail: each frame starts and ends in the state of its\n"
     "                      last inputs (feedforward codes, --decoder viterbi)\n"
     "  --wrap-passes N     decode tail-biting frames by at most N wrap-around passes\n"
