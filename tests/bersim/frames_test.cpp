@@ -119,7 +119,9 @@ TEST(BersimFrames, CommonOrderIsAShiftRegisterOfThatConvention) {
     }
     if (!c.pattern.empty()) sent = punctured(sent, c.pattern);
     EXPECT_EQ(common["sent"], sent) << name;
-    if (c.pattern.empty()) EXPECT_EQ(library["sent"], each_step_reversed(sent, n)) << name;
+    if (c.pattern.empty()) {
+      EXPECT_EQ(library["sent"], each_step_reversed(sent, n)) << name;
+    }
 
     // What was received, in the same order: at 12 dB the bits themselves,
     // or LLRs of their signs.
