@@ -31,6 +31,8 @@
 #include "zu/hard_decision.h"
 #include "zu/tailbiting.h"
 #include "zu/bit_order.h"
+#include "zu/crc.h"
+#include "zu/turbo.h"
 #include "zu/simd.h"
 
 #endif /* ZU_ZU_H */

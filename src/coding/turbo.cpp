@@ -1,0 +1,195 @@
+// Turbo codes: the code object with its interleaver and puncturing, and
+// the encoder. The decoder is in turbo_decode.cpp.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "coding/turbo.hpp"
+#include "zu/diagnostics.h"
+#include "zu/generator.h"
+#include "zu/vec_storage.h"
+
+namespace zu::turbo {
+namespace {
+
+// Every position of the full frame, in order: what an unpunctured code sends.
+void send_everything(zu_turbo_code_t *code) {
+  code->sent.resize(std::size_t(3) * (code->K + 4));
+  for (std::size_t i = 0; i < code->sent.size(); i++) code->sent[i] = std::int32_t(i);
+}
+
+zu_turbo_code_t *make(const char *me, int K) {
+  if (K < 1 || K > ZU_TURBO_MAX_K) {
+    zu_warning("%s: K = %d is not in 1 .. %d", me, K, ZU_TURBO_MAX_K);
+    return nullptr;
+  }
+  auto *code = new (std::nothrow) zu_turbo_code_t;
+  if (!code) {
+    zu_warning("%s: out of memory", me);
+    return nullptr;
+  }
+  try {
+    code->K = K;
+    code->pi.resize(std::size_t(K));
+    send_everything(code);
+  } catch (const std::bad_alloc &) {
+    delete code;
+    zu_warning("%s: out of memory for K = %d", me, K);
+    return nullptr;
+  }
+  return code;
+}
+
+// One constituent over its K inputs (bit i of the encoder is info[order[i]],
+// or info[i] without order) and its 3 tail steps: systematic bits x, parity
+// bits z, tail[0 .. 5] = x_K z_K x_K+1 z_K+1 x_K+2 z_K+2.
+void constituent(const byte *info, const std::int32_t *order, int K, byte *z, byte *tail) {
+  int s = 0;
+  for (int i = 0; i < K; i++) {
+    const int u = info[order ? order[i] : i] != 0;
+    z[i] = byte(parity_bit(s, u));
+    s = next_state(s, u);
+  }
+  for (int j = 0; j < 3; j++) {
+    const int u = feedback_bit(s, 0);  // the input that makes the feedback bit 0
+    tail[2 * j] = byte(u);
+    tail[2 * j + 1] = byte(parity_bit(s, u));
+    s = next_state(s, u);
+  }
+}
+
+}  // namespace
+}  // namespace zu::turbo
+
+using namespace zu::turbo;
+
+extern "C" {
+
+int zu_lte_qpp_parameters(int K, int *f1, int *f2) {
+  const Qpp *end = lte_qpp_table + lte_qpp_sizes;
+  const Qpp *q = std::lower_bound(lte_qpp_table, end, K, [](const Qpp &a, int k) { return a.K < k; });
+  if (q == end || q->K != K) return 0;
+  if (f1) *f1 = q->f1;
+  if (f2) *f2 = q->f2;
+  return int(q - lte_qpp_table) + 1;
+}
+
+int zu_lte_block_size(int i) { return i >= 1 && i <= lte_qpp_sizes ? lte_qpp_table[i - 1].K : 0; }
+
+zu_turbo_code_t *zu_turbo_code_new_lte(int K) {
+  int f1 = 0, f2 = 0;
+  if (!zu_lte_qpp_parameters(K, &f1, &f2)) {
+    zu_warning("zu_turbo_code_new_lte: K = %d is not an LTE block size (40 .. 6144, table 5.1.3-3)", K);
+    return nullptr;
+  }
+  zu_turbo_code_t *code = make("zu_turbo_code_new_lte", K);
+  if (!code) return nullptr;
+  for (std::int64_t i = 0; i < K; i++) code->pi[std::size_t(i)] = std::int32_t((f1 * i + f2 * i * i) % K);
+  return code;
+}
+
+zu_turbo_code_t *zu_turbo_code_new_random(int K, zu_uint32_t seed) {
+  zu_turbo_code_t *code = make("zu_turbo_code_new_random", K);
+  if (!code) return nullptr;
+  zu_generator_t *g = zu_generator_new(seed);
+  if (!g) {
+    zu_turbo_code_delete(code);
+    zu_warning("zu_turbo_code_new_random: out of memory");
+    return nullptr;
+  }
+  for (int i = 0; i < K; i++) code->pi[std::size_t(i)] = i;
+  // Fisher-Yates: position i takes one of the positions 0 .. i, drawn
+  // without bias by rejecting the words above the last whole multiple.
+  for (int i = K - 1; i > 0; i--) {
+    const std::uint64_t range = std::uint64_t(i) + 1, limit = (std::uint64_t(1) << 32) / range * range;
+    std::uint64_t w;
+    do w = zu_generator_int32(g);
+    while (w >= limit);
+    std::swap(code->pi[std::size_t(i)], code->pi[std::size_t(w % range)]);
+  }
+  zu_generator_delete(g);
+  return code;
+}
+
+zu_turbo_code_t *zu_turbo_code_new_permutation(ivec permutation) {
+  const char *me = "zu_turbo_code_new_permutation";
+  if (!permutation) {
+    zu_warning("%s: no permutation", me);
+    return nullptr;
+  }
+  const int K = ivec_length(permutation);
+  zu_turbo_code_t *code = make(me, K);
+  if (!code) return nullptr;
+  std::vector<bool> seen(std::size_t(K), false);
+  for (int i = 0; i < K; i++) {
+    const int p = permutation[i];
+    if (p < 0 || p >= K || seen[std::size_t(p)]) {
+      zu_warning("%s: element %d (%d) is %s", me, i, p, p < 0 || p >= K ? "not in 0 .. K-1" : "repeated");
+      zu_turbo_code_delete(code);
+      return nullptr;
+    }
+    seen[std::size_t(p)] = true;
+    code->pi[std::size_t(i)] = p;
+  }
+  return code;
+}
+
+void zu_turbo_code_delete(zu_turbo_code_t *code) { delete code; }
+
+int zu_turbo_code_k(const zu_turbo_code_t *code) { return code ? code->K : 0; }
+int zu_turbo_code_n(const zu_turbo_code_t *code) { return code ? int(code->sent.size()) : 0; }
+
+ivec zu_turbo_code_interleaver(const zu_turbo_code_t *code) {
+  if (!code) return nullptr;
+  ivec v = ivec_new(code->K);
+  if (v) std::copy(code->pi.begin(), code->pi.end(), v);
+  return v;
+}
+
+int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, int period, const int *keep_first, const int *keep_second) {
+  const char *me = "zu_turbo_code_set_puncturing";
+  if (!code || period < 0 || period > 1024 || (period > 0 && (!keep_first || !keep_second))) {
+    zu_warning("%s: %s", me, !code ? "no code" : period < 0 || period > 1024 ? "the period is not in 0 .. 1024"
+                                                                            : "the patterns are missing");
+    return -1;
+  }
+  if (period == 0) {
+    send_everything(code);
+    return 0;
+  }
+  const int K = code->K;
+  std::vector<std::int32_t> sent;
+  try {
+    sent.reserve(std::size_t(3) * (K + 4));
+    for (int d = 0; d < 3; d++)
+      for (int k = 0; k < K + 4; k++) {
+        const bool kept = d == 0 || k >= K || (d == 1 ? keep_first : keep_second)[k % period] != 0;
+        if (kept) sent.push_back(stream(K, d) + k);
+      }
+  } catch (const std::bad_alloc &) {
+    zu_warning("%s: out of memory", me);
+    return -1;
+  }
+  code->sent.swap(sent);
+  return 0;
+}
+
+bvec zu_turbo_encode(const zu_turbo_code_t *code, bvec info) {
+  if (!code || !info || bvec_length(info) != code->K) {
+    zu_warning("zu_turbo_encode: %s", !code ? "no code" : "the information bits are not K bits");
+    return nullptr;
+  }
+  const int K = code->K;
+  std::vector<byte> full(std::size_t(3) * (K + 4));
+  byte tail[12];
+  for (int k = 0; k < K; k++) full[std::size_t(k)] = info[k] != 0;
+  constituent(info, nullptr, K, &full[std::size_t(stream(K, 1))], tail);
+  constituent(info, code->pi.data(), K, &full[std::size_t(stream(K, 2))], tail + 6);
+  for (int j = 0; j < 12; j++) full[std::size_t(tail_position(K, j))] = tail[j];
+  bvec out = bvec_new(idx_t(code->sent.size()));
+  if (!out) return nullptr;
+  for (std::size_t i = 0; i < code->sent.size(); i++) out[i] = full[std::size_t(code->sent[i])];
+  return out;
+}
+
+}  // extern "C"

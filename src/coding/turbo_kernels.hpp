@@ -1,0 +1,195 @@
+// The turbo decoder's half-iteration, written once for any element type
+// (double, float, int16) and any number W of frames side by side: lane l of
+// every vector belongs to frame l, so each frame goes through exactly the
+// operations of the one-frame (W = 1) kernel, in the same order, and every
+// width gives the same bits. Each turbo_<set>.cpp compiles the kernels for
+// its instruction set with ZU_TURBO_KERNEL below.
+//
+// The constituent trellis (turbo.hpp) has 8 states and two branches into
+// each. The branch of input u and parity p has the metric [u = 0] A +
+// [p = 0] B, with A = systematic + a-priori LLR and B = parity LLR: the log
+// of the branch's probability up to a constant of the step (as in
+// zu_siso_decode's relative form), with neither a halving nor a sign flip.
+// The forward metrics of each step are kept; the backward pass then gives,
+// step by step from the tail, the extrinsic LLR as the combination over the
+// u = 0 branches of alpha + [p = 0] B + beta less the one over the u = 1
+// branches: A is common to each side and drops out exactly, so the
+// a-posteriori LLR is A plus that. Every step's metrics are shifted by
+// their state-0 value (the LLRs are differences and do not change), which
+// in 16 bits keeps them within +-(6 max |branch|) (zu/turbo.h's bounds).
+#ifndef ZU_CODING_TURBO_KERNELS_HPP
+#define ZU_CODING_TURBO_KERNELS_HPP
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "coding/turbo.hpp"
+
+namespace zu::turbo::kernels {
+
+template <class T, int W> struct simd {
+  typedef T type __attribute__((vector_size(sizeof(T) * W)));
+};
+template <class T, int W> using vt = typename simd<T, W>::type;
+
+template <class V, class T> inline V ld(const T *p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V, class T> inline void st(T *p, V v) { std::memcpy(p, &v, sizeof v); }
+template <class V, class T> inline V splat(T x) {
+  V v;
+  for (unsigned i = 0; i < sizeof v / sizeof x; i++) v[i] = x;
+  return v;
+}
+template <class V> inline V vmax(V a, V b) { return a > b ? a : b; }
+template <class V> inline V vmin(V a, V b) { return a < b ? a : b; }
+
+// A metric no path reaches: finite, so that shifts and sums stay numbers,
+// and far enough below every real metric to lose every comparison.
+template <class T> constexpr T impossible() {
+  if constexpr (std::is_same_v<T, std::int16_t>) return T(int16_impossible);
+  else if constexpr (std::is_same_v<T, float>) return T(-1e30f);
+  else return T(-1e300);
+}
+
+struct Max_log {
+  template <class V> static V combine(V a, V b) { return vmax(a, b); }
+};
+
+// max*(a, b) = max(a, b) + ln(1 + e^-|a - b|), lane by lane with the
+// library's own log1p and exp, so that every width calls them on the same
+// numbers.
+struct Log_map {
+  template <class V> static V combine(V a, V b) {
+    V r;
+    for (unsigned i = 0; i < sizeof a / sizeof a[0]; i++) {
+      const auto x = a[i], y = b[i];
+      const auto m = x > y ? x : y, d = x > y ? x - y : y - x;
+      r[i] = m + std::log1p(std::exp(-d));
+    }
+    return r;
+  }
+};
+
+// The two branches into each state: from[s'][i] and the input on it.
+struct Into {
+  int from[states][2], input[states][2];
+  constexpr Into() : from{}, input{} {
+    int n[states] = {};
+    for (int s = 0; s < states; s++)
+      for (int u = 0; u < 2; u++) {
+        const int to = next_state(s, u);
+        from[to][n[to]] = s;
+        input[to][n[to]] = u;
+        n[to]++;
+      }
+  }
+};
+constexpr Into into{};
+
+template <class T, int W, class C> struct Half_kernel {
+  using V = vt<T, W>;
+
+  // Metrics of the four branch kinds: g[2u + p] = [u = 0] A + [p = 0] B.
+  struct Branches {
+    V g[4];
+    Branches(V A, V B) : g{A + B, A, B, V{}} {}
+    V of(int s, int u) const { return g[2 * u + parity_bit(s, u)]; }
+  };
+
+  static void shift(V *m) {
+    const V z = m[0];
+    for (int s = 0; s < states; s++) m[s] = m[s] - z;
+  }
+
+  static void forward(V *a, const Branches &b) {
+    V n[states];
+    for (int to = 0; to < states; to++) {
+      const int s0 = into.from[to][0], s1 = into.from[to][1];
+      n[to] = C::combine(a[s0] + b.of(s0, into.input[to][0]), a[s1] + b.of(s1, into.input[to][1]));
+    }
+    for (int s = 0; s < states; s++) a[s] = n[s];
+    shift(a);
+  }
+
+  static void backward(V *be, const Branches &b) {
+    V n[states];
+    for (int s = 0; s < states; s++)
+      n[s] = C::combine(b.of(s, 0) + be[next_state(s, 0)], b.of(s, 1) + be[next_state(s, 1)]);
+    for (int s = 0; s < states; s++) be[s] = n[s];
+    shift(be);
+  }
+
+  static V scaled(V e, double scale) {
+    if constexpr (std::is_same_v<T, std::int16_t>) {
+      e = vmin(vmax(e, splat<V>(T(-int16_extrinsic_in_max))), splat<V>(T(int16_extrinsic_in_max)));
+      e = (e * splat<V>(T(scale)) + splat<V>(T(int16_scale_one / 2))) >> 4;
+      return vmin(vmax(e, splat<V>(T(-int16_extrinsic_max))), splat<V>(T(int16_extrinsic_max)));
+    } else {
+      return e * splat<V>(T(scale));
+    }
+  }
+
+  static void run(const Half<T> &h) {
+    const int K = h.K;
+    const V nothing = splat<V>(impossible<T>()), zero = splat<V>(T(0));
+    V a[states];
+    for (int s = 0; s < states; s++) a[s] = s == 0 ? zero : nothing;
+    for (int t = 0; t < K; t++) {
+      const std::size_t r = std::size_t(h.perm ? h.perm[t] : t) * W;
+      for (int s = 0; s < states; s++) st(h.alpha + (std::size_t(t) * states + s) * W, a[s]);
+      const V A = ld<V>(h.sys + r) + ld<V>(h.apriori + r), B = ld<V>(h.par + std::size_t(t) * W);
+      forward(a, Branches(A, B));
+    }
+
+    V be[states];
+    for (int s = 0; s < states; s++) be[s] = s == 0 ? zero : nothing;
+    for (int j = 2; j >= 0; j--)
+      backward(be, Branches(ld<V>(h.tail + std::size_t(2 * j) * W), ld<V>(h.tail + std::size_t(2 * j + 1) * W)));
+
+    auto changed = zero < zero;
+    for (int t = K - 1; t >= 0; t--) {
+      const std::size_t r = std::size_t(h.perm ? h.perm[t] : t) * W;
+      const V A = ld<V>(h.sys + r) + ld<V>(h.apriori + r), B = ld<V>(h.par + std::size_t(t) * W);
+      V m[2];
+      for (int u = 0; u < 2; u++) {
+        for (int s = 0; s < states; s++) {
+          V x = ld<V>(h.alpha + (std::size_t(t) * states + s) * W);
+          if (parity_bit(s, u) == 0) x = x + B;
+          x = x + be[next_state(s, u)];
+          m[u] = s == 0 ? x : C::combine(m[u], x);
+        }
+      }
+      const V e = m[0] - m[1], post = A + e;
+      changed |= (post < zero) != (ld<V>(h.posterior + r) < zero);
+      st(h.posterior + r, post);
+      st(h.extrinsic + r, scaled(e, h.scale));
+      backward(be, Branches(A, B));
+    }
+    for (int l = 0; l < W; l++) h.changed[l] = changed[l] != 0;
+  }
+};
+
+}  // namespace zu::turbo::kernels
+
+#define ZU_TURBO_KERNEL(SET, WF, WI, ATTR, ATTR16)                                                      \
+  namespace zu::turbo {                                                                                 \
+  namespace {                                                                                           \
+  ATTR void SET##_float_max_log(const Half<float> &h) {                                                 \
+    kernels::Half_kernel<float, WF, kernels::Max_log>::run(h);                                          \
+  }                                                                                                     \
+  ATTR void SET##_float_log_map(const Half<float> &h) {                                                 \
+    kernels::Half_kernel<float, WF, kernels::Log_map>::run(h);                                          \
+  }                                                                                                     \
+  ATTR16 void SET##_int16_max_log(const Half<std::int16_t> &h) {                                        \
+    kernels::Half_kernel<std::int16_t, WI, kernels::Max_log>::run(h);                                   \
+  }                                                                                                     \
+  }                                                                                                     \
+  const Kernel SET##_kernel = {#SET, WF, WI, SET##_float_max_log, SET##_float_log_map, SET##_int16_max_log}; \
+  }
+
+#endif  // ZU_CODING_TURBO_KERNELS_HPP
