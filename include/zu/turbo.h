@@ -192,8 +192,9 @@ int zu_turbo_decoder_lanes(const zu_turbo_decoder_t *decoder);
  * after frame; bits receives frames x K decisions (0 or 1), posterior
  * (NULL for none) frames x K a-posteriori LLRs of the last half-iteration
  * each frame ran, and half_iterations (NULL for none) how many it ran.
- * Returns 0; or -1 with a warning ("zu_turbo_decoder_run: <reason>") and
- * nothing written, for NaN LLRs, frames < 0, or memory that runs out. */
+ * Returns 0; or -1 with a warning ("zu_turbo_decoder_run: <reason>") for
+ * NaN LLRs (the frames decoded side by side before the one holding it are
+ * written), frames < 0, or memory that runs out (nothing written). */
 int zu_turbo_decoder_run(zu_turbo_decoder_t *decoder, const double *llrs, int frames, byte *bits,
                          double *posterior, int *half_iterations);
 

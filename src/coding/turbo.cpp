@@ -15,7 +15,8 @@ namespace {
 // Every position of the full frame, in order: what an unpunctured code sends.
 void send_everything(zu_turbo_code_t *code) {
   code->sent.resize(std::size_t(3) * (code->K + 4));
-  for (std::size_t i = 0; i < code->sent.size(); i++) code->sent[i] = std::int32_t(i);
+  code->source.resize(code->sent.size());
+  for (std::size_t i = 0; i < code->sent.size(); i++) code->sent[i] = code->source[i] = std::int32_t(i);
 }
 
 zu_turbo_code_t *make(const char *me, int K) {
@@ -158,19 +159,23 @@ int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, int period, const int *k
     return 0;
   }
   const int K = code->K;
-  std::vector<std::int32_t> sent;
+  std::vector<std::int32_t> sent, source;
   try {
     sent.reserve(std::size_t(3) * (K + 4));
+    source.assign(std::size_t(3) * (K + 4), -1);
     for (int d = 0; d < 3; d++)
       for (int k = 0; k < K + 4; k++) {
         const bool kept = d == 0 || k >= K || (d == 1 ? keep_first : keep_second)[k % period] != 0;
-        if (kept) sent.push_back(stream(K, d) + k);
+        if (!kept) continue;
+        source[std::size_t(stream(K, d) + k)] = std::int32_t(sent.size());
+        sent.push_back(stream(K, d) + k);
       }
   } catch (const std::bad_alloc &) {
     zu_warning("%s: out of memory", me);
     return -1;
   }
   code->sent.swap(sent);
+  code->source.swap(source);
   return 0;
 }
 

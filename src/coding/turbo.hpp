@@ -17,6 +17,9 @@ struct zu_turbo_code_s {
   // bits that are sent, in the order they are sent: every position when the
   // code is not punctured.
   std::vector<std::int32_t> sent;
+  // The other way round: for each position of the full frame, its index
+  // among the bits sent, or -1 for a punctured bit.
+  std::vector<std::int32_t> source;
 };
 
 namespace zu::turbo {
@@ -50,7 +53,7 @@ inline int tail_position(int K, int j) { return stream(K, j % 3) + K + j / 3; }
 // with r = perm ? perm[t] : t: the second constituent reads and writes the
 // natural-order rows through the interleaver. par holds its own K parity
 // LLRs in its own order, tail its 6 tail LLRs (x, z of steps K .. K+2).
-// changed[l] becomes 1 where lane l's sign of a posterior LLR differs from
+// changed (null: not asked for) [l] becomes 1 where lane l's sign of a posterior LLR differs from
 // the one posterior held before (the previous half-iteration's decisions),
 // 0 elsewhere. alpha is work room for K * 8 rows.
 //

@@ -47,6 +47,7 @@ const Kernel &kernel() { return kernel_at(cpu::level()); }
 namespace {
 
 constexpr double llr_limit = 1e6;
+constexpr int fill_block = 64;
 
 // Work rows of one group, for elements of type T and W lanes.
 template <class T> struct Rows {
@@ -88,7 +89,6 @@ struct zu_turbo_decoder_s {
   zu::turbo::Rows<double> d;
   zu::turbo::Rows<float> f;
   zu::turbo::Rows<std::int16_t> i16;
-  std::vector<double> full;  // one frame's LLRs in the full layout, 0 where punctured
 };
 
 namespace zu::turbo {
@@ -96,10 +96,12 @@ namespace {
 
 template <class T> T convert(double x) {
   if constexpr (std::is_same_v<T, std::int16_t>) {
-    const double q = std::round(std::clamp(x * int16_llr_one, -double(int16_channel_max), double(int16_channel_max)));
-    return T(q);
+    // Rounded half away from zero, without a branch on the sign (which
+    // noise makes unpredictable).
+    const double q = std::min(std::max(x * int16_llr_one, -double(int16_channel_max)), double(int16_channel_max));
+    return T(int(q + std::copysign(0.5, q)));
   } else {
-    return T(std::clamp(x, -llr_limit, llr_limit));
+    return T(std::min(std::max(x, -llr_limit), llr_limit));
   }
 }
 
@@ -120,12 +122,22 @@ template <class T> int lanes_of(const zu_turbo_options_t &, const Kernel &k) {
   else return 1;
 }
 
-// Lane l's decisions into bits, its LLRs into posterior (when asked).
-template <class T> void take_out(const Rows<T> &w, int K, int l, byte *bits, double *posterior) {
-  for (int k = 0; k < K; k++) {
-    const T p = w.post[std::size_t(k) * w.W + l];
-    bits[k] = p < T(0);
-    if (posterior) posterior[k] = value(p);
+// The decisions of the lanes l with take[l] into bits + f * K (f the
+// lane's frame), their LLRs into posterior likewise (when asked), by blocks
+// of steps as the frames went in.
+template <class T>
+void take_out(const Rows<T> &w, int K, const std::vector<int> &take, int g0, byte *bits, double *posterior) {
+  for (int t0 = 0; t0 < K; t0 += fill_block) {
+    const int t1 = std::min(K, t0 + fill_block);
+    for (int l = 0; l < w.W; l++) {
+      if (!take[std::size_t(l)]) continue;
+      const std::size_t f = std::size_t(g0 + l) * K;
+      for (int k = t0; k < t1; k++) {
+        const T p = w.post[std::size_t(k) * w.W + l];
+        bits[f + k] = p < T(0);
+        if (posterior) posterior[f + k] = value(p);
+      }
+    }
   }
 }
 
@@ -144,34 +156,57 @@ int run(zu_turbo_decoder_t *dec, Rows<T> &w, const double *llrs, int frames, byt
   }
   double scale = o.scaling;
   if constexpr (std::is_same_v<T, std::int16_t>) scale = std::round(o.scaling * int16_scale_one);
-  std::vector<int> changed(static_cast<std::size_t>(W)), done(static_cast<std::size_t>(W));
+  std::vector<int> changed(static_cast<std::size_t>(W)), done(static_cast<std::size_t>(W)),
+      take(static_cast<std::size_t>(W));
   std::vector<byte> lane_bits(static_cast<std::size_t>(K));
-  std::vector<double> &full = dec->full;
 
   for (int g0 = 0; g0 < frames; g0 += W) {
+    // Each group is checked just before it is read, while its LLRs pass
+    // through the cache anyway.
+    const std::size_t first = std::size_t(g0) * N, last = std::size_t(std::min(frames, g0 + W)) * N;
+    for (std::size_t i = first; i < last; i++)
+      if (std::isnan(llrs[i])) {
+        zu_warning("zu_turbo_decoder_run: LLR %ld is NaN", long(i));
+        return -1;
+      }
+    // The frames go in by blocks of steps, every lane of a block before the
+    // next block, so that the rows being filled stay in the cache.
+    const std::int32_t *from = code->source.data();
+    for (int t0 = 0; t0 < K; t0 += fill_block) {
+      const int t1 = std::min(K, t0 + fill_block);
+      for (int l = 0; l < W; l++) {
+        const int f = g0 + l;
+        // The LLR at position p of the full frame, 0 where punctured or
+        // past the last frame.
+        const double *in = llrs + std::size_t(f < frames ? f : 0) * N;
+        auto at = [&](int p) { return f < frames && from[p] >= 0 ? in[from[p]] : 0.0; };
+        for (int t = t0; t < t1; t++) {
+          const std::size_t r = std::size_t(t) * W + l;
+          w.sys[r] = convert<T>(at(t));
+          w.par[0][r] = convert<T>(at(stream(K, 1) + t));
+          w.par[1][r] = convert<T>(at(stream(K, 2) + t));
+        }
+      }
+    }
+    std::fill(w.ext[1], w.ext[1] + std::size_t(K) * W, T(0));
+    std::fill(w.post, w.post + std::size_t(K) * W, T(0));
     for (int l = 0; l < W; l++) {
       const int f = g0 + l;
-      std::fill(full.begin(), full.end(), 0.0);
-      if (f < frames)
-        for (int i = 0; i < N; i++) full[std::size_t(code->sent[std::size_t(i)])] = llrs[std::size_t(f) * N + i];
-      for (int t = 0; t < K; t++) {
-        const std::size_t r = std::size_t(t) * W + l;
-        w.sys[r] = convert<T>(full[std::size_t(t)]);
-        w.par[0][r] = convert<T>(full[std::size_t(stream(K, 1) + t)]);
-        w.par[1][r] = convert<T>(full[std::size_t(stream(K, 2) + t)]);
-        w.ext[1][r] = T(0);
-        w.post[r] = T(0);
+      const double *in = llrs + std::size_t(f < frames ? f : 0) * N;
+      for (int j = 0; j < 12; j++) {
+        const int p = tail_position(K, j);
+        w.tail[j / 6][std::size_t(j % 6) * W + l] = convert<T>(f < frames && from[p] >= 0 ? in[from[p]] : 0.0);
       }
-      for (int j = 0; j < 12; j++) w.tail[j / 6][std::size_t(j % 6) * W + l] = convert<T>(full[std::size_t(tail_position(K, j))]);
       done[std::size_t(l)] = f >= frames;  // an empty lane holds nobody up
     }
     for (int h = 0; h < 2 * o.iterations; h++) {
       const int c = h % 2;
       const Half<T> args{K,          w.sys,       w.par[c], w.tail[c],    w.ext[1 - c],
-                         c ? code->pi.data() : nullptr, w.ext[c], w.post,   w.alpha,      changed.data(),
+                         c ? code->pi.data() : nullptr, w.ext[c], w.post,   w.alpha,      (o.stop & ZU_TURBO_STOP_AGREE) ? changed.data() : nullptr,
                          scale};
       half(args);
       bool all = true;
+      std::fill(take.begin(), take.end(), 0);
       for (int l = 0; l < W; l++) {
         if (done[std::size_t(l)]) continue;
         const int f = g0 + l;
@@ -182,13 +217,13 @@ int run(zu_turbo_decoder_t *dec, Rows<T> &w, const double *llrs, int frames, byt
                  ((o.stop & ZU_TURBO_STOP_CRC24B) && zu_crc24_check(lane_bits.data(), std::size_t(K), ZU_CRC24B) == 1);
         }
         if (stop) {
-          take_out(w, K, l, bits + std::size_t(f) * K, posterior ? posterior + std::size_t(f) * K : nullptr);
           if (halves) halves[f] = h + 1;
-          done[std::size_t(l)] = 1;
+          done[std::size_t(l)] = take[std::size_t(l)] = 1;
         } else {
           all = false;
         }
       }
+      take_out(w, K, take, g0, bits, posterior);
       if (all) break;
     }
   }
@@ -232,7 +267,6 @@ zu_turbo_decoder_t *zu_turbo_decoder_new(const zu_turbo_code_t *code, const zu_t
   try {
     d->code = code;
     d->options = o;
-    d->full.resize(std::size_t(3) * (code->K + 4));
   } catch (const std::bad_alloc &) {
     delete d;
     zu_warning("%s: out of memory", me);
@@ -260,12 +294,6 @@ int zu_turbo_decoder_run(zu_turbo_decoder_t *decoder, const double *llrs, int fr
     zu_warning("%s: %s", me, !decoder ? "no decoder" : frames < 0 ? "a negative frame count" : "no LLRs or no room for the bits");
     return -1;
   }
-  const std::size_t n = std::size_t(frames) * decoder->code->sent.size();
-  for (std::size_t i = 0; i < n; i++)
-    if (std::isnan(llrs[i])) {
-      zu_warning("%s: LLR %ld is NaN", me, long(i));
-      return -1;
-    }
   switch (decoder->options.arithmetic) {
     case ZU_TURBO_FLOAT: return zu::turbo::run(decoder, decoder->f, llrs, frames, bits, posterior, half_iterations);
     case ZU_TURBO_INT16: return zu::turbo::run(decoder, decoder->i16, llrs, frames, bits, posterior, half_iterations);

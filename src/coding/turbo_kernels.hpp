@@ -20,6 +20,7 @@
 #ifndef ZU_CODING_TURBO_KERNELS_HPP
 #define ZU_CODING_TURBO_KERNELS_HPP
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,11 +41,8 @@ template <class V, class T> inline V ld(const T *p) {
   return v;
 }
 template <class V, class T> inline void st(T *p, V v) { std::memcpy(p, &v, sizeof v); }
-template <class V, class T> inline V splat(T x) {
-  V v;
-  for (unsigned i = 0; i < sizeof v / sizeof x; i++) v[i] = x;
-  return v;
-}
+// Every lane x (x - 0 keeps the sign of a zero, as x + 0 would not).
+template <class V, class T> inline V splat(T x) { return x - V{}; }
 template <class V> inline V vmax(V a, V b) { return a > b ? a : b; }
 template <class V> inline V vmin(V a, V b) { return a < b ? a : b; }
 
@@ -66,6 +64,7 @@ struct Max_log {
 struct Log_map {
   template <class V> static V combine(V a, V b) {
     V r;
+#pragma GCC unroll 64
     for (unsigned i = 0; i < sizeof a / sizeof a[0]; i++) {
       const auto x = a[i], y = b[i];
       const auto m = x > y ? x : y, d = x > y ? x - y : y - x;
@@ -80,7 +79,9 @@ struct Into {
   int from[states][2], input[states][2];
   constexpr Into() : from{}, input{} {
     int n[states] = {};
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++)
+#pragma GCC unroll 64
       for (int u = 0; u < 2; u++) {
         const int to = next_state(s, u);
         from[to][n[to]] = s;
@@ -93,6 +94,7 @@ constexpr Into into{};
 
 template <class T, int W, class C> struct Half_kernel {
   using V = vt<T, W>;
+  static constexpr int ahead = 12;
 
   // Metrics of the four branch kinds: g[2u + p] = [u = 0] A + [p = 0] B.
   struct Branches {
@@ -103,23 +105,28 @@ template <class T, int W, class C> struct Half_kernel {
 
   static void shift(V *m) {
     const V z = m[0];
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++) m[s] = m[s] - z;
   }
 
   static void forward(V *a, const Branches &b) {
     V n[states];
+#pragma GCC unroll 64
     for (int to = 0; to < states; to++) {
       const int s0 = into.from[to][0], s1 = into.from[to][1];
       n[to] = C::combine(a[s0] + b.of(s0, into.input[to][0]), a[s1] + b.of(s1, into.input[to][1]));
     }
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++) a[s] = n[s];
     shift(a);
   }
 
   static void backward(V *be, const Branches &b) {
     V n[states];
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++)
       n[s] = C::combine(b.of(s, 0) + be[next_state(s, 0)], b.of(s, 1) + be[next_state(s, 1)]);
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++) be[s] = n[s];
     shift(be);
   }
@@ -135,42 +142,75 @@ template <class T, int W, class C> struct Half_kernel {
   }
 
   static void run(const Half<T> &h) {
+    // The arrays in locals: the stores below are of bytes as far as the
+    // compiler knows, and would otherwise make it reload h at every step.
     const int K = h.K;
+    const T *const sys = h.sys, *const par = h.par, *const tail = h.tail, *const apriori = h.apriori;
+    const std::int32_t *const perm = h.perm;
+    T *const extrinsic = h.extrinsic, *const posterior = h.posterior, *const alpha = h.alpha;
+    const double scale = h.scale;
+    const bool track = h.changed != nullptr;
     const V nothing = splat<V>(impossible<T>()), zero = splat<V>(T(0));
+    auto row = [&](int t) { return std::size_t(perm ? perm[t] : t) * W; };
+    // The interleaved rows come in no order a prefetcher can follow: ask
+    // for them a few steps ahead.
+    auto fetch = [&](int t) {
+      if (perm && t >= 0 && t < K) {
+        const std::size_t r = std::size_t(perm[t]) * W;
+        __builtin_prefetch(sys + r);
+        __builtin_prefetch(apriori + r);
+        __builtin_prefetch(posterior + r, 1);
+        __builtin_prefetch(extrinsic + r, 1);
+      }
+    };
+
     V a[states];
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++) a[s] = s == 0 ? zero : nothing;
     for (int t = 0; t < K; t++) {
-      const std::size_t r = std::size_t(h.perm ? h.perm[t] : t) * W;
-      for (int s = 0; s < states; s++) st(h.alpha + (std::size_t(t) * states + s) * W, a[s]);
-      const V A = ld<V>(h.sys + r) + ld<V>(h.apriori + r), B = ld<V>(h.par + std::size_t(t) * W);
-      forward(a, Branches(A, B));
+      fetch(t + ahead);
+      const std::size_t r = row(t);
+#pragma GCC unroll 64
+      for (int s = 0; s < states; s++) st(alpha + (std::size_t(t) * states + s) * W, a[s]);
+      forward(a, Branches(ld<V>(sys + r) + ld<V>(apriori + r), ld<V>(par + std::size_t(t) * W)));
     }
 
     V be[states];
+#pragma GCC unroll 64
     for (int s = 0; s < states; s++) be[s] = s == 0 ? zero : nothing;
+#pragma GCC unroll 64
     for (int j = 2; j >= 0; j--)
-      backward(be, Branches(ld<V>(h.tail + std::size_t(2 * j) * W), ld<V>(h.tail + std::size_t(2 * j + 1) * W)));
+      backward(be, Branches(ld<V>(tail + std::size_t(2 * j) * W), ld<V>(tail + std::size_t(2 * j + 1) * W)));
 
     auto changed = zero < zero;
     for (int t = K - 1; t >= 0; t--) {
-      const std::size_t r = std::size_t(h.perm ? h.perm[t] : t) * W;
-      const V A = ld<V>(h.sys + r) + ld<V>(h.apriori + r), B = ld<V>(h.par + std::size_t(t) * W);
+      fetch(t - ahead);
+      const std::size_t r = row(t);
+      const V A = ld<V>(sys + r) + ld<V>(apriori + r), B = ld<V>(par + std::size_t(t) * W);
+      // Per input, the branches with parity 0 gain B: their best is taken
+      // apart, so that B is added once.
       V m[2];
+#pragma GCC unroll 64
       for (int u = 0; u < 2; u++) {
+        V best[2];
+        bool any[2] = {false, false};
+#pragma GCC unroll 64
         for (int s = 0; s < states; s++) {
-          V x = ld<V>(h.alpha + (std::size_t(t) * states + s) * W);
-          if (parity_bit(s, u) == 0) x = x + B;
-          x = x + be[next_state(s, u)];
-          m[u] = s == 0 ? x : C::combine(m[u], x);
+          const int p = parity_bit(s, u);
+          const V x = ld<V>(alpha + (std::size_t(t) * states + s) * W) + be[next_state(s, u)];
+          best[p] = any[p] ? C::combine(best[p], x) : x;
+          any[p] = true;
         }
+        m[u] = C::combine(best[0] + B, best[1]);
       }
       const V e = m[0] - m[1], post = A + e;
-      changed |= (post < zero) != (ld<V>(h.posterior + r) < zero);
-      st(h.posterior + r, post);
-      st(h.extrinsic + r, scaled(e, h.scale));
+      if (track) changed |= (post < zero) != (ld<V>(posterior + r) < zero);
+      st(posterior + r, post);
+      st(extrinsic + r, scaled(e, scale));
       backward(be, Branches(A, B));
     }
-    for (int l = 0; l < W; l++) h.changed[l] = changed[l] != 0;
+    if (track)
+      for (int l = 0; l < W; l++) h.changed[l] = changed[l] != 0;
   }
 };
 
