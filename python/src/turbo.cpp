@@ -1,0 +1,177 @@
+// Turbo codes: zu.TurboCode over zu/turbo.h. A code keeps one decoder per
+// set of options it was last asked for, so that repeated decodes reuse the
+// decoder's work memory; decoding runs without the interpreter lock.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common.hpp"
+
+namespace zupy {
+namespace {
+
+using DArr = py::array_t<double, py::array::c_style>;
+using BArr = py::array_t<std::uint8_t, py::array::c_style>;
+
+struct Turbo {
+  zu_turbo_code_t *c = nullptr;
+  std::mutex lock;  // one decode at a time on the cached decoder
+  zu_turbo_decoder_t *decoder = nullptr;
+  zu_turbo_options_t made_for{};
+
+  Turbo(int K, py::object interleaver, int seed, int puncture) {
+    const char *me = "zu.TurboCode";
+    if (interleaver.is_none() || py::isinstance<py::str>(interleaver)) {
+      const std::string kind = interleaver.is_none() ? "lte" : py::str(interleaver).cast<std::string>();
+      if (kind == "lte") c = zu_turbo_code_new_lte(K);
+      else if (kind == "random") c = zu_turbo_code_new_random(K, zu_uint32_t(seed));
+      else throw py::value_error(std::string(me) + ": interleaver must be 'lte', 'random' or a permutation");
+    } else {
+      auto p = input<int>(interleaver, 1, me);
+      OwnedVec owner;
+      c = zu_turbo_code_new_permutation(static_cast<int *>(to_vec(p, owner, me)));
+    }
+    if (!c) raise_refusal(std::string(me) + ": the code was refused");
+    if (puncture != 1 && puncture != 2) {
+      zu_turbo_code_delete(c);
+      throw py::value_error(std::string(me) + ": puncture must be 1 (rate 1/3) or 2 (rate 1/2)");
+    }
+    if (puncture == 2) {
+      const int first[] = {1, 0}, second[] = {0, 1};
+      zu_turbo_code_set_puncturing(c, 2, first, second);
+    }
+    flush_warnings();
+  }
+  Turbo(const Turbo &) = delete;
+  ~Turbo() {
+    zu_turbo_decoder_delete(decoder);
+    zu_turbo_code_delete(c);
+  }
+
+  zu_turbo_decoder_t *decoder_for(const zu_turbo_options_t &o) {
+    if (decoder && made_for.iterations == o.iterations && made_for.algorithm == o.algorithm &&
+        made_for.arithmetic == o.arithmetic && made_for.scaling == o.scaling && made_for.stop == o.stop)
+      return decoder;
+    zu_turbo_decoder_delete(decoder);
+    decoder = zu_turbo_decoder_new(c, &o);
+    made_for = o;
+    return decoder;
+  }
+};
+
+zu_turbo_options_t options_of(int iterations, const std::string &algorithm, const std::string &arithmetic,
+                              py::object scaling, const std::string &stop) {
+  zu_turbo_options_t o = zu_turbo_options_default();
+  o.iterations = iterations;
+  if (algorithm == "max-log") o.algorithm = ZU_TURBO_MAX_LOG;
+  else if (algorithm == "log-map") o.algorithm = ZU_TURBO_LOG_MAP;
+  else throw py::value_error("zu.TurboCode.decode: algorithm must be 'max-log' or 'log-map'");
+  if (arithmetic == "float") o.arithmetic = ZU_TURBO_FLOAT;
+  else if (arithmetic == "int16") o.arithmetic = ZU_TURBO_INT16;
+  else if (arithmetic == "double") o.arithmetic = ZU_TURBO_DOUBLE;
+  else throw py::value_error("zu.TurboCode.decode: arithmetic must be 'float', 'int16' or 'double'");
+  o.scaling = scaling.is_none() ? (o.algorithm == ZU_TURBO_LOG_MAP ? 1.0 : 0.75) : scaling.cast<double>();
+  if (stop == "none") o.stop = 0;
+  else if (stop == "agree") o.stop = ZU_TURBO_STOP_AGREE;
+  else if (stop == "crc24a") o.stop = ZU_TURBO_STOP_CRC24A;
+  else if (stop == "crc24b") o.stop = ZU_TURBO_STOP_CRC24B;
+  else throw py::value_error("zu.TurboCode.decode: stop must be 'none', 'agree', 'crc24a' or 'crc24b'");
+  return o;
+}
+
+}  // namespace
+
+void bind_turbo(py::module_ &m) {
+  py::class_<Turbo>(m, "TurboCode", R"doc(A turbo code: two 8-state recursive systematic encoders (feedback 13,
+parity 15, octal), each terminated by its own 3 tail steps, and an
+interleaver: 'lte' (the quadratic permutation polynomial of LTE, K one of
+its 188 block sizes 40 .. 6144), 'random' (drawn from seed) or a
+permutation of 0 .. K-1. puncture=2 sends every other parity bit of each
+encoder (rate K / (2K + 12)). A frame is d0 | d1 | d2 as LTE defines the
+streams (zu/turbo.h, docs/coding.md): n = 3K + 12 bits at rate 1/3.)doc")
+      .def(py::init([](int K, py::object interleaver, int seed, int puncture) {
+             return new Turbo(K, interleaver, seed, puncture);
+           }),
+           py::arg("K"), py::arg("interleaver") = py::none(), py::arg("seed") = 0, py::arg("puncture") = 1)
+      .def_property_readonly("K", [](const Turbo &t) { return zu_turbo_code_k(t.c); })
+      .def_property_readonly("n", [](const Turbo &t) { return zu_turbo_code_n(t.c); },
+                             "Bits sent per frame, tail included.")
+      .def_property_readonly("interleaver", [](const Turbo &t) {
+        ivec v = zu_turbo_code_interleaver(t.c);
+        py::array_t<int> a(py::ssize_t(ivec_length(v)));
+        std::copy(v, v + ivec_length(v), a.mutable_data());
+        ivec_delete(v);
+        return a;
+      })
+      .def(
+          "encode",
+          [](Turbo &t, py::object bits) {
+            BArr b = input<std::uint8_t>(bits, 1, "zu.TurboCode.encode");
+            if (b.size() != zu_turbo_code_k(t.c))
+              throw py::value_error("zu.TurboCode.encode: expected " + std::to_string(zu_turbo_code_k(t.c)) +
+                                    " bits, got " + std::to_string(b.size()));
+            OwnedVec in, out;
+            out.v = zu_turbo_encode(t.c, static_cast<byte *>(to_vec(b, in, "zu.TurboCode.encode")));
+            if (!out.v) raise_refusal("zu.TurboCode.encode: refused");
+            flush_warnings();
+            return from_vec(static_cast<std::uint8_t *>(out.v));
+          },
+          py::arg("bits"), "The n bits sent for K information bits (non-zero reads as 1), uint8.")
+      .def(
+          "decode",
+          [](Turbo &t, py::object llr, int iterations, const std::string &algorithm, const std::string &arithmetic,
+             py::object scaling, const std::string &stop) {
+            const zu_turbo_options_t o = options_of(iterations, algorithm, arithmetic, scaling, stop);
+            DArr a = input<double>(llr, -1, "zu.TurboCode.decode");
+            const int n = zu_turbo_code_n(t.c), K = zu_turbo_code_k(t.c);
+            const bool one = a.ndim() == 1;
+            if ((a.ndim() != 1 && a.ndim() != 2) || a.shape(a.ndim() - 1) != n)
+              throw py::value_error("zu.TurboCode.decode: llr must be n = " + std::to_string(n) +
+                                    " LLRs or frames x n");
+            const py::ssize_t frames = one ? 1 : a.shape(0);
+            if (frames > INT32_MAX / (K > 0 ? K : 1)) throw std::bad_alloc();
+            BArr bits(std::vector<py::ssize_t>{frames, py::ssize_t(K)});
+            DArr post(std::vector<py::ssize_t>{frames, py::ssize_t(K)});
+            py::array_t<int> halves(frames);
+            int r;
+            {
+              py::gil_scoped_release unlocked;
+              std::lock_guard<std::mutex> hold(t.lock);
+              zu_turbo_decoder_t *d = t.decoder_for(o);
+              r = d ? zu_turbo_decoder_run(d, a.data(), int(frames), bits.mutable_data(), post.mutable_data(),
+                                           halves.mutable_data())
+                    : -1;
+            }
+            if (r != 0) raise_refusal("zu.TurboCode.decode: refused");
+            flush_warnings();
+            if (one) return py::make_tuple(bits.reshape({py::ssize_t(K)}), post.reshape({py::ssize_t(K)}), halves[py::int_(0)]);
+            return py::make_tuple(bits, post, halves);
+          },
+          py::arg("llr"), py::arg("iterations") = 6, py::arg("algorithm") = "max-log", py::arg("arithmetic") = "float",
+          py::arg("scaling") = py::none(), py::arg("stop") = "none",
+          R"doc(Iterative decoding of one frame (n LLRs, ln P(0)/P(1)) or of frames x n.
+
+Returns (bits, llr, half_iterations): the K decisions (uint8), the
+a-posteriori LLRs of the last half-iteration, and how many half-iterations
+ran (an int for one frame, an array for several). algorithm 'max-log' or
+'log-map'; arithmetic 'float' (several frames per vector), 'int16' (16-bit
+integers, max-log) or 'double' (the reference); scaling of the extrinsic
+LLRs (default 0.75 for max-log, 1 for log-map); stop 'none', 'agree' (two
+successive half-iterations agree) or 'crc24a' / 'crc24b' (the decisions
+pass the CRC of their last 24 bits). Refused options and NaN LLRs raise
+ValueError with the library's reason.)doc");
+
+  m.def(
+      "crc24",
+      [](py::object bits, const std::string &kind) {
+        BArr b = input<std::uint8_t>(bits, 1, "zu.crc24");
+        if (kind != "a" && kind != "b") throw py::value_error("zu.crc24: kind must be 'a' or 'b'");
+        return zu_crc24(b.data(), std::size_t(b.size()), kind == "a" ? ZU_CRC24A : ZU_CRC24B);
+      },
+      py::arg("bits"), py::arg("kind") = "a",
+      "The 24 parity bits of LTE's CRC24A ('a') or CRC24B ('b') of the bits, p0 in bit 23.");
+}
+
+}  // namespace zupy
