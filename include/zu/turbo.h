@@ -42,9 +42,9 @@
  *                             same seed gives the same code everywhere
  *   zu_turbo_code_new_permutation  a permutation the caller gives
  *
- * Punctured rates. A puncturing pattern (zu_turbo_code_set_puncturing)
- * keeps only some of the parity bits z_k and z'_k (k < K) and so raises
- * the rate; the systematic bits and the 12 tail bits are always sent. The
+ * Punctured rates. A puncturing pattern (zu_turbo_code_set_puncturing, in
+ * the pattern form of zu/puncture.h) keeps only some of the parity bits z_k
+ * and z'_k (k < K) and so raises the rate; the systematic bits and the 12 tail bits are always sent. The
  * encoder then returns only the bits that are sent, in the order above
  * with the punctured ones left out, and the decoder takes LLRs in that
  * order (the punctured bits count as LLR 0: unknown).
@@ -133,14 +133,16 @@ int zu_turbo_code_n(const zu_turbo_code_t *code);
 /* New vector of the interleaver: element i is pi(i). */
 ivec zu_turbo_code_interleaver(const zu_turbo_code_t *code);
 
-/* Keeps parity bit z_k where keep_first[k % period] is non-zero and z'_k
- * where keep_second[k % period] is; period 0 (the arrays not read) sends
- * every parity bit again. For example period 2, keep_first {1, 0},
- * keep_second {0, 1} gives rate K / (2K + 12), about 1/2. Returns 0, or -1
- * with a warning and the code unchanged for a period outside 0 .. 1024 or
- * arrays missing for a positive period. */
-int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, int period, const int *keep_first,
-                                 const int *keep_second);
+/* Punctures the parity streams by a pattern in the form of zu/puncture.h:
+ * a 2 x P imat of 0s and 1s, row 0 for the first encoder's parity z_k, row
+ * 1 for the second's z'_k, column k mod P for bit k < K (a 1 sends it).
+ * The systematic bits and the 12 tail bits are always sent. For example
+ * [1 0; 0 1] gives rate K / (2K + 12), about 1/2; [1 0 0 0; 0 0 1 0] about
+ * 2/3. NULL sends every bit again. Returns 0, or -1 with the code
+ * unchanged and a warning for a pattern zu/puncture.h refuses
+ * ("zu_turbo_code_set_puncturing: <reason>") or one of another height than
+ * 2. */
+int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, imat pattern);
 
 /* New vector of the zu_turbo_code_n bits sent for the K bits of info (any
  * non-zero byte a 1), NULL with a warning when info does not hold K bits. */

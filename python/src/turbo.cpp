@@ -39,8 +39,10 @@ struct Turbo {
       throw py::value_error(std::string(me) + ": puncture must be 1 (rate 1/3) or 2 (rate 1/2)");
     }
     if (puncture == 2) {
-      const int first[] = {1, 0}, second[] = {0, 1};
-      zu_turbo_code_set_puncturing(c, 2, first, second);
+      imat pattern = imat_new_zeros(2, 2);
+      pattern[0][0] = pattern[1][1] = 1;
+      zu_turbo_code_set_puncturing(c, pattern);
+      imat_delete(pattern);
     }
     flush_warnings();
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "coding/puncture_pattern.hpp"
 #include "coding/turbo.hpp"
 #include "zu/diagnostics.h"
 #include "zu/generator.h"
@@ -147,16 +148,21 @@ ivec zu_turbo_code_interleaver(const zu_turbo_code_t *code) {
   return v;
 }
 
-int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, int period, const int *keep_first, const int *keep_second) {
+int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, imat pattern) {
   const char *me = "zu_turbo_code_set_puncturing";
-  if (!code || period < 0 || period > 1024 || (period > 0 && (!keep_first || !keep_second))) {
-    zu_warning("%s: %s", me, !code ? "no code" : period < 0 || period > 1024 ? "the period is not in 0 .. 1024"
-                                                                            : "the patterns are missing");
+  if (!code) {
+    zu_warning("%s: no code", me);
     return -1;
   }
-  if (period == 0) {
+  if (!pattern) {
     send_everything(code);
     return 0;
+  }
+  zu::coding::Pattern p;
+  if (!zu::coding::read_pattern(me, pattern, p)) return -1;
+  if (p.n != 2) {
+    zu_warning("%s: the pattern has %d rows, not 2 (one per parity stream)", me, p.n);
+    return -1;
   }
   const int K = code->K;
   std::vector<std::int32_t> sent, source;
@@ -165,7 +171,7 @@ int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, int period, const int *k
     source.assign(std::size_t(3) * (K + 4), -1);
     for (int d = 0; d < 3; d++)
       for (int k = 0; k < K + 4; k++) {
-        const bool kept = d == 0 || k >= K || (d == 1 ? keep_first : keep_second)[k % period] != 0;
+        const bool kept = d == 0 || k >= K || p.rows[d - 1][k % p.P] != 0;
         if (!kept) continue;
         source[std::size_t(stream(K, d) + k)] = std::int32_t(sent.size());
         sent.push_back(stream(K, d) + k);

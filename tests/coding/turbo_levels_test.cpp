@@ -9,6 +9,7 @@
 
 #include "support/at_level.hpp"
 #include "zu/generator.h"
+#include "zu/mat_storage.h"
 #include "zu/turbo.h"
 
 namespace {
@@ -65,8 +66,10 @@ class TurboAtLevel : public zu_test::AtLevel {};
 TEST_P(TurboAtLevel, EqualsTheScalarKernelBitForBit) {
   zu_turbo_code_t *code = zu_turbo_code_new_lte(1056);
   for (int period : {0, 2}) {
-    const int first[] = {1, 0}, second[] = {0, 1};
-    ASSERT_EQ(zu_turbo_code_set_puncturing(code, period, first, second), 0);
+    imat pattern = imat_new_zeros(2, 2);
+    pattern[0][0] = pattern[1][1] = 1;
+    ASSERT_EQ(zu_turbo_code_set_puncturing(code, period ? pattern : nullptr), 0);
+    imat_delete(pattern);
     const Sent s = send(code, 37, 0.0, period ? 3.0 : 2.0, 40 + period);
     for (zu_turbo_arithmetic_t ar : {ZU_TURBO_FLOAT, ZU_TURBO_INT16}) {
       for (zu_turbo_algorithm_t alg : {ZU_TURBO_MAX_LOG, ZU_TURBO_LOG_MAP}) {

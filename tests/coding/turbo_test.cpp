@@ -18,6 +18,7 @@
 
 #include "support/diagnostic_lines.hpp"
 #include "zu/crc.h"
+#include "zu/mat_storage.h"
 #include "zu/siso.h"
 #include "zu/turbo.h"
 
@@ -189,6 +190,18 @@ TEST(TurboCode, RefusesWhatIsNoCode) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(zu_turbo_code_new_lte(41), nullptr);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("K = 41 is not an LTE block size"));
+  // A pattern of three rows (one per coded bit of a step, as a rate-1/3
+  // convolutional code's) is no parity pattern: the code stays as it was.
+  Code code(zu_turbo_code_new_lte(40));
+  imat three = imat_new_zeros(3, 2);
+  three[0][0] = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zu_turbo_code_set_puncturing(code.get(), three), -1);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::MatchesRegex(warning_line("zu_turbo_code_set_puncturing",
+                                                 "the pattern has 3 rows, not 2 (one per parity stream)")));
+  EXPECT_EQ(zu_turbo_code_n(code.get()), 132);
+  imat_delete(three);
 }
 
 // CRC parity bits are the remainder of bits(D) D^24: one 1 bit gives D^24
@@ -302,8 +315,10 @@ TEST(TurboDecoder, NoiselessFramesDecode) {
   std::mt19937 rng(9);
   for (int period : {0, 2}) {
     Code code(zu_turbo_code_new_lte(1024));
-    const int first[] = {1, 0}, second[] = {0, 1};
-    ASSERT_EQ(zu_turbo_code_set_puncturing(code.get(), period, first, second), 0);
+    imat pattern = imat_new_zeros(2, 2);
+    pattern[0][0] = pattern[1][1] = 1;  // z_k for even k, z'_k for odd k
+    ASSERT_EQ(zu_turbo_code_set_puncturing(code.get(), period ? pattern : nullptr), 0);
+    imat_delete(pattern);
     EXPECT_EQ(zu_turbo_code_n(code.get()), period ? 2 * 1024 + 12 : 3 * 1024 + 12);
     std::vector<byte> info;
     std::vector<double> llr;
