@@ -81,10 +81,14 @@ void encode_and_channel(benchmark::State &state) {
   bvec b = bvec_new(K);
   std::vector<double> noise(static_cast<std::size_t>(N), 0.0), llr(static_cast<std::size_t>(N));
   for (auto _ : state) {
-    for (int k = 0; k < K; k++) b[k] = byte(zu_generator_int32(g) & 1u);
+    std::uint32_t word = 0;
+    for (int k = 0; k < K; k++) {
+      if (k % 32 == 0) word = zu_generator_int32(g);
+      b[k] = byte((word >> (31 - k % 32)) & 1u);
+    }
     bvec e = zu_turbo_encode(code, b);
     zu_generator_randn(g, noise.data(), std::size_t(N));
-    for (int j = 0; j < N; j++) llr[std::size_t(j)] = 2.5 * ((e[j] ? -1.0 : 1.0) + 0.9 * noise[std::size_t(j)]);
+    for (int j = 0; j < N; j++) llr[std::size_t(j)] = 2.5 * ((1.0 - 2.0 * e[j]) + 0.9 * noise[std::size_t(j)]);
     benchmark::DoNotOptimize(llr.data());
     bvec_delete(e);
   }

@@ -31,6 +31,7 @@
 #include "options.hpp"
 #include "simulation.hpp"
 #include "team.hpp"
+#include "turbo_simulation.hpp"
 #include "theory.hpp"
 #include "zu/channel.h"
 
@@ -153,6 +154,16 @@ std::string link_columns(const bersim::Link &link, double rate) {
   return text + pattern + (link.tail_biting ? ",tail-biting" : ",tail");
 }
 
+// The same columns for a turbo code: BPSK over Gaussian noise, the decoder
+// named with its algorithm, the rate with the tail, the parity pattern (its
+// rows separated by '/', as above) or none.
+std::string turbo_columns(const bersim::Turbo_options &t, double rate) {
+  char text[160];
+  std::snprintf(text, sizeof text, "bpsk,awgn,turbo-%s,%.6g,exact,soft,%s,tail",
+                t.algorithm == ZU_TURBO_LOG_MAP ? "log-map" : "max-log", rate, t.puncture == 2 ? "10/01" : "");
+  return text;
+}
+
 void csv_row(std::FILE *f, double ebn0, const Counts &c, double bound, const std::string &link) {
   double low, high;
   bersim::rate_interval(c, low, high);
@@ -268,12 +279,20 @@ int run(bersim::Team &team, int argc, char **argv) {
     return 2;
   }
 
-  const bersim::Code code(o.code);
-  if (!code.get()) return 1;  // the library said why
-  for (const std::string &e : {code.ambiguity(), bersim::catastrophe(code, o.code)}) {
-    if (e.empty()) continue;
-    if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
-    return 2;
+  // A convolutional code (--code) or a turbo code (--turbo): the frames,
+  // the workers and the titles differ, the batches and the files do not.
+  std::unique_ptr<bersim::Code> conv;
+  std::unique_ptr<bersim::Turbo_code> turbo;
+  if (o.turbo.on) {
+    turbo = std::make_unique<bersim::Turbo_code>(o.turbo);
+  } else {
+    conv = std::make_unique<bersim::Code>(o.code);
+    if (!conv->get()) return 1;  // the library said why
+    for (const std::string &e : {conv->ambiguity(), bersim::catastrophe(*conv, o.code)}) {
+      if (e.empty()) continue;
+      if (leader) std::fprintf(stderr, "bersim: --code %s: %s\n", bersim::code_text(o.code).c_str(), e.c_str());
+      return 2;
+    }
   }
   const std::vector<double> ebn0 = bersim::points_of(o);
   const std::string arguments = bersim::result_arguments(o);
@@ -305,43 +324,63 @@ int run(bersim::Team &team, int argc, char **argv) {
   // kernel promises pages it does not have) and the run would be killed
   // when it touches them: refuse it first.
   struct sysinfo si;
-  const double needed = bersim::Frame_worker::bytes_needed(code, o.frame, o.link) *
-                        (double(threads) * team.local_size() + (o.frames.empty() ? 0 : 1));
+  const double per_thread = turbo ? bersim::Turbo_worker::bytes_needed(*turbo)
+                                  : bersim::Frame_worker::bytes_needed(*conv, o.frame, o.link);
+  const double needed = per_thread * (double(threads) * team.local_size() + (o.frames.empty() ? 0 : 1));
   if (sysinfo(&si) == 0 && needed > (double(si.totalram) + double(si.totalswap)) * si.mem_unit) {
     if (leader)
       std::fprintf(stderr, "bersim: frames of %d bits need %.3g GB per thread (%d labels per step), %.3g GB for "
                    "%u thread(s) x %d rank(s): more than the machine's memory; use fewer --threads or a shorter "
-                   "--frame\n", o.frame, bersim::Frame_worker::bytes_needed(code, o.frame, o.link) / 1e9,
-                   code.get()->nb_outputs, needed / 1e9, threads, team.local_size());
+                   "--frame\n", o.frame, per_thread / 1e9, conv ? conv->get()->nb_outputs : 2, needed / 1e9,
+                   threads, team.local_size());
     return 1;
   }
   std::vector<std::unique_ptr<bersim::Frame_worker>> owned;
   std::vector<bersim::Frame_worker *> workers;
+  std::vector<std::unique_ptr<bersim::Turbo_worker>> turbo_owned;
+  std::vector<bersim::Turbo_worker *> turbo_workers;
   for (unsigned i = 0; i < threads; ++i) {
-    owned.push_back(std::make_unique<bersim::Frame_worker>(code, o.frame, o.link));
-    workers.push_back(owned.back().get());
+    if (turbo) {
+      turbo_owned.push_back(std::make_unique<bersim::Turbo_worker>(*turbo));
+      turbo_workers.push_back(turbo_owned.back().get());
+    } else {
+      owned.push_back(std::make_unique<bersim::Frame_worker>(*conv, o.frame, o.link));
+      workers.push_back(owned.back().get());
+    }
   }
-  const auto *c = code.get();
-  const double rate = bersim::rate_of(o.link, c->k, c->n);
-  const std::string columns = link_columns(o.link, rate);
+  const auto *c = conv ? conv->get() : nullptr;
+  // Eb/N0 counts the data bits against every bit sent; for a turbo code
+  // that includes both encoders' tails: K / (3K + 12).
+  const double rate = turbo ? turbo->rate() : bersim::rate_of(o.link, c->k, c->n);
+  const std::string columns = turbo ? turbo_columns(o.turbo, rate) : link_columns(o.link, rate);
   const std::uint64_t frame_bits = std::uint64_t(o.frame);
   const std::uint64_t workers_total = std::uint64_t(threads) * std::uint64_t(team.size());
 
   // The bound drawn beside the points; only rank 0 writes the files.
   bersim::Union_bound bound;
-  if (leader) {
+  if (leader && turbo) {
+    std::printf("# %s: rate %d/%d with the tail (Eb/N0 counts it); %d frame(s) per decoder call; seed %u; "
+                "%u thread(s) x %d rank(s)\n",
+                bersim::turbo_text(o.turbo).c_str(), zu_turbo_code_k(turbo->get()), zu_turbo_code_n(turbo->get()),
+                turbo_workers[0]->lanes(), o.seed, threads, team.size());
+    std::printf("# %s\n", bersim::describe(o.link).c_str());
+    std::printf("%9s %15s %12s %11s %11s %12s %11s\n", "Eb/N0(dB)", "bits", "bit_errors", "BER", "frames",
+                "frame_errors", "FER");
+    std::fflush(stdout);
+    if (csv) csv_header(csv);
+  } else if (leader) {
     int numerator, denominator;
     bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
     char punctured[48] = "", ending[48] = "tail-biting";
     if (!o.link.puncture.empty()) std::snprintf(punctured, sizeof punctured, ", punctured to %d/%d", numerator, denominator);
-    if (!o.link.tail_biting) std::snprintf(ending, sizeof ending, "and a tail of %d steps", code.tail_steps());
+    if (!o.link.tail_biting) std::snprintf(ending, sizeof ending, "and a tail of %d steps", conv->tail_steps());
     std::printf("# code %s, feedback %o, %d states, rate %d/%d%s; frames of %d bits %s; seed %u; "
                 "%u thread(s) x %d rank(s)\n",
                 bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, punctured,
                 o.frame, ending, o.seed, threads, team.size());
     std::printf("# %s\n", bersim::describe(o.link).c_str());
     if (csv || !o.plot.empty()) {
-      bound = bersim::link_union_bound(code, o.link, ebn0, kUnionBoundTerms);
+      bound = bersim::link_union_bound(*conv, o.link, ebn0, kUnionBoundTerms);
       if (bound.values.empty()) std::printf("# no union bound: %s\n", bound.why.c_str());
       else std::printf("# union bound from %d terms of the distance spectrum, d_free %d\n", bound.terms,
                        bound.free_distance);
@@ -354,7 +393,7 @@ int run(bersim::Team &team, int argc, char **argv) {
   }
   std::unique_ptr<bersim::Frame_worker> recorder;
   if (frames) {
-    recorder = std::make_unique<bersim::Frame_worker>(code, o.frame, o.link);
+    recorder = std::make_unique<bersim::Frame_worker>(*conv, o.frame, o.link);
     recorder->keep_frames();
   }
   const auto bound_at = [&](std::size_t p) { return p < bound.values.size() ? bound.values[p] : NAN; };
@@ -374,8 +413,12 @@ int run(bersim::Team &team, int argc, char **argv) {
       const std::uint64_t count = std::min(batch, (o.rule.max_bits - point.counts.bits) / frame_bits);
       errors.assign(std::size_t(count), 0);
       const auto t0 = Clock::now();
-      bersim::run_frames(workers, o.seed, ebn0[p], sigma, point.counts.frames, count, unsigned(team.rank()),
-                         unsigned(team.size()), errors);
+      if (turbo)
+        bersim::run_turbo_frames(turbo_workers, o.seed, ebn0[p], sigma, point.counts.frames, count,
+                                 unsigned(team.rank()), unsigned(team.size()), errors);
+      else
+        bersim::run_frames(workers, o.seed, ebn0[p], sigma, point.counts.frames, count, unsigned(team.rank()),
+                           unsigned(team.size()), errors);
       const double computed = seconds_since(t0);
       // The wait for the slowest rank and the exchange itself, apart.
       const auto t1 = Clock::now();
@@ -454,12 +497,24 @@ int run(bersim::Team &team, int argc, char **argv) {
     if (o.code.feedback) std::snprintf(feedback, sizeof feedback, ", feedback %o", unsigned(o.code.feedback));
     const std::string distance =
         bound.values.empty() ? "" : ", d_free " + std::to_string(bound.free_distance);
-    int numerator, denominator;
-    bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
-    const std::string title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
-                              (c->nb_states == 1 ? " state" : " states") + distance + "), rate " +
-                              std::to_string(numerator) + "/" + std::to_string(denominator) + ", frames of " +
-                              std::to_string(o.frame) + " bits\n" + bersim::describe(o.link);
+    std::string title;
+    if (turbo) {
+      char t[200];
+      std::snprintf(t, sizeof t, "LTE turbo K = %d (rate %d/%d), %d iterations, %s x %g, %s\n", o.turbo.K,
+                    zu_turbo_code_k(turbo->get()), zu_turbo_code_n(turbo->get()), o.turbo.iterations,
+                    o.turbo.algorithm == ZU_TURBO_LOG_MAP ? "log-MAP" : "max-log-MAP", o.turbo.scaling_used(),
+                    o.turbo.arithmetic_used() == ZU_TURBO_INT16    ? "int16"
+                    : o.turbo.arithmetic_used() == ZU_TURBO_DOUBLE ? "double"
+                                                                   : "float");
+      title = t + bersim::describe(o.link);
+    } else {
+      int numerator, denominator;
+      bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
+      title = "code " + bersim::code_text(o.code) + feedback + " (" + std::to_string(c->nb_states) +
+              (c->nb_states == 1 ? " state" : " states") + distance + "), rate " + std::to_string(numerator) + "/" +
+              std::to_string(denominator) + ", frames of " + std::to_string(o.frame) + " bits\n" +
+              bersim::describe(o.link);
+    }
     if (!run_plot(script, o.csv.empty() ? data.name() : o.csv, o.plot, title, reference.name(),
                   bersim::describe_uncoded(o.link))) {
       std::fprintf(stderr, "bersim: the plot %s could not be made\n", o.plot.c_str());

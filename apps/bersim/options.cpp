@@ -53,7 +53,25 @@ const char *const kUsage =
     "  --bit-order O       the order of the bits of a step in FILE: library (default:\n"
     "                      the last generator's bit first) or common (the first's)\n"
     "  --progress          the live progress line even when stderr is not a terminal\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "\n"
+    "Turbo codes, iteratively decoded, in place of --code (BPSK over Gaussian noise,\n"
+    "frames of K bits, each encoder's tail after them; Eb/N0 counts the K bits\n"
+    "against every bit sent, tail included: rate K / (3K + 12)):\n"
+    "  --turbo lte         the LTE code: 8-state (13, 15) constituents, QPP interleaver\n"
+    "  --k K               block size, one of LTE's 188 from 40 to 6144 (default 6144)\n"
+    "  --iterations I      decoder iterations (default 6)\n"
+    "  --algorithm A       max-log (default) or log-map\n"
+    "  --scaling S         extrinsic scaling (default 0.75 for max-log, 1 for log-map)\n"
+    "  --arithmetic X      int16 (max-log only; the default for it), float (the\n"
+    "                      default for log-map) or double\n"
+    "  --crc 24a|24b       the last 24 of the K bits are the CRC of the others; the\n"
+    "                      decoder stops on it\n"
+    "  --early-stop        stop when two successive half-iterations agree\n"
+    "  --rate 1/3|1/2      1/2: every other parity bit of each encoder (default 1/3)\n"
+    "  With --turbo a point has no bit-error limit unless --errors sets one, stops at\n"
+    "  100 frame errors unless --errors or --frame-errors is given, and at 1e9 bits\n"
+    "  unless --bits says otherwise.\n";
 
 namespace {
 
@@ -107,6 +125,7 @@ std::string parse_options(int argc, char **argv, Options &o) {
   std::string code_text_given = "133,171", feedback_text = "0", puncture_text_given;
   bool preset = false;
   std::uint64_t frame = std::uint64_t(o.frame);
+  std::vector<std::string> given, turbo_given;  // the other options given, and the turbo ones
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i], value;
     bool has_value = false;
@@ -120,8 +139,26 @@ std::string parse_options(int argc, char **argv, Options &o) {
       o.version = true;
       continue;
     }
+    if (arg == "--early-stop") {
+      if (has_value) return arg + " takes no value";
+      o.turbo.early_stop = true;
+      turbo_given.push_back(arg);
+      continue;
+    }
+    if (is_turbo_option(arg)) {
+      if (!has_value) {
+        if (i + 1 >= argc) return arg + " needs a value";
+        value = argv[++i];
+      }
+      std::string e;
+      parse_turbo_option(arg, value, o.turbo, e);
+      if (!e.empty()) return e;
+      turbo_given.push_back(arg);
+      continue;
+    }
     if (arg == "--progress" || arg == "--tail-biting" || arg == "--hard") {
       if (has_value) return arg + " takes no value";
+      if (arg != "--progress") given.push_back(arg);
       (arg == "--progress" ? o.progress : arg == "--hard" ? o.link.hard : o.link.tail_biting) = true;
       continue;
     }
@@ -145,6 +182,7 @@ std::string parse_options(int argc, char **argv, Options &o) {
       return arg + " takes " + what + range + ", not \"" + value + "\"";
     };
     std::string e;
+    given.push_back(arg);
     if (arg == "--code") code_text_given = value;
     else if (arg == "--feedback") feedback_text = value;
     else if (arg == "--ebn0") e = parse_range(value, o);
@@ -186,6 +224,26 @@ std::string parse_options(int argc, char **argv, Options &o) {
     if (!e.empty()) return e;
   }
   if (o.help || o.version) return "";
+  const auto was_given = [&](const char *name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+  if (!o.turbo.on && !turbo_given.empty()) return turbo_given[0] + " needs --turbo lte";
+  if (o.turbo.on) {
+    // The turbo code brings its own frame, decoder and termination, over
+    // BPSK and Gaussian noise.
+    for (const char *conv : {"--code", "--feedback", "--frame", "--puncture", "--tail-biting", "--wrap-passes",
+                             "--hard", "--decoder", "--modulation", "--channel", "--demapper", "--frames",
+                             "--frames-per-point", "--bit-order"})
+      if (was_given(conv)) return std::string(conv) + " and --turbo exclude each other";
+    if (std::string e = check_turbo(o.turbo); !e.empty()) return e;
+    o.frame = o.turbo.K;
+    // Turbo codes err in frames of many bits: the frame errors count.
+    if (!was_given("--errors")) o.rule.max_bit_errors = UINT64_MAX;
+    if (!was_given("--errors") && !was_given("--frame-errors")) o.rule.max_frame_errors = 100;
+    if (!was_given("--bits")) o.rule.max_bits = 1000000000;
+    if (o.rule.max_bits < std::uint64_t(o.frame))
+      return "--bits " + std::to_string(o.rule.max_bits) + " is less than one frame of " + std::to_string(o.frame) +
+             " bits";
+    return "";
+  }
 
   std::string e = parse_code(code_text_given, o.code);
   if (!e.empty()) return "--code " + code_text_given + ": " + e;
@@ -238,6 +296,13 @@ std::string counting_arguments(const Options &o) {
 }  // namespace
 
 std::string result_arguments(const Options &o) {
+  if (o.turbo.on) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, " --ebn0 %.17g:%.17g:%.17g --errors %llu --frame-errors %llu --bits %llu --seed %u",
+                  o.ebn0_from, o.ebn0_to, o.ebn0_step, (unsigned long long)o.rule.max_bit_errors,
+                  (unsigned long long)o.rule.max_frame_errors, (unsigned long long)o.rule.max_bits, o.seed);
+    return turbo_text(o.turbo) + buf;
+  }
   const Link &l = o.link;
   std::string s = counting_arguments(o) + " --modulation " + name_of(l.modulation) + " --channel " +
                   name_of(l.channel) + " --decoder " + name_of(l.decoder);
@@ -249,6 +314,8 @@ std::string result_arguments(const Options &o) {
   return s;
 }
 
-std::string former_result_arguments(const Options &o) { return o.link == Link{} ? counting_arguments(o) : ""; }
+std::string former_result_arguments(const Options &o) {
+  return !o.turbo.on && o.link == Link{} ? counting_arguments(o) : "";
+}
 
 }  // namespace bersim

@@ -8,6 +8,7 @@
 #include "frames.hpp"
 #include "link.hpp"
 #include "simulation.hpp"
+#include "turbo_simulation.hpp"
 
 namespace bersim {
 
@@ -25,6 +26,9 @@ struct Options {
   Bit_order bit_order = Bit_order::library;
   bool progress = false;
   bool help = false, version = false;
+  // --turbo and its options: a turbo code in place of --code, frames of
+  // --k bits.
+  Turbo_options turbo;
 };
 
 // Reads argv into o: an empty string, or the one line that says what is

@@ -42,12 +42,40 @@ zu_turbo_code_t *make(const char *me, int K) {
   return code;
 }
 
+// Eight steps of the constituent at once: from state s with the inputs u
+// (the first in bit 7), step[s][u] holds the state after them (bits 8 ..
+// 10) and the eight parity bits (the first in bit 7).
+struct Eight_steps {
+  std::uint16_t step[states][256];
+  constexpr Eight_steps() : step{} {
+    for (int s0 = 0; s0 < states; s0++)
+      for (int u = 0; u < 256; u++) {
+        int s = s0, z = 0;
+        for (int i = 7; i >= 0; i--) {
+          const int b = (u >> i) & 1;
+          z = (z << 1) | parity_bit(s, b);
+          s = next_state(s, b);
+        }
+        step[s0][u] = std::uint16_t((s << 8) | z);
+      }
+  }
+};
+constexpr Eight_steps eight{};
+
 // One constituent over its K inputs (bit i of the encoder is info[order[i]],
 // or info[i] without order) and its 3 tail steps: systematic bits x, parity
-// bits z, tail[0 .. 5] = x_K z_K x_K+1 z_K+1 x_K+2 z_K+2.
+// bits z, tail[0 .. 5] = x_K z_K x_K+1 z_K+1 x_K+2 z_K+2. Whole bytes of
+// inputs go through the table of eight steps, the rest a step at a time.
 void constituent(const byte *info, const std::int32_t *order, int K, byte *z, byte *tail) {
-  int s = 0;
-  for (int i = 0; i < K; i++) {
+  int s = 0, i = 0;
+  for (; i + 8 <= K; i += 8) {
+    int u = 0;
+    for (int j = 0; j < 8; j++) u = (u << 1) | (info[order ? order[i + j] : i + j] != 0);
+    const int r = eight.step[s][u];
+    for (int j = 0; j < 8; j++) z[i + j] = byte((r >> (7 - j)) & 1);
+    s = r >> 8;
+  }
+  for (; i < K; i++) {
     const int u = info[order ? order[i] : i] != 0;
     z[i] = byte(parity_bit(s, u));
     s = next_state(s, u);

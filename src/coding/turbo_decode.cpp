@@ -161,17 +161,10 @@ int run(zu_turbo_decoder_t *dec, Rows<T> &w, const double *llrs, int frames, byt
   std::vector<byte> lane_bits(static_cast<std::size_t>(K));
 
   for (int g0 = 0; g0 < frames; g0 += W) {
-    // Each group is checked just before it is read, while its LLRs pass
-    // through the cache anyway.
-    const std::size_t first = std::size_t(g0) * N, last = std::size_t(std::min(frames, g0 + W)) * N;
-    for (std::size_t i = first; i < last; i++)
-      if (std::isnan(llrs[i])) {
-        zu_warning("zu_turbo_decoder_run: LLR %ld is NaN", long(i));
-        return -1;
-      }
     // The frames go in by blocks of steps, every lane of a block before the
     // next block, so that the rows being filled stay in the cache.
     const std::int32_t *from = code->source.data();
+    bool nan = false;  // the group's LLRs are checked as they are read
     for (int t0 = 0; t0 < K; t0 += fill_block) {
       const int t1 = std::min(K, t0 + fill_block);
       for (int l = 0; l < W; l++) {
@@ -179,7 +172,11 @@ int run(zu_turbo_decoder_t *dec, Rows<T> &w, const double *llrs, int frames, byt
         // The LLR at position p of the full frame, 0 where punctured or
         // past the last frame.
         const double *in = llrs + std::size_t(f < frames ? f : 0) * N;
-        auto at = [&](int p) { return f < frames && from[p] >= 0 ? in[from[p]] : 0.0; };
+        auto at = [&](int p) {
+          const double x = f < frames && from[p] >= 0 ? in[from[p]] : 0.0;
+          nan |= x != x;
+          return x;
+        };
         for (int t = t0; t < t1; t++) {
           const std::size_t r = std::size_t(t) * W + l;
           w.sys[r] = convert<T>(at(t));
@@ -195,9 +192,18 @@ int run(zu_turbo_decoder_t *dec, Rows<T> &w, const double *llrs, int frames, byt
       const double *in = llrs + std::size_t(f < frames ? f : 0) * N;
       for (int j = 0; j < 12; j++) {
         const int p = tail_position(K, j);
-        w.tail[j / 6][std::size_t(j % 6) * W + l] = convert<T>(f < frames && from[p] >= 0 ? in[from[p]] : 0.0);
+        const double x = f < frames && from[p] >= 0 ? in[from[p]] : 0.0;
+        nan |= x != x;
+        w.tail[j / 6][std::size_t(j % 6) * W + l] = convert<T>(x);
       }
       done[std::size_t(l)] = f >= frames;  // an empty lane holds nobody up
+    }
+    if (nan) {
+      const std::size_t first = std::size_t(g0) * N, last = std::size_t(std::min(frames, g0 + W)) * N;
+      std::size_t i = first;
+      while (i < last && !std::isnan(llrs[i])) i++;
+      zu_warning("zu_turbo_decoder_run: LLR %ld is NaN", long(i));
+      return -1;
     }
     for (int h = 0; h < 2 * o.iterations; h++) {
       const int c = h % 2;
