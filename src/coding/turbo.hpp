@@ -55,10 +55,25 @@ inline int tail_position(int K, int j) { return stream(K, j % 3) + K + j / 3; }
 // LLRs in its own order, tail its 6 tail LLRs (x, z of steps K .. K+2).
 // changed (null: not asked for) [l] becomes 1 where lane l's sign of a posterior LLR differs from
 // the one posterior held before (the previous half-iteration's decisions),
-// 0 elsewhere. alpha is work room for K * 8 rows.
+// 0 elsewhere. alpha is work room for alpha_rows<T>(K) rows.
 //
 // int16 frames: LLRs are integers (channel LLR x 8); scale is the scaling
 // factor x 16. float and double: scale is the factor itself.
+// The kernels keep the forward metrics of every step for short frames, and
+// of one step in alpha_block for long ones (recomputing the others), so
+// that the rows of a frame group stay in the cache; either way the same
+// bits. Measured on AVX-512: 16 bits gain from K = 1024 on, floats only
+// beyond 2048 (they spend more on the recomputation).
+constexpr int alpha_block = 16;
+template <class T> int alpha_block_of(int K) {
+  const int every_step_up_to = sizeof(T) == 2 ? 512 : 2048;
+  return K <= every_step_up_to ? 1 : alpha_block;
+}
+template <class T> std::size_t alpha_rows(int K) {
+  const int b = alpha_block_of<T>(K);
+  return std::size_t((K + b - 1) / b) * states;
+}
+
 template <class T> struct Half {
   int K;
   const T *sys, *par, *tail, *apriori;

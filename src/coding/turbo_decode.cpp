@@ -57,7 +57,7 @@ template <class T> struct Rows {
 
   bool make(int K, int lanes) {
     if (W == lanes && block) return true;
-    const std::size_t rows = std::size_t(K) * (6 + states) + 12;
+    const std::size_t rows = std::size_t(K) * 6 + 12 + alpha_rows<T>(K);
     block = zu::block<T>(rows * std::size_t(lanes));
     W = block ? lanes : 0;
     if (!block) return false;
@@ -75,7 +75,7 @@ template <class T> struct Rows {
     post = take(std::size_t(K));
     tail[0] = take(6);
     tail[1] = take(6);
-    alpha = take(std::size_t(K) * states);
+    alpha = take(alpha_rows<T>(K));
     return true;
   }
 };

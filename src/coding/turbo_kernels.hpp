@@ -92,7 +92,7 @@ struct Into {
 };
 constexpr Into into{};
 
-template <class T, int W, class C> struct Half_kernel {
+template <class T, int W, class C, int block> struct Half_kernel {
   using V = vt<T, W>;
   static constexpr int ahead = 12;
 
@@ -141,7 +141,7 @@ template <class T, int W, class C> struct Half_kernel {
     }
   }
 
-  static void run(const Half<T> &h) {
+  static void run_blocks(const Half<T> &h) {
     // The arrays in locals: the stores below are of bytes as far as the
     // compiler knows, and would otherwise make it reload h at every step.
     const int K = h.K;
@@ -164,15 +164,25 @@ template <class T, int W, class C> struct Half_kernel {
       }
     };
 
+    auto branches = [&](int t) {
+      const std::size_t r = row(t);
+      return Branches(ld<V>(sys + r) + ld<V>(apriori + r), ld<V>(par + std::size_t(t) * W));
+    };
+    // The forward pass keeps the metrics of the first step of every block
+    // only; the backward pass recomputes a block's (the same operations on
+    // the same numbers: the same bits) just before it needs them. One more
+    // forward recursion, for work rows that stay in the cache at any K; a
+    // block of 1 keeps every step's and recomputes nothing.
     V a[states];
 #pragma GCC unroll 64
     for (int s = 0; s < states; s++) a[s] = s == 0 ? zero : nothing;
     for (int t = 0; t < K; t++) {
       fetch(t + ahead);
-      const std::size_t r = row(t);
+      if (t % block == 0) {
 #pragma GCC unroll 64
-      for (int s = 0; s < states; s++) st(alpha + (std::size_t(t) * states + s) * W, a[s]);
-      forward(a, Branches(ld<V>(sys + r) + ld<V>(apriori + r), ld<V>(par + std::size_t(t) * W)));
+        for (int s = 0; s < states; s++) st(alpha + (std::size_t(t / block) * states + s) * W, a[s]);
+      }
+      forward(a, branches(t));
     }
 
     V be[states];
@@ -183,7 +193,17 @@ template <class T, int W, class C> struct Half_kernel {
       backward(be, Branches(ld<V>(tail + std::size_t(2 * j) * W), ld<V>(tail + std::size_t(2 * j + 1) * W)));
 
     auto changed = zero < zero;
-    for (int t = K - 1; t >= 0; t--) {
+    V local[block][states];
+    for (int t0 = (K - 1) / block * block; t0 >= 0; t0 -= block) {
+      const int t1 = std::min(K, t0 + block);
+#pragma GCC unroll 64
+      for (int s = 0; s < states; s++) a[s] = ld<V>(alpha + (std::size_t(t0 / block) * states + s) * W);
+      for (int t = t0; t < t1; t++) {
+#pragma GCC unroll 64
+        for (int s = 0; s < states; s++) local[t - t0][s] = a[s];
+        if (t + 1 < t1) forward(a, branches(t));
+      }
+    for (int t = t1 - 1; t >= t0; t--) {
       fetch(t - ahead);
       const std::size_t r = row(t);
       const V A = ld<V>(sys + r) + ld<V>(apriori + r), B = ld<V>(par + std::size_t(t) * W);
@@ -197,7 +217,7 @@ template <class T, int W, class C> struct Half_kernel {
 #pragma GCC unroll 64
         for (int s = 0; s < states; s++) {
           const int p = parity_bit(s, u);
-          const V x = ld<V>(alpha + (std::size_t(t) * states + s) * W) + be[next_state(s, u)];
+          const V x = local[t - t0][s] + be[next_state(s, u)];
           best[p] = any[p] ? C::combine(best[p], x) : x;
           any[p] = true;
         }
@@ -209,10 +229,16 @@ template <class T, int W, class C> struct Half_kernel {
       st(extrinsic + r, scaled(e, scale));
       backward(be, Branches(A, B));
     }
+    }
     if (track)
       for (int l = 0; l < W; l++) h.changed[l] = changed[l] != 0;
   }
 };
+
+template <class T, int W, class C> void run(const Half<T> &h) {
+  if (alpha_block_of<T>(h.K) == 1) Half_kernel<T, W, C, 1>::run_blocks(h);
+  else Half_kernel<T, W, C, alpha_block>::run_blocks(h);
+}
 
 }  // namespace zu::turbo::kernels
 
@@ -220,13 +246,13 @@ template <class T, int W, class C> struct Half_kernel {
   namespace zu::turbo {                                                                                 \
   namespace {                                                                                           \
   ATTR void SET##_float_max_log(const Half<float> &h) {                                                 \
-    kernels::Half_kernel<float, WF, kernels::Max_log>::run(h);                                          \
+    kernels::run<float, WF, kernels::Max_log>(h);                                          \
   }                                                                                                     \
   ATTR void SET##_float_log_map(const Half<float> &h) {                                                 \
-    kernels::Half_kernel<float, WF, kernels::Log_map>::run(h);                                          \
+    kernels::run<float, WF, kernels::Log_map>(h);                                          \
   }                                                                                                     \
   ATTR16 void SET##_int16_max_log(const Half<std::int16_t> &h) {                                        \
-    kernels::Half_kernel<std::int16_t, WI, kernels::Max_log>::run(h);                                   \
+    kernels::run<std::int16_t, WI, kernels::Max_log>(h);                                   \
   }                                                                                                     \
   }                                                                                                     \
   const Kernel SET##_kernel = {#SET, WF, WI, SET##_float_max_log, SET##_float_log_map, SET##_int16_max_log}; \

@@ -8,7 +8,7 @@ ZU_TURBO_KERNEL(scalar, 1, 1, , )
 
 namespace zu::turbo {
 
-void double_max_log(const Half<double> &h) { kernels::Half_kernel<double, 1, kernels::Max_log>::run(h); }
-void double_log_map(const Half<double> &h) { kernels::Half_kernel<double, 1, kernels::Log_map>::run(h); }
+void double_max_log(const Half<double> &h) { kernels::run<double, 1, kernels::Max_log>(h); }
+void double_log_map(const Half<double> &h) { kernels::run<double, 1, kernels::Log_map>(h); }
 
 }  // namespace zu::turbo

@@ -60,12 +60,15 @@ Decoded decode(const zu_turbo_code_t *code, const Sent &s, const zu_turbo_option
 class TurboAtLevel : public zu_test::AtLevel {};
 
 // 37 frames (no multiple of any lane count) from below the waterfall to
-// above it, so that they stop after different half-iterations or not: the decisions, the LLRs to
-// the last bit and the half-iterations equal the scalar kernel's, in
-// floats (both algorithms) and in 16 bits, punctured or not.
+// above it, so that they stop after different half-iterations or not:
+// the decisions, the LLRs to the last bit and the half-iterations equal
+// the scalar kernel's, in floats (both algorithms) and in 16 bits,
+// punctured or not; at K = 1056 floats keep every step's forward metrics
+// and 16 bits recompute them by blocks, at K = 2112 both recompute.
 TEST_P(TurboAtLevel, EqualsTheScalarKernelBitForBit) {
-  zu_turbo_code_t *code = zu_turbo_code_new_lte(1056);
+  for (int K : {1056, 2112})
   for (int period : {0, 2}) {
+    zu_turbo_code_t *code = zu_turbo_code_new_lte(K);
     imat pattern = imat_new_zeros(2, 2);
     pattern[0][0] = pattern[1][1] = 1;
     ASSERT_EQ(zu_turbo_code_set_puncturing(code, period ? pattern : nullptr), 0);
@@ -83,7 +86,7 @@ TEST_P(TurboAtLevel, EqualsTheScalarKernelBitForBit) {
         zu::cpu::limit(zu::cpu::Level::scalar);
         const Decoded scalar = decode(code, s, o);
         zu::cpu::limit(GetParam());
-        EXPECT_EQ(here.bits, scalar.bits) << ar << " " << alg;
+        EXPECT_EQ(here.bits, scalar.bits) << "K " << K << ", " << ar << " " << alg;
         EXPECT_EQ(here.halves, scalar.halves) << ar << " " << alg;
         EXPECT_EQ(std::memcmp(here.posterior.data(), scalar.posterior.data(), here.posterior.size() * sizeof(double)), 0)
             << ar << " " << alg;
@@ -93,8 +96,8 @@ TEST_P(TurboAtLevel, EqualsTheScalarKernelBitForBit) {
         EXPECT_LT(early, 37) << "some frames should run every iteration";
       }
     }
+    zu_turbo_code_delete(code);
   }
-  zu_turbo_code_delete(code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TurboAtLevel, zu_test::every_level(), zu_test::level_name);

@@ -268,7 +268,7 @@ TEST(TurboDecoder, OneIterationIsTwoGeneralSoftInSoftOutDecodes) {
   imat_delete(g);
   std::mt19937 rng(5);
   for (zu_turbo_algorithm_t algorithm : {ZU_TURBO_LOG_MAP, ZU_TURBO_MAX_LOG}) {
-    for (int K : {40, 200}) {
+    for (int K : {40, 200, 3000}) {  // 3000: the forward metrics recomputed by blocks
       Code code(K == 40 ? zu_turbo_code_new_lte(K) : zu_turbo_code_new_random(K, 3));
       const std::vector<int> pi = interleaver(code.get());
       const std::vector<double> llr = noisy_llrs(encode(code.get(), random_bits(K, rng)), 1.1, rng);
