@@ -23,21 +23,19 @@ namespace zu::turbo {
 
 const Kernel &kernel_at(cpu::Level level) {
   switch (level) {
+#if ZU_X86_KERNELS
     case cpu::Level::avx512: {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
       // 16-bit lanes need AVX-512BW, which AVX-512F alone does not promise.
       static const bool bw = __builtin_cpu_supports("avx512bw");
       static const Kernel float_only = {avx512_kernel.name, avx512_kernel.float_lanes, avx2_kernel.int16_lanes,
                                         avx512_kernel.float_max_log, avx512_kernel.float_log_map,
                                         avx2_kernel.int16_max_log};
       return bw ? avx512_kernel : float_only;
-#else
-      return avx512_kernel;
-#endif
     }
     case cpu::Level::avx2: return avx2_kernel;
     case cpu::Level::sse2: return sse2_kernel;
-    case cpu::Level::scalar: break;
+#endif
+    default: break;
   }
   return scalar_kernel;
 }
