@@ -66,6 +66,7 @@ class TurboAtLevel : public zu_test::AtLevel {};
 // punctured or not; at K = 1056 floats keep every step's forward metrics
 // and 16 bits recompute them by blocks, at K = 2112 both recompute.
 TEST_P(TurboAtLevel, EqualsTheScalarKernelBitForBit) {
+  if (GetParam() == zu::cpu::Level::scalar) GTEST_SKIP() << "the scalar kernel is the yardstick";
   for (int K : {1056, 2112})
   for (int period : {0, 2}) {
     zu_turbo_code_t *code = zu_turbo_code_new_lte(K);
