@@ -154,6 +154,10 @@ std::string link_columns(const bersim::Link &link, double rate) {
   return text + pattern + (link.tail_biting ? ",tail-biting" : ",tail");
 }
 
+// What a turbo run's frames go through (the link options of --code are
+// refused beside --turbo).
+constexpr const char *kTurboLink = "BPSK over Gaussian noise, iterative (turbo) decoding";
+
 // The same columns for a turbo code: BPSK over Gaussian noise, the decoder
 // named with its algorithm, the rate with the tail, the parity pattern (its
 // rows separated by '/', as above) or none.
@@ -363,7 +367,7 @@ int run(bersim::Team &team, int argc, char **argv) {
                 "%u thread(s) x %d rank(s)\n",
                 bersim::turbo_text(o.turbo).c_str(), zu_turbo_code_k(turbo->get()), zu_turbo_code_n(turbo->get()),
                 turbo_workers[0]->lanes(), o.seed, threads, team.size());
-    std::printf("# %s\n", bersim::describe(o.link).c_str());
+    std::printf("# %s\n", kTurboLink);
     std::printf("%9s %15s %12s %11s %11s %12s %11s\n", "Eb/N0(dB)", "bits", "bit_errors", "BER", "frames",
                 "frame_errors", "FER");
     std::fflush(stdout);
@@ -506,7 +510,7 @@ int run(bersim::Team &team, int argc, char **argv) {
                     o.turbo.arithmetic_used() == ZU_TURBO_INT16    ? "int16"
                     : o.turbo.arithmetic_used() == ZU_TURBO_DOUBLE ? "double"
                                                                    : "float");
-      title = t + bersim::describe(o.link);
+      title = std::string(t) + kTurboLink;
     } else {
       int numerator, denominator;
       bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
