@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <functional>
+
+#include "hushmark/session_record.hpp"
 
 namespace hushmark {
 
@@ -25,10 +28,38 @@ CommandLine wrong(std::string problem) {
   return c;
 }
 
+// An option that takes a value: what it needs when the value is missing, and
+// what takes the value (empty when it is taken, what is wrong otherwise).
+struct Valued {
+  const char *name;
+  const char *needs;
+  std::function<std::string(const std::string &)> take;
+};
+
+std::function<std::string(const std::string &)> milliseconds(const char *name, int &ms) {
+  return [name, &ms](const std::string &value) -> std::string {
+    if (read_ms(value, ms)) return "";
+    return std::string(name) + " takes a whole number of milliseconds from " + std::to_string(RepeatTiming::kMinMs) +
+           " to " + std::to_string(RepeatTiming::kMaxMs) + ", not \"" + value + "\"";
+  };
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char *const argv[]) {
   CommandLine c;
+  const Valued valued[] = {
+      {"--repeat-delay", "a number of milliseconds", milliseconds("--repeat-delay", c.repeat.delay_ms)},
+      {"--repeat-interval", "a number of milliseconds", milliseconds("--repeat-interval", c.repeat.interval_ms)},
+      {"--observer", "a name",
+       [&c](const std::string &value) -> std::string {
+         // The name is not echoed: it may be what makes the line unreadable.
+         if (const std::string problem = observer_name_problem(value); !problem.empty())
+           return "the observer's name " + problem;
+         c.observer = value;
+         return "";
+       }},
+  };
   bool options_done = false, playlist_given = false;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -42,27 +73,23 @@ CommandLine parse_command_line(int argc, const char *const argv[]) {
       options_done = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") return CommandLine{CommandLine::Ask::help, {}, {}, {}};
-    if (arg == "--version") return CommandLine{CommandLine::Ask::version, {}, {}, {}};
-    const std::pair<const char *, int *> timed[] = {{"--repeat-delay", &c.repeat.delay_ms},
-                                                    {"--repeat-interval", &c.repeat.interval_ms}};
+    if (arg == "--help" || arg == "-h") return CommandLine{CommandLine::Ask::help, {}, {}, {}, {}};
+    if (arg == "--version") return CommandLine{CommandLine::Ask::version, {}, {}, {}, {}};
     bool known = false;
-    for (const auto &[name, ms] : timed) {
-      const std::size_t n = std::strlen(name);
+    for (const Valued &option : valued) {
+      const std::size_t n = std::strlen(option.name);
       std::string value;
-      if (arg == name) {
-        if (k + 1 >= argc) return wrong(std::string(name) + " needs a number of milliseconds");
+      if (arg == option.name) {
+        if (k + 1 >= argc) return wrong(std::string(option.name) + " needs " + option.needs);
         value = argv[++k];
-      } else if (arg.compare(0, n, name) == 0 && arg.size() > n && arg[n] == '=') {
+      } else if (arg.compare(0, n, option.name) == 0 && arg.size() > n && arg[n] == '=') {
         value = arg.substr(n + 1);
       } else {
         continue;
       }
-      if (!read_ms(value, *ms))
-        return wrong(std::string(name) + " takes a whole number of milliseconds from " +
-                     std::to_string(RepeatTiming::kMinMs) + " to " + std::to_string(RepeatTiming::kMaxMs) +
-                     ", not \"" + value + "\"");
+      if (const std::string problem = option.take(value); !problem.empty()) return wrong(problem);
       known = true;
+      break;
     }
     if (!known) return wrong("unknown option " + arg);
   }

@@ -2,7 +2,7 @@
  * hushmark — how much noise in one wavelet subband does an observer tolerate
  * before it becomes visible?
  *
- *   hushmark [--repeat-delay MS] [--repeat-interval MS] [playlist]
+ *   hushmark [--observer NAME] [--repeat-delay MS] [--repeat-interval MS] [playlist]
  *                              (default playlist "playlist2.txt")
  *   hushmark --help | --version
  *
@@ -20,20 +20,23 @@
  * 80 ms (--repeat-delay, --repeat-interval). Both coefficients stay within
  * [1e-12, 1e6].
  * Results (relative to the working directory; the folders are made when
- * missing): the log _output/output_<start time>.log, the accepted pictures
+ * missing): the log _output/output_<start time>.log, the session's record
+ * _sessions/output_<start time>.jsonl (the observer, every picture's size,
+ * levels and noise seed, every key with its time), the accepted pictures
  * _marked/output_<start time>/marked_sb.<level>.<orientation>_<image>[.bmp]
  * (a folder per session, named after its log), and the analysis dumps
  * dwt_<image>.tim and _sb/sb_<image>_<level>_4.tim.
  *
  * Exit status 0 after the closing screen or on Escape; 1 when an accepted
- * picture or its log entry could not be written (said on stderr; the
- * experiment goes on), when there is no
+ * picture, its log entry or a line of the record could not be written (said
+ * on stderr; the experiment goes on), when there is no
  * display (neither DISPLAY nor SDL_VIDEODRIVER set: refused before SDL
  * starts, since SDL would fall back to a text-mode driver that garbles the
  * terminal), the command line is wrong, the playlist cannot be read or is
- * invalid, the log cannot be created, SDL cannot start or a picture cannot
- * be loaded (pictures and playlists must be regular files; a picture above
- * 64 megapixels is refused) or lacks the subband its entry names.
+ * invalid, the log or the record cannot be created, SDL cannot start or a
+ * picture cannot be loaded (pictures and playlists must be regular files; a
+ * picture above 64 megapixels is refused) or lacks the subband its entry
+ * names.
  */
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -57,6 +60,7 @@
 #include "hushmark/screens.hpp"
 #include "hushmark/sdl_draw.hpp"
 #include "hushmark/session_files.hpp"
+#include "hushmark/session_record.hpp"
 
 using namespace hushmark;
 
@@ -65,7 +69,8 @@ namespace {
 const char *const kDefaultPlaylist = "playlist2.txt";
 
 const char kUsage[] =
-    "usage: hushmark [--repeat-delay MS] [--repeat-interval MS] [playlist]   (default: playlist2.txt)\n"
+    "usage: hushmark [--observer NAME] [--repeat-delay MS] [--repeat-interval MS] [playlist]\n"
+    "                (default playlist: playlist2.txt)\n"
     "       hushmark --help | --version\n"
     "\n"
     "How much noise in one wavelet subband of a picture can an observer not see?\n"
@@ -79,7 +84,9 @@ const char kUsage[] =
     "  Escape         stop (what you accepted is kept)\n"
     "A press is one step; a held arrow steps again after --repeat-delay (400 ms),\n"
     "then every --repeat-interval (80 ms). Both coefficients stay within 1e-12 to 1e6.\n"
-    "Results: _output/output_<date>_<time>.log, _marked/, dwt_<picture>.tim, _sb/.\n"
+    "--observer names who observes in the session's record (none when absent).\n"
+    "Results: _output/output_<date>_<time>.log, the session's record\n"
+    "_sessions/output_<date>_<time>.jsonl, _marked/, dwt_<picture>.tim, _sb/.\n"
     "`make experiment` in the project runs it on the samples of data/hushmark/.\n";
 
 // --help and --version are answered on stdout, a wrong command line on
@@ -141,18 +148,31 @@ bool load_playlist(const CommandLine &command, Playlist &playlist) {
 // What one run of the experiment writes to, and how it went.
 struct Session {
   std::FILE *log = nullptr;
+  SessionRecord record;
   std::string pictures;  // the folder of this session's accepted pictures
   std::string playlist;  // the playlist's path, to name its lines
   int curve = 0;
   RepeatTiming repeat;
   bool lost = false;  // something accepted could not be kept (said on stderr)
+
+  // Appends a line to the record; the first line that cannot be written is
+  // said on stderr (no later one is written) and makes the exit status 1.
+  void note(const std::string &line) {
+    if (record.append(line) || lost_record) return;
+    std::fprintf(stderr, "hushmark: cannot write %s: %s\n", record.path().c_str(), std::strerror(errno));
+    lost_record = lost = true;
+  }
+
+ private:
+  bool lost_record = false;
 };
 
-// Creates the output folders, the log and the session's folder of pictures
-// (named after the log); without a log there is no experiment (false,
-// having said why). A folder that cannot be made is said here once; each
-// picture that cannot be saved for it is said when it is accepted.
-bool open_session(Session &session) {
+// Creates the output folders, the log, the session's record and its folder
+// of pictures (both named after the log); without a log and a record there
+// is no experiment (false, having said why, and no log left behind). A
+// folder that cannot be made is said here once; each picture that cannot be
+// saved for it is said when it is accepted.
+bool open_session(Session &session, SessionFacts facts) {
   for (const char *folder : kOutputFolders)
     if (!ensure_folder(folder))
       std::fprintf(stderr, "hushmark: cannot create the folder %s: %s\n", folder, std::strerror(errno));
@@ -164,6 +184,17 @@ bool open_session(Session &session) {
     std::fprintf(stderr, "hushmark: cannot create the log %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }
+  if (!session.record.create(path)) {
+    std::fprintf(stderr, "hushmark: cannot create the session record %s: %s\n", session.record.path().c_str(),
+                 std::strerror(errno));
+    std::fclose(session.log);
+    session.log = nullptr;
+    std::remove(path.c_str());
+    return false;
+  }
+  facts.log = path;
+  facts.time = time_stamp(today);
+  session.note(session_line(facts));
   session.pictures = session_pictures_folder(path);
   ensure_folder(session.pictures.c_str());
   return true;
@@ -269,8 +300,9 @@ std::unique_ptr<StagedFile> stage_picture(SDL_Surface *image, const std::string 
 // Keeps what the observer accepted: the picture written whole, then the
 // log's entry (flushed), and only then the picture under its name. A kill at
 // any point leaves no picture without its entry; whatever cannot be kept is
-// said on stderr and makes the exit status 1.
-void keep_accepted(Session &session, SDL_Surface *image, const Screen &entry, const KeyState &keys) {
+// said on stderr and makes the exit status 1. Says in `facts` where the
+// picture went and whether it is there.
+void keep_accepted(Session &session, SDL_Surface *image, const Screen &entry, const KeyState &keys, KeyFacts &facts) {
   const std::unique_ptr<StagedFile> picture = stage_picture(
       image, session.pictures, marked_picture_name(entry.level, entry.orientation, base_name(entry.name)));
   std::printf("acoef : %12.12lf\nbcoef : %12.12lf\n", keys.acoef, keys.bcoef);
@@ -278,7 +310,9 @@ void keep_accepted(Session &session, SDL_Surface *image, const Screen &entry, co
     std::fprintf(stderr, "hushmark: cannot write to the log: %s\n", std::strerror(errno));
     session.lost = true;
   }
-  if (!picture->put_in_place()) {
+  facts.picture = picture->path();
+  facts.kept = picture->put_in_place();
+  if (!facts.kept) {
     std::fprintf(stderr, "hushmark: cannot write %s: %s\n", picture->path().c_str(), picture->problem().c_str());
     session.lost = true;
   }
@@ -334,11 +368,25 @@ Next next_event(const KeyRepeat &held, SDL_Event &event) {
   }
 }
 
+// SDL's name of a key, as the record gives it.
+std::string key_name(SDLKey sym) { return SDL_GetKeyName(sym); }
+
+// The key a held arrow stands for.
+SDLKey arrow_sym(Key key) {
+  switch (key) {
+    case Key::up: return SDLK_UP;
+    case Key::down: return SDLK_DOWN;
+    case Key::right: return SDLK_RIGHT;
+    default: return SDLK_LEFT;
+  }
+}
+
 // One screen: shows its picture and runs the key loop until it is accepted.
 // `imageO` is the picture as loaded, `imageM` the 24-bit surface that is
 // drawn, marked, shown and saved. A subband the picture does not have ends
-// the experiment like a picture that cannot be loaded.
-ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step) {
+// the experiment like a picture that cannot be loaded. `number` is the
+// screen's place in the sequence (0 the introduction), for the record.
+ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, int number) {
   const Screen &entry = step.entry;
   const char *file = step.picture.c_str();
   SurfaceOwner imageO = load_picture(file);
@@ -382,22 +430,41 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step) 
   display.show(imageM.get(), where);
 
   KeyState keys(step.kind);
+  ScreenFacts shown;
+  shown.t_ms = SDL_GetTicks();
+  shown.screen = number;
+  shown.kind = step.kind;
+  shown.entry = step.entry_number;
+  shown.name = step.is_image() ? entry.name : step.picture;
+  shown.width = width, shown.height = height;
+  shown.nb_levels = entry.nb_levels, shown.level = entry.level, shown.orientation = entry.orientation;
+  shown.noise_seed = model.noise_seed();
+  shown.acoef = keys.acoef, shown.bcoef = keys.bcoef;
+  session.note(screen_line(shown));
+
   KeyRepeat held(session.repeat);
   while (!keys.done) {
     int digit = 0;
     Key key = Key::other;
+    KeyFacts pressed;
+    pressed.screen = number;
+    pressed.state = &keys;
     SDL_Event event;
     const Next next = next_event(held, event);
     if (next == Next::failed) {
       std::fprintf(stderr, "hushmark: SDL_WaitEvent: %s\n", SDL_GetError());
       return ScreenEnd::failed;
     }
+    pressed.t_ms = SDL_GetTicks();
     if (next == Next::repeat) {
-      key = held.due(SDL_GetTicks());
+      key = held.due(pressed.t_ms);
       if (key == Key::other) continue;
+      pressed.key = key_name(arrow_sym(key));
+      pressed.repeat = true;
     } else if (event.type == SDL_KEYDOWN) {
       key = key_of(event.key.keysym.sym, digit);
-      held.pressed(key, SDL_GetTicks());
+      held.pressed(key, pressed.t_ms);
+      pressed.key = key_name(event.key.keysym.sym);
     } else if (event.type == SDL_KEYUP) {
       held.released(key_of(event.key.keysym.sym, digit));
       continue;
@@ -408,12 +475,19 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step) 
       continue;
     }
     const Action action = keys.press(key, digit);
-    if (action == Action::quit) return ScreenEnd::escaped;
+    pressed.effect = key_effect(key, digit, action);
+    if (action == Action::quit) {
+      session.note(key_line(pressed));
+      return ScreenEnd::escaped;
+    }
     if (action == Action::redraw || action == Action::accept) {
       if (!draw(imageM.get(), model, true, keys.acoef, keys.bcoef)) return out_of_memory();
       display.show(imageM.get(), where);
     }
-    if (action == Action::accept && step.is_image()) keep_accepted(session, imageM.get(), entry, keys);
+    if (action == Action::accept && step.is_image()) keep_accepted(session, imageM.get(), entry, keys, pressed);
+    // After the picture and the log's entry: the record never claims a
+    // picture that the log does not hold.
+    session.note(key_line(pressed));
     // The introduction is cleared too: left on the screen, its text would
     // frame every smaller picture after it.
     if (action == Action::accept || action == Action::end_screen) blank(display, imageM.get(), where);
@@ -430,15 +504,24 @@ int show_screens(Session &session, const Playlist &playlist) {
   display.screen = SDL_SetVideoMode(display.width, display.height, 24, SDL_FULLSCREEN);
   if (!display.screen) {
     std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
+    session.note(end_line(SDL_GetTicks(), "failed"));
     return kFailure;
   }
   SDL_FillRect(display.screen, nullptr, SDL_MapRGBA(display.screen->format, kGrey, kGrey, kGrey, 255));
 
-  for (const ScreenStep &step : screen_sequence(playlist)) {
-    const ScreenEnd end = run_screen(display, session, step);
-    if (end == ScreenEnd::escaped) break;
-    if (end == ScreenEnd::failed) return kFailure;
+  const std::vector<ScreenStep> screens = screen_sequence(playlist);
+  for (std::size_t k = 0; k < screens.size(); ++k) {
+    const ScreenEnd end = run_screen(display, session, screens[k], int(k));
+    if (end == ScreenEnd::failed) {
+      session.note(end_line(SDL_GetTicks(), "failed"));
+      return kFailure;
+    }
+    if (end == ScreenEnd::escaped) {
+      session.note(end_line(SDL_GetTicks(), "escape"));
+      return session.lost ? kFailure : 0;
+    }
   }
+  session.note(end_line(SDL_GetTicks(), "finished"));
   return session.lost ? kFailure : 0;
 }
 
@@ -447,6 +530,7 @@ int show_screens(Session &session, const Playlist &playlist) {
 int run_experiment(Session &session, const Playlist &playlist) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::printf("SDL_Init: %s\n", SDL_GetError());
+    session.note(end_line(0, "failed"));
     return kFailure;
   }
   const int status = show_screens(session, playlist);
@@ -470,7 +554,15 @@ int main(int argc, char *argv[]) {
   session.curve = playlist.curve;
   session.playlist = playlist.path;
   session.repeat = command.repeat;
-  if (!open_session(session)) return kFailure;
+  SessionFacts facts;
+  facts.version = ZU_VERSION;
+  facts.observer = command.observer;
+  facts.playlist = playlist.path;
+  facts.curve = playlist.curve;
+  for (std::size_t k = 0; k < playlist.images.size(); ++k) facts.order.push_back(int(k) + 1);
+  facts.start_low = facts.start_high = KeyState::kInitialCoef;
+  facts.repeat = command.repeat;
+  if (!open_session(session, facts)) return kFailure;
   const int status = run_experiment(session, playlist);
   std::fclose(session.log);
   return status;

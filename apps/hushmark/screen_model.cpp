@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "hushmark/dumps.hpp"
 #include "hushmark/session_files.hpp"
@@ -56,8 +57,10 @@ bool ScreenModel::analyse(const std::string &image) const {
   return true;
 }
 
-bool ScreenModel::draw_noise() {
-  zu_randomize();
+std::uint32_t fresh_seed() { return std::uint32_t(std::random_device()()); }
+
+bool ScreenModel::draw_noise(std::uint32_t seed) {
+  mt19937_srand(seed);
   MatOwner m_wn;
   {
     const MatOwner m_z(mat_new(height_, width_));
@@ -83,6 +86,7 @@ bool ScreenModel::draw_noise() {
   marker->fill(marked_.get());
   marker_ = std::move(marker);
   m_wn_ = std::move(m_wn);
+  noise_seed_ = seed;
   return true;
 }
 

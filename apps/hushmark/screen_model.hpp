@@ -23,6 +23,10 @@ struct SubbandChoice {
   int curve = 0;        // gain curve of the playlist
 };
 
+// A seed from the system's source of randomness (std::random_device): every
+// screen its own noise, where the clock's milliseconds gave one of 1000.
+std::uint32_t fresh_seed();
+
 // Every matrix and object a screen holds is owned by it and made once: a
 // key press allocates nothing. Every allocation is checked; when memory runs
 // out (the library says so on stderr) the operation that needed it answers
@@ -45,10 +49,15 @@ class ScreenModel {
   // memory for a transform runs out.
   bool analyse(const std::string &image) const;
 
-  // Seeds the generator from the clock (zu_randomize), draws the noise field
+  // Seeds the generator with `seed` (mt19937_srand), draws the noise field
   // and transforms it, and makes what redraw() works in; from then on
-  // redraw() marks the picture. False when memory runs out.
-  bool draw_noise();
+  // redraw() marks the picture. The same seed gives the same noise, so a
+  // session's record, which keeps the seed, lets the marking be made again.
+  // Without a seed one is drawn (fresh_seed()). False when memory runs out.
+  bool draw_noise(std::uint32_t seed);
+  bool draw_noise() { return draw_noise(fresh_seed()); }
+  // The seed of the noise in use.
+  std::uint32_t noise_seed() const { return noise_seed_; }
 
   // The picture as first shown: the planes straight back to pixels.
   void draw_unmarked(std::uint8_t *bgr, int pitch) const;
@@ -87,6 +96,8 @@ class ScreenModel {
   MatOwner marked_;               // mt with the marked subband
   std::unique_ptr<SubbandMarker> marker_;
   Wavelet2DOwner inverse_;        // prepared for width x height
+  std::uint32_t noise_seed_ = 0;
 };
+
 
 }  // namespace hushmark

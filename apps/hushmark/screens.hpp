@@ -19,6 +19,7 @@ struct ScreenStep {
   ScreenKind kind = ScreenKind::image;
   std::string picture;  // the file the screen loads
   Screen entry;         // the playlist's entry; all numbers 0 off image screens
+  int entry_number = 0;  // its place in the playlist, 1 for the first; 0 off image screens
 
   bool is_image() const { return kind == ScreenKind::image; }
 };

@@ -40,6 +40,29 @@ TEST(CommandLine, PlaylistAndRepeatTiming) {
   }
 }
 
+// The observer's name reaches the record as given, or the command line is
+// refused without echoing a name that could garble the terminal.
+TEST(CommandLine, Observer) {
+  EXPECT_FALSE(parsed({"list.txt"}).observer);
+  EXPECT_EQ(parsed({"--observer", "Ann \"Q\" \\ {x},", "list.txt"}).observer, "Ann \"Q\" \\ {x},");
+  EXPECT_EQ(parsed({"--observer=Jos\xc3\xa9"}).observer, "Jos\xc3\xa9");
+  EXPECT_EQ(parsed({"--observer", "--repeat-delay=5"}).observer, "--repeat-delay=5");
+  const struct {
+    std::vector<const char *> args;
+    std::string problem;
+  } wrong[] = {
+      {{"--observer"}, "--observer needs a name"},
+      {{"--observer="}, "the observer's name is empty"},
+      {{"--observer", "Ann\nBob"}, "the observer's name holds a control character"},
+      {{"--observer", "Jos\xe9"}, "the observer's name is not UTF-8 text"},
+  };
+  for (const auto &c : wrong) {
+    const CommandLine got = parsed(c.args);
+    EXPECT_EQ(got.ask, CommandLine::Ask::wrong);
+    EXPECT_EQ(got.problem, c.problem);
+  }
+}
+
 TEST(CommandLine, QuestionsAndMistakes) {
   struct Case {
     std::vector<const char *> args;

@@ -50,7 +50,7 @@ const char kNoDisplay[] =
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(
-        Answer{"Help", "", "--help", 0, "usage: hushmark [--repeat-delay MS] [--repeat-interval MS] [playlist]", ""},
+        Answer{"Help", "", "--help", 0, "usage: hushmark [--observer NAME]", ""},
         Answer{"ShortHelp", "", "-h", 0, "Escape         stop", ""},
         Answer{"Version", "", "--version", 0, "hushmark (libzu) 0.", ""},
         Answer{"HelpWithoutDisplay", "-u DISPLAY -u SDL_VIDEODRIVER", "--help", 0, "usage: hushmark", ""},

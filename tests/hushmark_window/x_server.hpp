@@ -171,6 +171,19 @@ inline ::testing::AssertionResult press_keys(const std::vector<std::string> &key
   return ::testing::AssertionSuccess();
 }
 
+// Presses the keys one after another as a person does: each goes down, stays
+// down about 100 ms and comes up, then 150 ms pass before the next (one
+// xdotool command for all, so the times do not depend on how fast a tool
+// starts). Far shorter than the program's repeat delay: one step per key.
+inline ::testing::AssertionResult press_as_person(const std::vector<std::string> &keys) {
+  std::vector<std::string> args = {"xdotool"};
+  for (const std::string &key : keys) args.insert(args.end(), {"keydown", key, "sleep", "0.1", "keyup", key, "sleep", "0.15"});
+  if (keys.empty()) return ::testing::AssertionSuccess();
+  const ToolResult r = run_tool(args);
+  if (r.status != 0) return ::testing::AssertionFailure() << "xdotool failed with status " << r.status;
+  return ::testing::AssertionSuccess();
+}
+
 // Reads a binary PPM (P6, maxval 255) into blue-green-red pixels; empty when
 // the text is not one.
 inline Pixels parse_ppm(const std::string &ppm) {
