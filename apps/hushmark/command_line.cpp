@@ -21,9 +21,44 @@ bool read_ms(const std::string &text, int &ms) {
   return true;
 }
 
-CommandLine wrong(std::string problem) {
+// A seed from `text`: a whole number from 0 to 2^32 - 1.
+std::string read_seed(const char *name, const std::string &text, std::optional<std::uint32_t> &seed) {
+  std::uint32_t value = 0;
+  const char *end = text.data() + text.size();
+  const auto [stop, failed] = std::from_chars(text.data(), end, value);
+  if (text.empty() || failed != std::errc() || stop != end)
+    return std::string(name) + " takes a seed, a whole number from 0 to 4294967295, not \"" + text + "\"";
+  seed = value;
+  return "";
+}
+
+// "LOW:HIGH", both coefficients a key can reach, LOW not above HIGH.
+std::string read_range(const std::string &text, StartRange &range) {
+  const std::string problem = "--start-range takes LOW:HIGH, two coefficients from 1e-12 to 1e6 with LOW not above "
+                              "HIGH, not \"" + text + "\"";
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return problem;
+  double ends[2];
+  const std::string parts[2] = {text.substr(0, colon), text.substr(colon + 1)};
+  for (int k = 0; k < 2; ++k) {
+    const char *begin = parts[k].data(), *end = begin + parts[k].size();
+    const auto [stop, failed] = std::from_chars(begin, end, ends[k]);
+    if (parts[k].empty() || failed != std::errc() || stop != end) return problem;
+    if (!(ends[k] >= KeyState::kMinCoef && ends[k] <= KeyState::kMaxCoef)) return problem;
+  }
+  if (ends[0] > ends[1]) return problem;
+  range = {ends[0], ends[1]};
+  return "";
+}
+
+CommandLine asked(CommandLine::Ask ask) {
   CommandLine c;
-  c.ask = CommandLine::Ask::wrong;
+  c.ask = ask;
+  return c;
+}
+
+CommandLine wrong(std::string problem) {
+  CommandLine c = asked(CommandLine::Ask::wrong);
   c.problem = std::move(problem);
   return c;
 }
@@ -59,6 +94,12 @@ CommandLine parse_command_line(int argc, const char *const argv[]) {
          c.observer = value;
          return "";
        }},
+      {"--shuffle", "a seed", [&c](const std::string &value) { return read_seed("--shuffle", value, c.shuffle_seed); }},
+      {"--start-range", "LOW:HIGH",
+       [&c](const std::string &value) {
+         c.random_start = true;
+         return read_range(value, c.start_range);
+       }},
   };
   bool options_done = false, playlist_given = false;
   for (int k = 1; k < argc; ++k) {
@@ -73,8 +114,16 @@ CommandLine parse_command_line(int argc, const char *const argv[]) {
       options_done = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") return CommandLine{CommandLine::Ask::help, {}, {}, {}, {}};
-    if (arg == "--version") return CommandLine{CommandLine::Ask::version, {}, {}, {}, {}};
+    if (arg == "--help" || arg == "-h") return asked(CommandLine::Ask::help);
+    if (arg == "--version") return asked(CommandLine::Ask::version);
+    // The seed only after "=": a word after the option is the playlist.
+    if (arg == "--random-start" || arg.rfind("--random-start=", 0) == 0) {
+      c.random_start = true;
+      if (arg.size() == std::strlen("--random-start")) continue;
+      if (const std::string problem = read_seed("--random-start", arg.substr(15), c.start_seed); !problem.empty())
+        return wrong(problem);
+      continue;
+    }
     bool known = false;
     for (const Valued &option : valued) {
       const std::size_t n = std::strlen(option.name);

@@ -2,12 +2,15 @@
  * hushmark — how much noise in one wavelet subband does an observer tolerate
  * before it becomes visible?
  *
- *   hushmark [--observer NAME] [--repeat-delay MS] [--repeat-interval MS] [playlist]
- *                              (default playlist "playlist2.txt")
+ *   hushmark [--observer NAME] [--shuffle SEED] [--random-start[=SEED]]
+ *            [--start-range LOW:HIGH] [--repeat-delay MS] [--repeat-interval MS]
+ *            [playlist]          (default playlist "playlist2.txt")
  *   hushmark --help | --version
  *
- * Shows "intro.bmp", then every picture of the playlist, then "thanks.bmp",
- * full screen on grey. On a picture the observer tunes the noise added to
+ * Shows "intro.bmp", then every picture of the playlist (in the order
+ * --shuffle's seed gives, when given), then "thanks.bmp", full screen on
+ * grey. Both coefficients start at 2e-5, or with --random-start at a point
+ * drawn for each picture within --start-range (2e-7:2e-3 by default). On a picture the observer tunes the noise added to
  * its subband with the keys:
  *   Up / Down      multiply / divide the slope coefficient by the factor
  *   1 .. 9         set the factor (2 at the start of every screen)
@@ -48,6 +51,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -56,6 +61,7 @@
 #include "hushmark/keys.hpp"
 #include "hushmark/marked_pictures.hpp"
 #include "hushmark/playlist.hpp"
+#include "hushmark/presentation.hpp"
 #include "hushmark/screen_model.hpp"
 #include "hushmark/screens.hpp"
 #include "hushmark/sdl_draw.hpp"
@@ -69,8 +75,8 @@ namespace {
 const char *const kDefaultPlaylist = "playlist2.txt";
 
 const char kUsage[] =
-    "usage: hushmark [--observer NAME] [--repeat-delay MS] [--repeat-interval MS] [playlist]\n"
-    "                (default playlist: playlist2.txt)\n"
+    "usage: hushmark [--observer NAME] [--shuffle SEED] [--random-start[=SEED]] [--start-range LOW:HIGH]\n"
+    "                [--repeat-delay MS] [--repeat-interval MS] [playlist]   (default: playlist2.txt)\n"
     "       hushmark --help | --version\n"
     "\n"
     "How much noise in one wavelet subband of a picture can an observer not see?\n"
@@ -85,6 +91,9 @@ const char kUsage[] =
     "A press is one step; a held arrow steps again after --repeat-delay (400 ms),\n"
     "then every --repeat-interval (80 ms). Both coefficients stay within 1e-12 to 1e6.\n"
     "--observer names who observes in the session's record (none when absent).\n"
+    "--shuffle shows the pictures in the order the seed (0 to 4294967295) gives;\n"
+    "--random-start starts each picture's coefficients at a point drawn\n"
+    "log-uniformly within --start-range (2e-7:2e-3), from the seed given or a new one.\n"
     "Results: _output/output_<date>_<time>.log, the session's record\n"
     "_sessions/output_<date>_<time>.jsonl, _marked/, dwt_<picture>.tim, _sb/.\n"
     "`make experiment` in the project runs it on the samples of data/hushmark/.\n";
@@ -153,6 +162,7 @@ struct Session {
   std::string playlist;  // the playlist's path, to name its lines
   int curve = 0;
   RepeatTiming repeat;
+  std::optional<RandomStarts> starts;  // where each picture starts, when not at 2e-5
   bool lost = false;  // something accepted could not be kept (said on stderr)
 
   // Appends a line to the record; the first line that cannot be written is
@@ -430,6 +440,10 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
   display.show(imageM.get(), where);
 
   KeyState keys(step.kind);
+  if (step.is_image() && session.starts) {
+    const Start start = session.starts->next();
+    keys.acoef = start.acoef, keys.bcoef = start.bcoef;
+  }
   ScreenFacts shown;
   shown.t_ms = SDL_GetTicks();
   shown.screen = number;
@@ -497,7 +511,7 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
 
 // Opens the full-screen window and shows the screens in turn; the exit
 // status. Every surface of a screen is released before SDL_Quit.
-int show_screens(Session &session, const Playlist &playlist) {
+int show_screens(Session &session, const Playlist &playlist, const std::vector<int> &order) {
   const SDL_VideoInfo *info = SDL_GetVideoInfo();
   Window display{nullptr, info->current_w, info->current_h};
   SDL_WM_SetCaption("hushmark", "hushmark");
@@ -509,7 +523,7 @@ int show_screens(Session &session, const Playlist &playlist) {
   }
   SDL_FillRect(display.screen, nullptr, SDL_MapRGBA(display.screen->format, kGrey, kGrey, kGrey, 255));
 
-  const std::vector<ScreenStep> screens = screen_sequence(playlist);
+  const std::vector<ScreenStep> screens = screen_sequence(playlist, order);
   for (std::size_t k = 0; k < screens.size(); ++k) {
     const ScreenEnd end = run_screen(display, session, screens[k], int(k));
     if (end == ScreenEnd::failed) {
@@ -527,13 +541,13 @@ int show_screens(Session &session, const Playlist &playlist) {
 
 // The experiment once the playlist is read and the log made: SDL runs
 // between its start and SDL_Quit, whatever the screens end with.
-int run_experiment(Session &session, const Playlist &playlist) {
+int run_experiment(Session &session, const Playlist &playlist, const std::vector<int> &order) {
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     std::printf("SDL_Init: %s\n", SDL_GetError());
     session.note(end_line(0, "failed"));
     return kFailure;
   }
-  const int status = show_screens(session, playlist);
+  const int status = show_screens(session, playlist, order);
   SDL_Quit();
   return status;
 }
@@ -559,11 +573,20 @@ int main(int argc, char *argv[]) {
   facts.observer = command.observer;
   facts.playlist = playlist.path;
   facts.curve = playlist.curve;
-  for (std::size_t k = 0; k < playlist.images.size(); ++k) facts.order.push_back(int(k) + 1);
+  const int count = int(playlist.images.size());
+  facts.shuffle_seed = command.shuffle_seed;
+  facts.order.resize(std::size_t(count));
+  std::iota(facts.order.begin(), facts.order.end(), 1);
+  if (command.shuffle_seed) facts.order = shuffled_order(count, *command.shuffle_seed);
   facts.start_low = facts.start_high = KeyState::kInitialCoef;
+  if (command.random_start) {
+    facts.start_seed = command.start_seed ? *command.start_seed : fresh_seed();
+    facts.start_low = command.start_range.low, facts.start_high = command.start_range.high;
+    session.starts.emplace(*facts.start_seed, command.start_range);
+  }
   facts.repeat = command.repeat;
   if (!open_session(session, facts)) return kFailure;
-  const int status = run_experiment(session, playlist);
+  const int status = run_experiment(session, playlist, facts.order);
   std::fclose(session.log);
   return status;
 }

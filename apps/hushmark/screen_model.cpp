@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 
 #include "hushmark/dumps.hpp"
 #include "hushmark/session_files.hpp"
@@ -56,8 +55,6 @@ bool ScreenModel::analyse(const std::string &image) const {
   write_tim_file(transform_dump_path(image), mt_.get(), height_, width_);
   return true;
 }
-
-std::uint32_t fresh_seed() { return std::uint32_t(std::random_device()()); }
 
 bool ScreenModel::draw_noise(std::uint32_t seed) {
   mt19937_srand(seed);

@@ -11,6 +11,7 @@
 #include "hushmark/colour.hpp"
 #include "hushmark/marking.hpp"
 #include "hushmark/owners.hpp"
+#include "hushmark/presentation.hpp"
 #include "zu/mat_storage.h"
 #include "zu/wavelet2D.h"
 
@@ -22,10 +23,6 @@ struct SubbandChoice {
   int orientation = 0;  // 1 to 4; anything else marks nothing
   int curve = 0;        // gain curve of the playlist
 };
-
-// A seed from the system's source of randomness (std::random_device): every
-// screen its own noise, where the clock's milliseconds gave one of 1000.
-std::uint32_t fresh_seed();
 
 // Every matrix and object a screen holds is owned by it and made once: a
 // key press allocates nothing. Every allocation is checked; when memory runs
@@ -53,7 +50,9 @@ class ScreenModel {
   // and transforms it, and makes what redraw() works in; from then on
   // redraw() marks the picture. The same seed gives the same noise, so a
   // session's record, which keeps the seed, lets the marking be made again.
-  // Without a seed one is drawn (fresh_seed()). False when memory runs out.
+  // Without a seed one is drawn from the system (fresh_seed()): every screen
+  // its own noise, where the clock's milliseconds gave one of 1000. False
+  // when memory runs out.
   bool draw_noise(std::uint32_t seed);
   bool draw_noise() { return draw_noise(fresh_seed()); }
   // The seed of the noise in use.

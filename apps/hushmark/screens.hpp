@@ -1,6 +1,6 @@
 // The experiment's sequence of screens, made from the playlist: the
-// introduction picture, every image of the playlist in order, then the
-// closing picture. The driver shows them one after another; only image
+// introduction picture, every image of the playlist in order (or in a
+// shuffled one), then the closing picture. The driver shows them one after another; only image
 // screens are analysed, marked, saved and logged.
 #pragma once
 
@@ -24,7 +24,10 @@ struct ScreenStep {
   bool is_image() const { return kind == ScreenKind::image; }
 };
 
-// The screens in the order they are shown: playlist.images.size() + 2 of them.
+// The screens in the order they are shown: playlist.images.size() + 2 of them,
+// the pictures in the playlist's order, or in `order` (the playlist's places,
+// 1 for the first, each once: shuffled_order()).
 std::vector<ScreenStep> screen_sequence(const Playlist &playlist);
+std::vector<ScreenStep> screen_sequence(const Playlist &playlist, const std::vector<int> &order);
 
 }  // namespace hushmark

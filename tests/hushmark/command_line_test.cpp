@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,63 @@ TEST(CommandLine, Observer) {
   for (const auto &c : wrong) {
     const CommandLine got = parsed(c.args);
     EXPECT_EQ(got.ask, CommandLine::Ask::wrong);
+    EXPECT_EQ(got.problem, c.problem);
+  }
+}
+
+TEST(CommandLine, OrderAndStart) {
+  struct Case {
+    std::vector<const char *> args;
+    std::optional<std::uint32_t> shuffle;
+    bool random_start;
+    std::optional<std::uint32_t> start_seed;
+    double low, high;
+    std::string playlist;
+  } cases[] = {
+      {{"list.txt"}, {}, false, {}, 2e-7, 2e-3, "list.txt"},
+      {{"--shuffle", "0"}, 0u, false, {}, 2e-7, 2e-3, ""},
+      {{"--shuffle=4294967295", "list.txt"}, 4294967295u, false, {}, 2e-7, 2e-3, "list.txt"},
+      // The seed of --random-start only after "=": the next word is the playlist.
+      {{"--random-start", "17"}, {}, true, {}, 2e-7, 2e-3, "17"},
+      {{"--random-start=17"}, {}, true, 17u, 2e-7, 2e-3, ""},
+      {{"--start-range", "1e-4:0.01"}, {}, true, {}, 1e-4, 0.01, ""},
+      {{"--start-range=1e-12:1e6", "--random-start=3", "--shuffle", "9"}, 9u, true, 3u, 1e-12, 1e6, ""},
+      {{"--start-range", "3e-5:3e-5"}, {}, true, {}, 3e-5, 3e-5, ""},
+  };
+  for (const Case &c : cases) {
+    const CommandLine got = parsed(c.args);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(got.ask, CommandLine::Ask::run) << got.problem;
+    EXPECT_EQ(got.shuffle_seed, c.shuffle);
+    EXPECT_EQ(got.random_start, c.random_start);
+    EXPECT_EQ(got.start_seed, c.start_seed);
+    EXPECT_EQ(got.start_range.low, c.low);
+    EXPECT_EQ(got.start_range.high, c.high);
+    EXPECT_EQ(got.playlist, c.playlist);
+  }
+  const std::string range = "--start-range takes LOW:HIGH, two coefficients from 1e-12 to 1e6 with LOW not above HIGH";
+  const struct {
+    std::vector<const char *> args;
+    std::string problem;
+  } wrong[] = {
+      {{"--shuffle"}, "--shuffle needs a seed"},
+      {{"--shuffle", "-1"}, "--shuffle takes a seed, a whole number from 0 to 4294967295, not \"-1\""},
+      {{"--shuffle=4294967296"}, "--shuffle takes a seed, a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"--shuffle", "1.5"}, "--shuffle takes a seed, a whole number from 0 to 4294967295, not \"1.5\""},
+      {{"--random-start="}, "--random-start takes a seed, a whole number from 0 to 4294967295, not \"\""},
+      {{"--random-start=x"}, "--random-start takes a seed, a whole number from 0 to 4294967295, not \"x\""},
+      {{"--start-range", "1e-4"}, range + ", not \"1e-4\""},
+      {{"--start-range", "0.01:1e-4"}, range + ", not \"0.01:1e-4\""},
+      {{"--start-range", "0:1"}, range + ", not \"0:1\""},
+      {{"--start-range", "1e-4:inf"}, range + ", not \"1e-4:inf\""},
+      {{"--start-range", "nan:1"}, range + ", not \"nan:1\""},
+      {{"--start-range", "1e-4:2e6"}, range + ", not \"1e-4:2e6\""},
+      {{"--start-range", "1e-4:1e-3:1e-2"}, range + ", not \"1e-4:1e-3:1e-2\""},
+      {{"--random-startle"}, "unknown option --random-startle"},
+  };
+  for (const auto &c : wrong) {
+    const CommandLine got = parsed(c.args);
+    EXPECT_EQ(got.ask, CommandLine::Ask::wrong) << c.args[0];
     EXPECT_EQ(got.problem, c.problem);
   }
 }

@@ -82,6 +82,25 @@ TEST(ScreenSequence, EmptyAndFullPlaylistsKeepTheirFrame) {
   }
 }
 
+// A shuffled order puts the playlist's entries in its order, each screen
+// knowing its place in the playlist.
+TEST(ScreenSequence, PicturesInTheOrderGiven) {
+  const auto screens = screen_sequence(parsed("1 3\na.bmp 3 1 1\nb.bmp 3 2 2\nc.bmp 2 1 3\n"), {3, 1, 2});
+  ASSERT_EQ(screens.size(), 5u);
+  expect_plain(screens.front(), ScreenKind::introduction, "intro.bmp");
+  expect_plain(screens.back(), ScreenKind::closing, "thanks.bmp");
+  const struct {
+    const char *name;
+    int place, level;
+  } shown[] = {{"c.bmp", 3, 1}, {"a.bmp", 1, 1}, {"b.bmp", 2, 2}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(screens[k + 1].picture, shown[k].name);
+    EXPECT_EQ(screens[k + 1].entry_number, shown[k].place);
+    EXPECT_EQ(screens[k + 1].entry.level, shown[k].level);
+  }
+  EXPECT_EQ(screen_sequence(parsed("1 2\na.bmp 3 1 1\nb.bmp 3 2 2\n"))[2].entry_number, 2);
+}
+
 // The kind each screen carries decides what Enter does at once: only the
 // introduction ends on the first Enter; every other screen waits for Space.
 TEST(ScreenSequence, KindsDriveTheFirstEnter) {

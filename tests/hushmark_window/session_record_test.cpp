@@ -12,30 +12,11 @@
 #include "hushmark/screen_model.hpp"
 #include "hushmark/session_record.hpp"
 #include "hushmark_window/hushmark_session.hpp"
+#include "hushmark_window/recorded_session.hpp"
 #include "hushmark_window/session_pictures.hpp"
 
 namespace hushmark_window {
 namespace {
-
-// The record of the one session that ran in `run`'s folder, found from its
-// log's name.
-hushmark::RecordReading record_of(const Session &run) {
-  const std::vector<std::string> logs = run.files_in("_output");
-  if (logs.size() != 1) return {};
-  const std::string name = logs[0].substr(0, logs[0].size() - 4) + ".jsonl";
-  std::FILE *in = std::fopen(run.path("_sessions/" + name).c_str(), "r");
-  if (!in) return {};
-  hushmark::RecordReading r = hushmark::read_session_record(in);
-  std::fclose(in);
-  return r;
-}
-
-std::vector<hushmark::RecordEvent> events_named(const hushmark::RecordReading &r, const std::string &event) {
-  std::vector<hushmark::RecordEvent> found;
-  for (const auto &e : r.events)
-    if (e.event() == event) found.push_back(e);
-  return found;
-}
 
 std::string twelve_decimals(double x) {
   char text[64];
