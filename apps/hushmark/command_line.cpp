@@ -10,13 +10,13 @@ namespace hushmark {
 
 namespace {
 
-// Milliseconds from `text`, whole and within the range; false otherwise.
-bool read_ms(const std::string &text, int &ms) {
+// Milliseconds from `text`, whole and within [least, most]; false otherwise.
+bool read_ms(const std::string &text, int least, int most, int &ms) {
   int value = 0;
   const char *end = text.data() + text.size();
   const auto [stop, failed] = std::from_chars(text.data(), end, value);
   if (text.empty() || failed != std::errc() || stop != end) return false;
-  if (value < RepeatTiming::kMinMs || value > RepeatTiming::kMaxMs) return false;
+  if (value < least || value > most) return false;
   ms = value;
   return true;
 }
@@ -71,11 +71,13 @@ struct Valued {
   std::function<std::string(const std::string &)> take;
 };
 
-std::function<std::string(const std::string &)> milliseconds(const char *name, int &ms) {
-  return [name, &ms](const std::string &value) -> std::string {
-    if (read_ms(value, ms)) return "";
-    return std::string(name) + " takes a whole number of milliseconds from " + std::to_string(RepeatTiming::kMinMs) +
-           " to " + std::to_string(RepeatTiming::kMaxMs) + ", not \"" + value + "\"";
+std::function<std::string(const std::string &)> milliseconds(const char *name, int &ms,
+                                                             int least = RepeatTiming::kMinMs,
+                                                             int most = RepeatTiming::kMaxMs) {
+  return [name, &ms, least, most](const std::string &value) -> std::string {
+    if (read_ms(value, least, most, ms)) return "";
+    return std::string(name) + " takes a whole number of milliseconds from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not \"" + value + "\"";
   };
 }
 
@@ -94,6 +96,8 @@ CommandLine parse_command_line(int argc, const char *const argv[]) {
          c.observer = value;
          return "";
        }},
+      {"--refused-flash", "a number of milliseconds",
+       milliseconds("--refused-flash", c.refused_flash_ms, 0, Signs::kMaxFlashMs)},
       {"--shuffle", "a seed", [&c](const std::string &value) { return read_seed("--shuffle", value, c.shuffle_seed); }},
       {"--start-range", "LOW:HIGH",
        [&c](const std::string &value) {

@@ -1,7 +1,7 @@
 // hushmark's command line:
 //   hushmark [--observer NAME] [--shuffle SEED] [--random-start[=SEED]]
-//            [--start-range LOW:HIGH] [--repeat-delay MS] [--repeat-interval MS]
-//            [playlist]
+//            [--start-range LOW:HIGH] [--refused-flash MS] [--repeat-delay MS]
+//            [--repeat-interval MS] [playlist]
 //   hushmark --help | -h | --version
 // Options come in any order, before or after the playlist, as "--name VALUE"
 // or "--name=VALUE" (--random-start takes its seed only as
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "hushmark/feedback.hpp"
 #include "hushmark/keys.hpp"
 #include "hushmark/presentation.hpp"
 
@@ -28,6 +29,7 @@ struct CommandLine {
   bool random_start = false;                  // each picture from a random start ...
   std::optional<std::uint32_t> start_seed;    // ... drawn from this seed (one is drawn when not given)
   StartRange start_range;                     // ... within this range
+  int refused_flash_ms = Signs::kDefaultFlashMs;  // how long a refused Enter shows; 0: not at all
   std::string problem;   // for Ask::wrong: what is wrong, one line
 };
 
@@ -36,7 +38,7 @@ struct CommandLine {
 // range (KeyState::kMinCoef to kMaxCoef), LOW not above HIGH, and asks for
 // random starts. Wrong: an unknown option, an option without its value, a
 // value that is not a whole number of milliseconds from RepeatTiming::kMinMs
-// to kMaxMs, a seed or a range that is not one, an observer's name that
+// to kMaxMs (for the flash, 0 to Signs::kMaxFlashMs), a seed or a range that is not one, an observer's name that
 // observer_name_problem() refuses, or a second playlist.
 CommandLine parse_command_line(int argc, const char *const argv[]);
 

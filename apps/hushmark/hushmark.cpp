@@ -3,8 +3,8 @@
  * before it becomes visible?
  *
  *   hushmark [--observer NAME] [--shuffle SEED] [--random-start[=SEED]]
- *            [--start-range LOW:HIGH] [--repeat-delay MS] [--repeat-interval MS]
- *            [playlist]          (default playlist "playlist2.txt")
+ *            [--start-range LOW:HIGH] [--refused-flash MS] [--repeat-delay MS]
+ *            [--repeat-interval MS] [playlist]   (default playlist "playlist2.txt")
  *   hushmark --help | --version
  *
  * Shows "intro.bmp", then every picture of the playlist (in the order
@@ -21,7 +21,9 @@
  *   Escape         quit (what was accepted is already in the log)
  * A press is one step; a held arrow steps again after 400 ms, then every
  * 80 ms (--repeat-delay, --repeat-interval). Both coefficients stay within
- * [1e-12, 1e6].
+ * [1e-12, 1e6]. Outside the picture, a small dot in the bottom-right corner
+ * shows that Space has unlocked Enter, and an outline around the picture
+ * flashes for 250 ms (--refused-flash) when Enter is refused.
  * Results (relative to the working directory; the folders are made when
  * missing): the log _output/output_<start time>.log, the session's record
  * _sessions/output_<start time>.jsonl (the observer, every picture's size,
@@ -57,6 +59,7 @@
 #include <utility>
 
 #include "hushmark/command_line.hpp"
+#include "hushmark/feedback.hpp"
 #include "hushmark/input_files.hpp"
 #include "hushmark/keys.hpp"
 #include "hushmark/marked_pictures.hpp"
@@ -76,7 +79,8 @@ const char *const kDefaultPlaylist = "playlist2.txt";
 
 const char kUsage[] =
     "usage: hushmark [--observer NAME] [--shuffle SEED] [--random-start[=SEED]] [--start-range LOW:HIGH]\n"
-    "                [--repeat-delay MS] [--repeat-interval MS] [playlist]   (default: playlist2.txt)\n"
+    "                [--refused-flash MS] [--repeat-delay MS] [--repeat-interval MS] [playlist]\n"
+    "                (default playlist: playlist2.txt)\n"
     "       hushmark --help | --version\n"
     "\n"
     "How much noise in one wavelet subband of a picture can an observer not see?\n"
@@ -90,6 +94,8 @@ const char kUsage[] =
     "  Escape         stop (what you accepted is kept)\n"
     "A press is one step; a held arrow steps again after --repeat-delay (400 ms),\n"
     "then every --repeat-interval (80 ms). Both coefficients stay within 1e-12 to 1e6.\n"
+    "A dot in the bottom-right corner: Space has unlocked Enter. An outline around the\n"
+    "picture for --refused-flash (250 ms; 0: none): Enter was refused.\n"
     "--observer names who observes in the session's record (none when absent).\n"
     "--shuffle shows the pictures in the order the seed (0 to 4294967295) gives;\n"
     "--random-start starts each picture's coefficients at a point drawn\n"
@@ -163,6 +169,7 @@ struct Session {
   int curve = 0;
   RepeatTiming repeat;
   std::optional<RandomStarts> starts;  // where each picture starts, when not at 2e-5
+  int refused_flash_ms = 0;
   bool lost = false;  // something accepted could not be kept (said on stderr)
 
   // Appends a line to the record; the first line that cannot be written is
@@ -236,6 +243,14 @@ struct Window {
   void show(SDL_Surface *image, SDL_Rect where) {
     SDL_BlitSurface(image, nullptr, screen, &where);
     SDL_Flip(screen);
+  }
+
+  // Paints the boxes (inside the screen) grey and shows them.
+  void paint(const std::vector<Box> &boxes, Uint8 grey) {
+    std::vector<SDL_Rect> rects;
+    for (const Box &b : boxes) rects.push_back({Sint16(b.x), Sint16(b.y), Uint16(b.w), Uint16(b.h)});
+    for (SDL_Rect &r : rects) SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, grey, grey, grey));
+    SDL_UpdateRects(screen, int(rects.size()), rects.data());
   }
 };
 
@@ -358,22 +373,26 @@ std::unique_ptr<ScreenModel> model_of(SurfaceOwner bgr, const ScreenStep &step, 
 }
 
 // What comes next on a screen: an event from SDL, the step of a held key,
-// or a failure of SDL.
-enum class Next { event, repeat, failed };
+// the end of a refusal's outline, or a failure of SDL.
+enum class Next { event, repeat, flash_over, failed };
 
 // The next thing to do, in the order things happened: every event SDL has
 // queued comes before a repeat, so a key released during a slow redraw stops
-// at once. With no key held this waits for SDL; with one held it polls until
-// the repeat is due (SDL 1.2 has no wait with a time-out). SDL's own key
-// repeat stays off (its default): it would repeat at whatever pace it is
-// given, and it takes the X server's own repeats for nothing.
-Next next_event(const KeyRepeat &held, SDL_Event &event) {
+// at once. With no key held and no outline shown this waits for SDL;
+// otherwise it polls until the repeat or the outline's end is due (SDL 1.2
+// has no wait with a time-out). SDL's own key repeat stays off (its
+// default): it would repeat at whatever pace it is given, and it takes the X
+// server's own repeats for nothing.
+Next next_event(const KeyRepeat &held, const Flash &flash, SDL_Event &event) {
   constexpr int kPollMs = 5;
   for (;;) {
-    const int wait = held.wait_ms(SDL_GetTicks());
-    if (wait < 0) return SDL_WaitEvent(&event) == 1 ? Next::event : Next::failed;
+    const std::uint32_t now = SDL_GetTicks();
+    const int repeat = held.wait_ms(now), outline = flash.wait_ms(now);
+    if (repeat < 0 && outline < 0) return SDL_WaitEvent(&event) == 1 ? Next::event : Next::failed;
     if (SDL_PollEvent(&event)) return Next::event;
-    if (wait == 0) return Next::repeat;
+    if (outline == 0) return Next::flash_over;
+    if (repeat == 0) return Next::repeat;
+    const int wait = repeat < 0 ? outline : outline < 0 ? repeat : std::min(repeat, outline);
     SDL_Delay(Uint32(std::min(wait, kPollMs)));
   }
 }
@@ -456,6 +475,16 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
   shown.acoef = keys.acoef, shown.bcoef = keys.bcoef;
   session.note(screen_line(shown));
 
+  // The signs of the keys, on the screens whose Enter needs Space.
+  const bool signs = step.kind != ScreenKind::introduction;
+  const Box area{where.x, where.y, width, height};
+  const std::vector<Box> dot = signs ? unlock_sign(display.width, display.height, area) : std::vector<Box>{};
+  const std::vector<Box> outline = signs && session.refused_flash_ms > 0
+                                       ? refusal_outline(display.width, display.height, area)
+                                       : std::vector<Box>{};
+  Flash flash;
+  bool dot_shown = false;
+
   KeyRepeat held(session.repeat);
   while (!keys.done) {
     int digit = 0;
@@ -464,10 +493,15 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
     pressed.screen = number;
     pressed.state = &keys;
     SDL_Event event;
-    const Next next = next_event(held, event);
+    const Next next = next_event(held, flash, event);
     if (next == Next::failed) {
       std::fprintf(stderr, "hushmark: SDL_WaitEvent: %s\n", SDL_GetError());
       return ScreenEnd::failed;
+    }
+    if (next == Next::flash_over) {
+      display.paint(outline, kGrey);
+      flash.stop();
+      continue;
     }
     pressed.t_ms = SDL_GetTicks();
     if (next == Next::repeat) {
@@ -494,6 +528,20 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
       session.note(key_line(pressed));
       return ScreenEnd::escaped;
     }
+    // Any other key ends a refusal's outline: the observer has moved on.
+    const bool refused = key == Key::enter && action == Action::none;
+    if (flash.on() && !refused) {
+      display.paint(outline, kGrey);
+      flash.stop();
+    }
+    if (signs && keys.inc && !dot_shown) {
+      display.paint(dot, Signs::kDotGrey);
+      dot_shown = true;
+    }
+    if (refused && !outline.empty()) {
+      display.paint(outline, Signs::kOutlineGrey);
+      flash.start(pressed.t_ms, session.refused_flash_ms);
+    }
     if (action == Action::redraw || action == Action::accept) {
       if (!draw(imageM.get(), model, true, keys.acoef, keys.bcoef)) return out_of_memory();
       display.show(imageM.get(), where);
@@ -504,7 +552,10 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
     session.note(key_line(pressed));
     // The introduction is cleared too: left on the screen, its text would
     // frame every smaller picture after it.
-    if (action == Action::accept || action == Action::end_screen) blank(display, imageM.get(), where);
+    if (action == Action::accept || action == Action::end_screen) {
+      if (dot_shown) display.paint(dot, kGrey);
+      blank(display, imageM.get(), where);
+    }
   }
   return ScreenEnd::accepted;
 }
@@ -568,6 +619,7 @@ int main(int argc, char *argv[]) {
   session.curve = playlist.curve;
   session.playlist = playlist.path;
   session.repeat = command.repeat;
+  session.refused_flash_ms = command.refused_flash_ms;
   SessionFacts facts;
   facts.version = ZU_VERSION;
   facts.observer = command.observer;
@@ -585,6 +637,7 @@ int main(int argc, char *argv[]) {
     session.starts.emplace(*facts.start_seed, command.start_range);
   }
   facts.repeat = command.repeat;
+  facts.refused_flash_ms = command.refused_flash_ms;
   if (!open_session(session, facts)) return kFailure;
   const int status = run_experiment(session, playlist, facts.order);
   std::fclose(session.log);
