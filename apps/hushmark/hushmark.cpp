@@ -397,6 +397,55 @@ Next next_event(const KeyRepeat &held, const Flash &flash, SDL_Event &event) {
   }
 }
 
+// The signs of the keys on one screen (feedback.hpp), on the screens whose
+// Enter needs Space: the dot once Space has unlocked Enter, the outline for a
+// while after a refused Enter. The screen's picture is never drawn over.
+class ScreenSigns {
+ public:
+  ScreenSigns(Window &display, ScreenKind kind, SDL_Rect where, int flash_ms) : display_(display), flash_ms_(flash_ms) {
+    if (kind == ScreenKind::introduction) return;
+    const Box picture{where.x, where.y, where.w, where.h};
+    dot_ = unlock_sign(display.width, display.height, picture);
+    if (flash_ms > 0) outline_ = refusal_outline(display.width, display.height, picture);
+  }
+
+  const Flash &flash() const { return flash_; }
+
+  // After a key at `now_ms`: any key but a refused Enter ends the outline
+  // (the observer has moved on), a refused one shows it (again), and the dot
+  // comes once acceptance is unlocked.
+  void after_key(bool refused, bool unlocked, std::uint32_t now_ms) {
+    if (flash_.on() && !refused) flash_over();
+    if (unlocked && !dot_shown_) {
+      display_.paint(dot_, Signs::kDotGrey);
+      dot_shown_ = true;
+    }
+    if (refused && !outline_.empty()) {
+      display_.paint(outline_, Signs::kOutlineGrey);
+      flash_.start(now_ms, flash_ms_);
+    }
+  }
+
+  void flash_over() {
+    display_.paint(outline_, kGrey);
+    flash_.stop();
+  }
+
+  // The screen ends: nothing of its signs stays for the next one.
+  void clear() {
+    if (flash_.on()) flash_over();
+    if (dot_shown_) display_.paint(dot_, kGrey);
+    dot_shown_ = false;
+  }
+
+ private:
+  Window &display_;
+  int flash_ms_;
+  std::vector<Box> dot_, outline_;  // empty where there is no room, or no sign on this screen
+  Flash flash_;
+  bool dot_shown_ = false;
+};
+
 // SDL's name of a key, as the record gives it.
 std::string key_name(SDLKey sym) { return SDL_GetKeyName(sym); }
 
@@ -475,16 +524,7 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
   shown.acoef = keys.acoef, shown.bcoef = keys.bcoef;
   session.note(screen_line(shown));
 
-  // The signs of the keys, on the screens whose Enter needs Space.
-  const bool signs = step.kind != ScreenKind::introduction;
-  const Box area{where.x, where.y, width, height};
-  const std::vector<Box> dot = signs ? unlock_sign(display.width, display.height, area) : std::vector<Box>{};
-  const std::vector<Box> outline = signs && session.refused_flash_ms > 0
-                                       ? refusal_outline(display.width, display.height, area)
-                                       : std::vector<Box>{};
-  Flash flash;
-  bool dot_shown = false;
-
+  ScreenSigns signs(display, step.kind, where, session.refused_flash_ms);
   KeyRepeat held(session.repeat);
   while (!keys.done) {
     int digit = 0;
@@ -493,14 +533,13 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
     pressed.screen = number;
     pressed.state = &keys;
     SDL_Event event;
-    const Next next = next_event(held, flash, event);
+    const Next next = next_event(held, signs.flash(), event);
     if (next == Next::failed) {
       std::fprintf(stderr, "hushmark: SDL_WaitEvent: %s\n", SDL_GetError());
       return ScreenEnd::failed;
     }
     if (next == Next::flash_over) {
-      display.paint(outline, kGrey);
-      flash.stop();
+      signs.flash_over();
       continue;
     }
     pressed.t_ms = SDL_GetTicks();
@@ -528,20 +567,7 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
       session.note(key_line(pressed));
       return ScreenEnd::escaped;
     }
-    // Any other key ends a refusal's outline: the observer has moved on.
-    const bool refused = key == Key::enter && action == Action::none;
-    if (flash.on() && !refused) {
-      display.paint(outline, kGrey);
-      flash.stop();
-    }
-    if (signs && keys.inc && !dot_shown) {
-      display.paint(dot, Signs::kDotGrey);
-      dot_shown = true;
-    }
-    if (refused && !outline.empty()) {
-      display.paint(outline, Signs::kOutlineGrey);
-      flash.start(pressed.t_ms, session.refused_flash_ms);
-    }
+    signs.after_key(key == Key::enter && action == Action::none, keys.inc, pressed.t_ms);
     if (action == Action::redraw || action == Action::accept) {
       if (!draw(imageM.get(), model, true, keys.acoef, keys.bcoef)) return out_of_memory();
       display.show(imageM.get(), where);
@@ -553,7 +579,7 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
     // The introduction is cleared too: left on the screen, its text would
     // frame every smaller picture after it.
     if (action == Action::accept || action == Action::end_screen) {
-      if (dot_shown) display.paint(dot, kGrey);
+      signs.clear();
       blank(display, imageM.get(), where);
     }
   }
