@@ -95,6 +95,33 @@
  *
  * Channel LLRs beyond +-10^6 are taken as +-10^6 (certainty either way);
  * NaN LLRs are refused.
+ *
+ * Other constituents (zu_turbo_code_set_constituent). Both encoders may be
+ * any recursive systematic code of rate 1/2, [1, g1(D) / g0(D)], with
+ * feedback g0 and forward (parity) polynomial g1 in the octal notation of
+ * zu/convcode.h (the most significant bit taps the current bit: 13 is
+ * 1 + D^2 + D^3), memory M = deg g0 (1 .. 16), deg g1 <= M. For example
+ * the 16-state code of feedback 23 and forward 33 octal:
+ * g0 = 1 + D^3 + D^4, g1 = 1 + D + D^3 + D^4. Each encoder is terminated
+ * by M tail steps of its own by the rule above (the input is the feedback
+ * bit, so the register's new bit is 0), each giving x then z: 4M tail
+ * bits, bit j (in the order the encoders emit them, the first encoder's
+ * 2M then the second's) in stream d(j mod 3) at column K + j / 3. Each
+ * stream then has K + ceil(4M / 3) columns; the positions past the last
+ * tail bit hold nothing and are not sent. The frame has 3K + 4M bits
+ * (3K + 16 for M = 4), in the order d0, d1, d2 with those positions left
+ * out; for M = 3 this is the LTE frame above. Puncturing applies as above
+ * (the 4M tail bits are always sent).
+ *
+ * Such a code is decoded on the general path, whatever the options'
+ * arithmetic: doubles, one frame at a time (zu_turbo_decoder_lanes is 1),
+ * each half-iteration a run of zu_siso_decode (log-MAP or max-log-MAP) on
+ * the constituent's terminated trellis, exchanging the extrinsic LLRs as
+ * above (less the systematic channel LLR and the a-priori LLR, times the
+ * scaling factor), with the same early stopping. It is much slower than
+ * the kernels of the LTE constituent (which a code keeps unless its
+ * constituent is set: setting 13, 15 explicitly takes the general path,
+ * whose results equal ZU_TURBO_DOUBLE's to rounding).
  */
 #ifndef ZU_TURBO_H
 #define ZU_TURBO_H
@@ -126,7 +153,8 @@ zu_turbo_code_t *zu_turbo_code_new_random(int K, zu_uint32_t seed);
 zu_turbo_code_t *zu_turbo_code_new_permutation(ivec permutation);
 void zu_turbo_code_delete(zu_turbo_code_t *code); /* NULL is ignored */
 
-/* K, and the number of bits a frame sends (3K + 12 without puncturing). */
+/* K, and the number of bits a frame sends (3K + 12 without puncturing;
+ * 3K + 4M for a constituent of memory M). */
 int zu_turbo_code_k(const zu_turbo_code_t *code);
 int zu_turbo_code_n(const zu_turbo_code_t *code);
 
@@ -143,6 +171,27 @@ ivec zu_turbo_code_interleaver(const zu_turbo_code_t *code);
  * ("zu_turbo_code_set_puncturing: <reason>") or one of another height than
  * 2. */
 int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, imat pattern);
+
+/* Makes both constituents the recursive systematic code of the given
+ * feedback and forward polynomials (octal notation, above), on the general
+ * path; the frame becomes 3K + 4M bits. Returns 0, or -1 with the code
+ * unchanged and a warning ("zu_turbo_code_set_constituent: <reason>") for
+ * a feedback polynomial of degree outside 1 .. 16, a forward polynomial
+ * that is zero, negative or of higher degree, a punctured code (set the
+ * constituent before the puncturing), or memory that runs out. */
+int zu_turbo_code_set_constituent(zu_turbo_code_t *code, int feedback, int forward);
+
+/* The same from a convolutional code object (zu/convcode.h, only read):
+ * k = 1, n = 2, a non-zero feedback polynomial that is also one of its two
+ * generators (the systematic output); the other generator is the forward
+ * polynomial. -1 with a warning
+ * ("zu_turbo_code_set_constituent_code: <reason>") for another code. */
+struct zu_convolutional_code_s;
+int zu_turbo_code_set_constituent_code(zu_turbo_code_t *code, const struct zu_convolutional_code_s *constituent);
+
+/* The constituent's feedback and forward polynomials (13 and 15 for the
+ * LTE constituent); either pointer may be NULL; 0s for a NULL code. */
+void zu_turbo_code_constituent(const zu_turbo_code_t *code, int *feedback, int *forward);
 
 /* New vector of the zu_turbo_code_n bits sent for the K bits of info (any
  * non-zero byte a 1), NULL with a warning when info does not hold K bits. */

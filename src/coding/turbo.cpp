@@ -11,14 +11,22 @@
 #include "zu/vec_storage.h"
 
 namespace zu::turbo {
-namespace {
 
-// Every position of the full frame, in order: what an unpunctured code sends.
+// Every position of the full frame that holds a bit, in order: what an
+// unpunctured code sends.
 void send_everything(zu_turbo_code_t *code) {
-  code->sent.resize(std::size_t(3) * (code->K + 4));
-  code->source.resize(code->sent.size());
-  for (std::size_t i = 0; i < code->sent.size(); i++) code->sent[i] = code->source[i] = std::int32_t(i);
+  const int K = code->K, M = code->memory, columns = K + tail_columns(M);
+  code->sent.clear();
+  code->source.assign(std::size_t(3) * columns, -1);
+  for (int d = 0; d < 3; d++)
+    for (int k = 0; k < columns; k++) {
+      if (!holds_bit(K, M, d, k)) continue;
+      code->source[std::size_t(stream(K, d, M) + k)] = std::int32_t(code->sent.size());
+      code->sent.push_back(stream(K, d, M) + k);
+    }
 }
+
+namespace {
 
 zu_turbo_code_t *make(const char *me, int K) {
   if (K < 1 || K > ZU_TURBO_MAX_K) {
@@ -192,17 +200,17 @@ int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, imat pattern) {
     zu_warning("%s: the pattern has %d rows, not 2 (one per parity stream)", me, p.n);
     return -1;
   }
-  const int K = code->K;
+  const int K = code->K, M = code->memory, columns = K + tail_columns(M);
   std::vector<std::int32_t> sent, source;
   try {
-    sent.reserve(std::size_t(3) * (K + 4));
-    source.assign(std::size_t(3) * (K + 4), -1);
+    sent.reserve(std::size_t(3) * columns);
+    source.assign(std::size_t(3) * columns, -1);
     for (int d = 0; d < 3; d++)
-      for (int k = 0; k < K + 4; k++) {
-        const bool kept = d == 0 || k >= K || p.rows[d - 1][k % p.P] != 0;
+      for (int k = 0; k < columns; k++) {
+        const bool kept = holds_bit(K, M, d, k) && (d == 0 || k >= K || p.rows[d - 1][k % p.P] != 0);
         if (!kept) continue;
-        source[std::size_t(stream(K, d) + k)] = std::int32_t(sent.size());
-        sent.push_back(stream(K, d) + k);
+        source[std::size_t(stream(K, d, M) + k)] = std::int32_t(sent.size());
+        sent.push_back(stream(K, d, M) + k);
       }
   } catch (const std::bad_alloc &) {
     zu_warning("%s: out of memory", me);
@@ -218,13 +226,18 @@ bvec zu_turbo_encode(const zu_turbo_code_t *code, bvec info) {
     zu_warning("zu_turbo_encode: %s", !code ? "no code" : "the information bits are not K bits");
     return nullptr;
   }
-  const int K = code->K;
-  std::vector<byte> full(std::size_t(3) * (K + 4));
-  byte tail[12];
+  const int K = code->K, M = code->memory;
+  std::vector<byte> full(std::size_t(3) * (K + tail_columns(M))), tail(std::size_t(4) * M);
   for (int k = 0; k < K; k++) full[std::size_t(k)] = info[k] != 0;
-  constituent(info, nullptr, K, &full[std::size_t(stream(K, 1))], tail);
-  constituent(info, code->pi.data(), K, &full[std::size_t(stream(K, 2))], tail + 6);
-  for (int j = 0; j < 12; j++) full[std::size_t(tail_position(K, j))] = tail[j];
+  byte *z1 = &full[std::size_t(stream(K, 1, M))], *z2 = &full[std::size_t(stream(K, 2, M))];
+  if (code->general) {
+    general_constituent(code, info, nullptr, z1, tail.data());
+    general_constituent(code, info, code->pi.data(), z2, tail.data() + 2 * M);
+  } else {
+    constituent(info, nullptr, K, z1, tail.data());
+    constituent(info, code->pi.data(), K, z2, tail.data() + 6);
+  }
+  for (int j = 0; j < 4 * M; j++) full[std::size_t(tail_position(K, j, M))] = tail[std::size_t(j)];
   bvec out = bvec_new(idx_t(code->sent.size()));
   if (!out) return nullptr;
   for (std::size_t i = 0; i < code->sent.size(); i++) out[i] = full[std::size_t(code->sent[i])];

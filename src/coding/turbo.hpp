@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/cpu.hpp"
+#include "zu/convcode.h"
 #include "zu/turbo.h"
 
 struct zu_turbo_code_s {
@@ -20,6 +22,12 @@ struct zu_turbo_code_s {
   // The other way round: for each position of the full frame, its index
   // among the bits sent, or -1 for a punctured bit.
   std::vector<std::int32_t> source;
+  // The constituent's memory M and polynomials; the trellis of a general
+  // constituent (zu_turbo_code_set_constituent), null for the LTE one, which
+  // has kernels of its own.
+  int memory = 3, feedback = 013, forward = 015;
+  std::unique_ptr<zu_convolutional_code_t, void (*)(zu_convolutional_code_t *)> general{
+      nullptr, zu_convolutional_code_delete};
 };
 
 namespace zu::turbo {
@@ -41,9 +49,14 @@ constexpr int next_state(int s, int u) { return (feedback_bit(s, u) << 2) | (s >
 
 // Where the frame's streams start: d0 at 0, d1 at K + 4, d2 at 2 (K + 4);
 // tail bit j (0 .. 11, in the order the encoders emit them: x_K z_K x_K+1
-// z_K+1 x_K+2 z_K+2 x'_K ... z'_K+2) is d(j % 3) at K + j / 3.
-inline int stream(int K, int d) { return d * (K + 4); }
-inline int tail_position(int K, int j) { return stream(K, j % 3) + K + j / 3; }
+// z_K+1 x_K+2 z_K+2 x'_K ... z'_K+2) is d(j % 3) at K + j / 3. A
+// constituent of memory M has 4M tail bits by the same rule, each stream
+// ceil(4M / 3) tail columns; the positions past the last tail bit (3c + d
+// >= 4M for column K + c of stream d) hold nothing and are never sent.
+inline int tail_columns(int M) { return (4 * M + 2) / 3; }
+inline int stream(int K, int d, int M = 3) { return d * (K + tail_columns(M)); }
+inline int tail_position(int K, int j, int M = 3) { return stream(K, j % 3, M) + K + j / 3; }
+inline bool holds_bit(int K, int M, int d, int k) { return k < K || 3 * (k - K) + d < 4 * M; }
 
 // One half-iteration of W frames side by side: every array holds rows of W
 // values, lane l of a row belonging to frame l of the group.
@@ -109,5 +122,17 @@ const Kernel &kernel();
 // The reference: doubles, one frame.
 void double_max_log(const Half<double> &h);
 void double_log_map(const Half<double> &h);
+
+// Sends every bit of the frame again (no puncturing), by the code's memory.
+void send_everything(zu_turbo_code_t *code);
+
+// The general constituent (turbo_general.cpp): the encoder of one
+// constituent as constituent() in turbo.cpp does it for the LTE one (parity
+// z[0 .. K-1], tail[0 .. 2M-1] = x_K z_K ...), and the decoder, frame by
+// frame with zu_siso_decode, under zu_turbo_decoder_run's contract.
+void general_constituent(const zu_turbo_code_t *code, const byte *info, const std::int32_t *order, byte *z,
+                         byte *tail);
+int general_run(const zu_turbo_code_t *code, const zu_turbo_options_t &o, const double *llrs, int frames, byte *bits,
+                double *posterior, int *halves);
 
 }  // namespace zu::turbo

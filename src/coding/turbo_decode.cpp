@@ -283,6 +283,7 @@ void zu_turbo_decoder_delete(zu_turbo_decoder_t *decoder) { delete decoder; }
 
 int zu_turbo_decoder_lanes(const zu_turbo_decoder_t *decoder) {
   if (!decoder) return 0;
+  if (decoder->code->general) return 1;
   const zu::turbo::Kernel &k = zu::turbo::kernel();
   switch (decoder->options.arithmetic) {
     case ZU_TURBO_FLOAT: return k.float_lanes;
@@ -298,6 +299,8 @@ int zu_turbo_decoder_run(zu_turbo_decoder_t *decoder, const double *llrs, int fr
     zu_warning("%s: %s", me, !decoder ? "no decoder" : frames < 0 ? "a negative frame count" : "no LLRs or no room for the bits");
     return -1;
   }
+  if (decoder->code->general)
+    return zu::turbo::general_run(decoder->code, decoder->options, llrs, frames, bits, posterior, half_iterations);
   switch (decoder->options.arithmetic) {
     case ZU_TURBO_FLOAT: return zu::turbo::run(decoder, decoder->f, llrs, frames, bits, posterior, half_iterations);
     case ZU_TURBO_INT16: return zu::turbo::run(decoder, decoder->i16, llrs, frames, bits, posterior, half_iterations);
