@@ -21,7 +21,7 @@ struct Turbo {
   zu_turbo_decoder_t *decoder = nullptr;
   zu_turbo_options_t made_for{};
 
-  Turbo(int K, py::object interleaver, int seed, int puncture) {
+  Turbo(int K, py::object interleaver, int seed, int puncture, py::object constituent) {
     const char *me = "zu.TurboCode";
     if (interleaver.is_none() || py::isinstance<py::str>(interleaver)) {
       const std::string kind = interleaver.is_none() ? "lte" : py::str(interleaver).cast<std::string>();
@@ -37,6 +37,22 @@ struct Turbo {
     if (puncture != 1 && puncture != 2) {
       zu_turbo_code_delete(c);
       throw py::value_error(std::string(me) + ": puncture must be 1 (rate 1/3) or 2 (rate 1/2)");
+    }
+    if (!constituent.is_none()) {
+      // Before the puncturing, which the constituent's tail length shapes.
+      int feedback = 0, forward = 0;
+      try {
+        auto pair = constituent.cast<std::pair<int, int>>();
+        feedback = pair.first, forward = pair.second;
+      } catch (const py::cast_error &) {
+        zu_turbo_code_delete(c);
+        throw py::value_error(std::string(me) + ": constituent must be a pair (feedback, forward) of octal polynomials");
+      }
+      if (zu_turbo_code_set_constituent(c, feedback, forward) != 0) {
+        zu_turbo_code_delete(c);
+        c = nullptr;
+        raise_refusal(std::string(me) + ": the constituent was refused");
+      }
     }
     if (puncture == 2) {
       imat pattern = imat_new_zeros(2, 2);
@@ -92,11 +108,25 @@ interleaver: 'lte' (the quadratic permutation polynomial of LTE, K one of
 its 188 block sizes 40 .. 6144), 'random' (drawn from seed) or a
 permutation of 0 .. K-1. puncture=2 sends every other parity bit of each
 encoder (rate K / (2K + 12)). A frame is d0 | d1 | d2 as LTE defines the
-streams (zu/turbo.h, docs/coding.md): n = 3K + 12 bits at rate 1/3.)doc")
-      .def(py::init([](int K, py::object interleaver, int seed, int puncture) {
-             return new Turbo(K, interleaver, seed, puncture);
+streams (zu/turbo.h, docs/coding.md): n = 3K + 12 bits at rate 1/3.
+
+constituent=(feedback, forward) makes both encoders another recursive
+systematic code of rate 1/2, e.g. (0o23, 0o33), the 16-state code: M tail
+steps each (M the feedback's degree), n = 3K + 4M, decoded on the general
+path (doubles, one frame at a time, much slower whatever the arithmetic).)doc")
+      .def(py::init([](int K, py::object interleaver, int seed, int puncture, py::object constituent) {
+             return new Turbo(K, interleaver, seed, puncture, constituent);
            }),
-           py::arg("K"), py::arg("interleaver") = py::none(), py::arg("seed") = 0, py::arg("puncture") = 1)
+           py::arg("K"), py::arg("interleaver") = py::none(), py::arg("seed") = 0, py::arg("puncture") = 1,
+           py::arg("constituent") = py::none())
+      .def_property_readonly(
+          "constituent",
+          [](const Turbo &t) {
+            int feedback = 0, forward = 0;
+            zu_turbo_code_constituent(t.c, &feedback, &forward);
+            return py::make_tuple(feedback, forward);
+          },
+          "(feedback, forward): the constituents' polynomials, octal notation.")
       .def_property_readonly("K", [](const Turbo &t) { return zu_turbo_code_k(t.c); })
       .def_property_readonly("n", [](const Turbo &t) { return zu_turbo_code_n(t.c); },
                              "Bits sent per frame, tail included.")

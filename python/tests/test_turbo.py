@@ -65,3 +65,47 @@ def test_refusals_carry_the_library_reason():
         code.decode(np.zeros(code.n), algorithm="log-map", arithmetic="int16")
     with pytest.raises(ValueError, match="is NaN"):
         code.decode(np.full(code.n, np.nan))
+
+
+def test_sixteen_state_constituent_against_a_shift_register():
+    # Feedback 23 (1 + D^3 + D^4), forward 33 (1 + D + D^3 + D^4), octal:
+    # r[i] is the feedback bit of i + 1 steps ago; 4 tail steps feed the
+    # register its own feedback. The 16 tail bits go d0, d1, d2 in turn
+    # from column K on; stream d0 has one more tail column than the others.
+    def register(bits):
+        r = [0, 0, 0, 0]
+        z = []
+        for u in bits:
+            w = u ^ r[2] ^ r[3]
+            z.append(w ^ r[0] ^ r[2] ^ r[3])
+            r = [w] + r[:3]
+        tail = []
+        for _ in range(4):
+            x = r[2] ^ r[3]
+            w = 0
+            tail += [x, w ^ r[0] ^ r[2] ^ r[3]]
+            r = [w] + r[:3]
+        return z, tail
+
+    K = 40
+    code = zu.TurboCode(K, interleaver="random", seed=2, constituent=(0o23, 0o33))
+    assert code.constituent == (0o23, 0o33) and code.n == 3 * K + 16
+    bits = np.random.default_rng(5).integers(0, 2, K).astype(np.uint8)
+    z1, t1 = register(bits.tolist())
+    z2, t2 = register(bits[code.interleaver].tolist())
+    streams = [list(bits), z1, z2]
+    for j, b in enumerate(t1 + t2):
+        streams[j % 3].append(b)
+    assert code.encode(bits).tolist() == streams[0] + streams[1] + streams[2]
+
+    rng = np.random.default_rng(8)
+    info = rng.integers(0, 2, (2, K)).astype(np.uint8)
+    sent = np.array([code.encode(b) for b in info])
+    sigma = 0.7
+    llr = 2 * (1.0 - 2.0 * sent + sigma * rng.standard_normal(sent.shape)) / sigma**2
+    decoded, _, _ = code.decode(llr, algorithm="log-map", stop="agree")
+    assert np.array_equal(decoded, info)
+    with pytest.raises(ValueError, match="no higher degree than the feedback"):
+        zu.TurboCode(40, constituent=(0o13, 0o25))
+    with pytest.raises(ValueError, match="constituent must be a pair"):
+        zu.TurboCode(40, constituent="16-state")

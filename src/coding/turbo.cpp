@@ -13,17 +13,19 @@
 namespace zu::turbo {
 
 // Every position of the full frame that holds a bit, in order: what an
-// unpunctured code sends.
+// unpunctured code sends. The code is unchanged when memory runs out.
 void send_everything(zu_turbo_code_t *code) {
   const int K = code->K, M = code->memory, columns = K + tail_columns(M);
-  code->sent.clear();
-  code->source.assign(std::size_t(3) * columns, -1);
+  std::vector<std::int32_t> sent, source(std::size_t(3) * columns, -1);
+  sent.reserve(std::size_t(3) * K + std::size_t(4) * M);
   for (int d = 0; d < 3; d++)
     for (int k = 0; k < columns; k++) {
       if (!holds_bit(K, M, d, k)) continue;
-      code->source[std::size_t(stream(K, d, M) + k)] = std::int32_t(code->sent.size());
-      code->sent.push_back(stream(K, d, M) + k);
+      source[std::size_t(stream(K, d, M) + k)] = std::int32_t(sent.size());
+      sent.push_back(stream(K, d, M) + k);
     }
+  code->sent.swap(sent);
+  code->source.swap(source);
 }
 
 namespace {
@@ -191,7 +193,12 @@ int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, imat pattern) {
     return -1;
   }
   if (!pattern) {
-    send_everything(code);
+    try {
+      send_everything(code);
+    } catch (const std::bad_alloc &) {
+      zu_warning("%s: out of memory", me);
+      return -1;
+    }
     return 0;
   }
   zu::coding::Pattern p;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "coding/turbo.hpp"
@@ -170,17 +171,12 @@ int zu_turbo_code_set_constituent(zu_turbo_code_t *code, int feedback, int forwa
     zu_warning("%s: the constituent of %d states could not be made", me, 1 << M);
     return -1;
   }
+  const int old_memory = code->memory;
   try {
-    const int old_memory = code->memory;
     code->memory = M;
-    try {
-      send_everything(code);
-    } catch (...) {
-      code->memory = old_memory;
-      send_everything(code);  // the frame it had: no larger than before
-      throw;
-    }
+    send_everything(code);
   } catch (const std::bad_alloc &) {
+    code->memory = old_memory;  // the frame is as it was
     zu_convolutional_code_delete(cc);
     zu_warning("%s: out of memory", me);
     return -1;
