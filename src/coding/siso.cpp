@@ -102,7 +102,9 @@ int zu_siso_decode(zu_convolutional_code_t *code, vec channel, vec apriori, zu_s
   } else if (T > 0) {
     zu::siso::Plan plan;
     const bool planned = zu::siso::make_plan(code, plan);
-    zu::Block<double> work = planned ? zu::block<double>(zu::siso::work_doubles(plan, T)) : nullptr;
+    // Rows start on 64-byte boundaries: a vector load that straddles two
+    // cache lines cannot take its data from the store that just wrote it.
+    zu::Block<double> work = planned ? zu::block<double>(zu::siso::work_doubles(plan, T) + 8) : nullptr;
     if (!work) {
       zu_siso_llrs_delete(&r);
       zu_warning("%s: out of memory for the metrics of %d steps of %d states", me, int(T), code->nb_states);
@@ -116,7 +118,7 @@ int zu_siso_decode(zu_convolutional_code_t *code, vec channel, vec apriori, zu_s
     frame.outputs = outputs;
     frame.posterior = r.posterior;
     frame.coded_posterior = r.coded_posterior;
-    frame.work = work.get();
+    frame.work = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(work.get()) + 63) & ~std::uintptr_t(63));
     const zu::siso::Kernel &kernel = zu::siso::kernel(plan.S);
     (algorithm == ZU_SISO_LOG_MAP ? kernel.log_map : kernel.max_log)(plan, frame);
   }

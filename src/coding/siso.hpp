@@ -22,10 +22,10 @@ using index = std::ptrdiff_t;
 // Every state has U = 2^k branches in and U out (a code's registers are
 // shift registers: the oldest bit of each line drops out whatever it was,
 // and the input bit is the one that makes the new newest bit), each held in
-// a slot: slot q of state s at q * S + s. from[q * S + s'] is the state the
-// branch in slot q into s' leaves, to[q * S + s] the state the branch in
-// slot q out of s enters, and the bits of those branches are
-// into_bit[(q * bits + j) * S + s'] and out_bit[(q * bits + j) * S + s]: all
+// a slot: slot q of state s at position q * S + s. from[q * S + s'] is the
+// state the branch in slot q into s' leaves, to[q * S + s] the state the
+// branch in slot q out of s enters, and the bits of those branches are
+// into_bit[j * U * S + q * S + s'] and out_bit[j * U * S + q * S + s]: all
 // ones where bit j of the branch is 1, zero where it is 0, so that a vector
 // load gives a mask for a run of states.
 //
@@ -36,12 +36,17 @@ using index = std::ptrdiff_t;
 // gathering them. Otherwise the branches out of s are in input order
 // (slot u) and those into s' in the order of the states they leave and
 // then of their inputs.
+//
+// into_word[q * S + s'] and out_word[q * S + s] hold the same bits as one
+// number (bit j of the word is bit j of the step): with at most three bits
+// a step's branch metrics are a table of eight, and a branch's word its
+// index in the table.
 struct Plan {
   int k = 0, n = 0, bits = 0;
   index S = 0, U = 0;
   bool shift = false;
   Block<int> from, to;
-  Block<long long> into_bit, out_bit;
+  Block<long long> into_bit, out_bit, into_word, out_word;
 };
 
 // Builds the plan of a code; false when memory runs out, or for a trellis
@@ -53,8 +58,10 @@ bool make_plan(zu_convolutional_code_t *code, Plan &plan);
 // ZU_SISO_CODED) go to posterior (k per step) and coded_posterior (n per
 // step). Work space, of work_doubles(plan, T) doubles: the forward metrics
 // of the first half of the frame, the backward ones of the second half
-// (T + 2 rows of S), four rows the passes roll through, and a row of the
-// U x S branch metrics of a step.
+// (T + 2 rows of S, or for log-MAP of S mantissas and S exponents), four
+// rows the passes roll through, for each pass the values of the U x S
+// branches of a step (twice that room, for log-MAP's exact pass), 24
+// doubles a step for its tables, and a byte a step.
 struct Frame {
   const double *channel = nullptr, *apriori = nullptr;
   index T = 0;
@@ -65,7 +72,7 @@ struct Frame {
 };
 
 inline std::size_t work_doubles(const Plan &p, index T) {
-  return (std::size_t(T) + 6) * std::size_t(p.S) + std::size_t(p.U) * std::size_t(p.S);
+  return (2 * (std::size_t(T) + 6) + 4 * std::size_t(p.U)) * std::size_t(p.S) + 24 * std::size_t(T) + std::size_t(T) / 8 + 8;
 }
 
 using DecodeFn = void(const Plan &, const Frame &);

@@ -5,35 +5,49 @@
 // every sum or maximum across states is taken in one fixed order whatever
 // W is (see Lanes8), so every width gives the same bits.
 //
-// What is computed. The a-priori and channel LLRs of step t give each bit
-// j of the step its more likely value h_j (1 for a negative LLR) and the
+// Branch metrics. The a-priori and channel LLRs of step t give each bit j
+// of the step its more likely value h_j (1 for a negative LLR) and the
 // penalty -|L_j| of the other one; the metric gamma of a branch is the sum,
 // in bit order, of the penalties of its bits that differ from h_j (the a-
 // priori bits only when a-priori LLRs are given). That is the log of the
 // branch's probability less a constant of the step, and never adds
 // +infinity to -infinity when bits are known for sure.
 //
-//   forward   a_t+1[s'] = C over the branches into s' of a_t[s] + gamma,
+// Max-log-MAP runs in the log domain:
+//
+//   forward   a_t+1[s'] = max over the branches into s' of a_t[s] + gamma,
 //             less the largest a_t[s] (0 when every a_t[s] is -infinity);
 //             a_0 = 0 for state 0, -infinity elsewhere
-//   backward  b_t[s] = C over the branches out of s of gamma + b_t+1[s'],
+//   backward  b_t[s] = max over the branches out of s of gamma + b_t+1[s'],
 //             less the largest b_t+1[s'] likewise; b_T = 0, or for a
 //             terminated frame 0 for state 0 and -infinity elsewhere
 //
-// C combining the branches in slot order with max (max-log-MAP) or max*
-// (log-MAP, siso_log_exp.hpp). Each step is shifted by the largest metric of
-// the step before it, not its own, so the shift is found while the step is
-// computed instead of after it; the metrics stay within a step's penalties
-// of 0 all the same, and the LLRs, differences, do not change.
+// each step shifted by the largest metric of the step before it, not its
+// own, so that the shift is found while the step is computed instead of
+// after it (the metrics stay within a step's penalties of 0 all the same).
+// The LLR of bit j at step t is the largest value a_t[s] + gamma + b_t+1[s']
+// of the step's branches with the bit 0 less the largest with the bit 1.
 //
-// The LLR of bit j at step t comes from the values v = a_t[s] + (gamma +
-// b_t+1[s']) of the step's branches: max-log-MAP takes the largest v with
-// the bit 0 less the largest with the bit 1; log-MAP ln S0 - ln S1 (as ln
-// (S0 / S1)), S0 and S1 the sums of e^v over the branches with the bit 0
-// and 1. Every v is at most 2 ln U, so no e^v overflows; when a sum falls
-// below 2^-900, where e^v of its larger terms might have been flushed to 0,
-// the step is done again exactly: each group's largest v, m, and ln S =
-// m + ln(sum of e^(v - m)), -infinity for a group with no possible branch.
+// Log-MAP makes the same recursions with sums of probabilities instead of
+// maxima of logs (A = e^a, B = e^b, G = e^gamma, siso_arith.hpp's Scaled
+// numbers, whose own exponents take the place of the log domain's range):
+// A_t+1[s'] = the sum over the branches into s' of A_t[s] G, B_t[s] = the
+// sum over the branches out of s of G B_t+1[s'], the sums in slot order,
+// each step's exponents shifted by the largest exponent of the step before
+// it; and the LLR of bit j is ln(S0 / S1), S0 and S1 the sums of A_t[s] G
+// B_t+1[s'] over the step's branches with the bit 0 and with the bit 1,
+// each term a double scaled by 2^-e, e the sum of the largest exponents of
+// A_t and B_t+1 (no term exceeds 8 then). When S0 or S1 falls below 2^-900
+// (a bit known for sure, or nearly), its terms might have lost bits to that
+// scaling, and the step is done again exactly from A_t and B_t+1: each
+// group's own largest exponent e and ln S = e ln 2 + ln (the group's terms
+// scaled by 2^-e), -infinity for a group with no possible branch. The
+// logarithms of the ratios are taken once the frame is done, all together.
+//
+// A step's LLRs come with one of its recursion steps, which has made all
+// but one factor of every term: the backward step's G B_t+1[s'] of the
+// branches out of s, to which A_t[s] is added, or the forward step's A_t[s]
+// G of the branches into s', to which B_t+1[s'] is added.
 //
 // The forward and backward recursions are two chains of dependent steps
 // that do not depend on each other, so they run side by side, meeting in
@@ -50,7 +64,7 @@
 #include <type_traits>
 
 #include "coding/siso.hpp"
-#include "coding/siso_log_exp.hpp"
+#include "coding/siso_arith.hpp"
 #include "zu/siso.h"
 
 namespace zu::siso::kernels {
@@ -173,14 +187,79 @@ template <int W> inline double shift_of(const double *row, index S) {
   return m > kImpossible ? m : 0.0;
 }
 
-// The branch metrics of a step (see the head of the file).
+// The branches of a step in one of the two layouts, into each state or
+// out of each state: the branch in slot q of state s at position q S + s,
+// its bits a word (word[position]) and masks (bit j at
+// masks[j * stride + position]).
+struct Layout {
+  const long long *word, *masks;
+  index stride;
+  Layout(const Plan &p, bool into)
+      : word((into ? p.into_word : p.out_word).get()), masks((into ? p.into_bit : p.out_bit).get()),
+        stride(p.U * p.S) {}
+};
+
+// A step's branch metrics when it has at most three bits, so that a
+// branch is one of eight whose word (bits) is its index: gamma[v], and
+// for log-MAP G = e^gamma[v] as g_m[v] 2^g_e[v]. All steps' tables are made
+// before the recursions, eight entries at a time (the same operations for
+// every W), as each is used twice.
+struct StepTable {
+  alignas(64) double gamma[8];
+  alignas(64) double g_m[8];
+  alignas(64) double g_e[8];
+};
+
+// The masks of bit j of the table's entry v: bit j of v.
+inline constexpr long long kEntryBits[3][8] = {
+    {0, -1, 0, -1, 0, -1, 0, -1}, {0, 0, -1, -1, 0, 0, -1, -1}, {0, 0, 0, 0, -1, -1, -1, -1}};
+
+// The more likely value of a bit with LLR L (all ones for 1, the one of a
+// negative L) and the penalty -|L| of the other.
+inline long long hard_of(double L) { return L < 0 ? -1 : 0; }
+inline double penalty_of(double L) { return L < 0 ? L : 0.0 - L; }
+
+inline void make_tables(const Plan &p, const Frame &f, bool log_map, StepTable *tables) {
+  for (index t = 0; t < f.T; t++) {
+    vd<8> gamma{};
+    bool first = true;
+    auto add = [&](int j, double L) {
+      const vd<8> term =
+          from_bits<8>((ld_mask<8>(kEntryBits[j]) ^ splat_i<8>(hard_of(L))) & math::bits<8>(splat<8>(penalty_of(L))));
+      gamma = first ? term : gamma + term;
+      first = false;
+    };
+    if (f.apriori)
+      for (int i = 0; i < p.k; i++) add(i, f.apriori[t * p.k + i]);
+    for (int j = 0; j < p.n; j++) add(p.k + j, f.channel[t * p.n + j]);
+    st<8>(tables[t].gamma, gamma);
+    if (log_map) {
+      const math::Scaled<8> g = math::exp_scaled<8>(gamma);
+      st<8>(tables[t].g_m, g.m);
+      st<8>(tables[t].g_e, g.e);
+    }
+  }
+}
+
+// The branch metrics of a step (see the head of the file) of the branches
+// at positions p .. p+W-1 of a layout: from the step's table, looked up by
+// the branches' words (at width 8 a permutation of one register), or from
+// their bit masks, a sum of selected penalties made as the table's entries
+// are. For log-MAP, G = e^gamma, from the table or from each branch's
+// gamma. Every way gives the same bits.
 template <int W> struct Metrics {
+  using Scaled = math::Scaled<W>;
+  const StepTable *tab = nullptr;
   int count = 0;
   int bit[kMaxBits];
   vi<W> hard[kMaxBits];
   vd<W> penalty[kMaxBits];
 
-  void set(const Plan &p, const Frame &f, index t) {
+  void set(const Plan &p, const Frame &f, index t, const StepTable *tables) {
+    if (tables) {
+      tab = tables + t;
+      return;
+    }
     count = 0;
     if (f.apriori)
       for (int i = 0; i < p.k; i++) add(i, f.apriori[t * p.k + i]);
@@ -188,31 +267,36 @@ template <int W> struct Metrics {
   }
   void add(int j, double L) {
     bit[count] = j;
-    hard[count] = splat_i<W>(L < 0 ? -1 : 0);
-    penalty[count] = splat<W>(L < 0 ? L : 0.0 - L);
+    hard[count] = splat_i<W>(hard_of(L));
+    penalty[count] = splat<W>(penalty_of(L));
     count++;
   }
-  // gamma of the branches in one slot of states s .. s+W-1, the slot's
-  // masks of bit j at masks + j * S.
-  vd<W> gamma(const long long *masks, index S, index s) const {
+  // The masks of bit j at masks + j * stride + p.
+  vd<W> sum(const long long *masks, index stride, index p) const {
     auto term = [&](int i) {
-      return from_bits<W>((ld_mask<W>(masks + bit[i] * S + s) ^ hard[i]) & math::bits<W>(penalty[i]));
+      return from_bits<W>((ld_mask<W>(masks + bit[i] * stride + p) ^ hard[i]) & math::bits<W>(penalty[i]));
     };
     vd<W> g = term(0);
     for (int i = 1; i < count; i++) g = g + term(i);
     return g;
   }
-};
-
-struct MaxLog {
-  static constexpr bool log_map = false;
-  using Fold = Largest;
-  template <int W> static vd<W> combine(vd<W> a, vd<W> b) { return select<W>(a > b, a, b); }
-};
-struct LogMap {
-  static constexpr bool log_map = true;
-  using Fold = Sum;
-  template <int W> static vd<W> combine(vd<W> a, vd<W> b) { return math::max_star<W>(a, b); }
+  static vd<W> look_up(const double *entries, const long long *at) {
+    if constexpr (W == 8) {
+      return __builtin_shuffle(ld<8>(entries), ld_mask<8>(at));
+    } else {
+      vd<W> v;
+      for (int i = 0; i < W; i++) v[i] = entries[at[i]];
+      return v;
+    }
+  }
+  vd<W> gamma(const Layout &l, index p) const {
+    if (tab) return look_up(tab->gamma, l.word + p);
+    return sum(l.masks, l.stride, p);
+  }
+  Scaled g(const Layout &l, index p) const {
+    if (tab) return {look_up(tab->g_m, l.word + p), look_up(tab->g_e, l.word + p)};
+    return math::exp_scaled<W>(sum(l.masks, l.stride, p));
+  }
 };
 
 // The bits whose LLRs are asked for: the input bits, the coded bits or both.
@@ -227,145 +311,261 @@ struct Wanted {
   }
 };
 
-// The LLR sums of one step: per wanted bit, the fold of the branches with
-// the bit 0 and of those with the bit 1.
-template <int W, class Op> struct Llrs {
-  const Wanted &wanted;
-  Lanes8<W, typename Op::Fold> zero[kMaxBits], one[kMaxBits];
+// Lanes8's fold of the values at positions 0 .. N-1 given by value(at), W
+// at a time, eight positions at a time in registers.
+template <int W, class R, class Value> inline double fold_positions(index N, Value value) {
+  Lanes8<W, R> acc;
+  acc.reset();
+  index at = 0;
+  for (; at + 8 <= N; at += 8)
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 8 / W; lane++) acc.lane[lane] = R::template op<W>(acc.lane[lane], value(at + lane * W));
+  for (; at < N; at += W) acc.put(at, value(at));
+  return acc.total();
+}
 
-  explicit Llrs(const Wanted &w) : wanted(w) {}
-  void start() {
-    for (int i = 0; i < wanted.count; i++) {
-      zero[i].reset();
-      one[i].reset();
-    }
-  }
-  // The branches in slot q of states s .. s+W-1, v their values.
-  void branches(const Plan &p, index q, index s, vd<W> v) {
-    const index S = p.S, at = q * S + s;
-    const long long *masks = p.out_bit.get() + q * p.bits * S + s;
-    if constexpr (Op::log_map) {
-      const vi<W> e = math::bits<W>(math::exponential<W>(v));
-      for (int i = 0; i < wanted.count; i++) {
-        const vi<W> m = ld_mask<W>(masks + wanted.bit[i] * S);
-        one[i].put(at, from_bits<W>(e & m));
-        zero[i].put(at, from_bits<W>(e & ~m));
-      }
-    } else {
-      const vd<W> none = splat<W>(kImpossible);
-      for (int i = 0; i < wanted.count; i++) {
-        const vi<W> m = ld_mask<W>(masks + wanted.bit[i] * S);
-        one[i].put(at, select<W>(m, v, none));
-        zero[i].put(at, select<W>(m, none, v));
-      }
-    }
-  }
-};
-
-// The kernels of one width and one way of combining paths.
-template <int W, class Op> struct Decoder {
+// The kernels of one width: max-log-MAP (LogMap false) or log-MAP.
+template <int W, bool LogMap> struct Decoder {
+  using Scaled = math::Scaled<W>;
   const Plan &p;
   const Frame &f;
-  const index S;
+  const index S, N;  // states, branches
+  const index R;     // doubles a row: S metrics, or S mantissas and S exponents
+  const Layout into, out;
+  const Wanted wanted;
 
-  Decoder(const Plan &plan, const Frame &frame) : p(plan), f(frame), S(plan.S) {}
+  Decoder(const Plan &plan, const Frame &frame)
+      : p(plan), f(frame), S(plan.S), N(plan.U * plan.S), R(LogMap ? 2 * plan.S : plan.S), into(plan, true),
+        out(plan, false), wanted(plan, frame.outputs) {}
 
-  // a_t+1 from a_t.
-  void forward(const Metrics<W> &m, const double *a, double *next) const {
-    const vd<W> c = splat<W>(shift_of<W>(a, S));
-    const long long *bit = p.into_bit.get();
-    if (p.shift) {
-      const long long *even = bit, *odd = bit + p.bits * S;
-      if (S == W) {
-        const vd<W> x = ld<W>(a);
-        st<W>(next, Op::template combine<W>(evens<W>(x, x) + m.gamma(even, S, 0), odds<W>(x, x) + m.gamma(odd, S, 0)) - c);
-        return;
-      }
-      const index h = S / 2;
-      for (index a0 = 0; a0 < h; a0 += W) {
-        const vd<W> x0 = ld<W>(a + 2 * a0), x1 = ld<W>(a + 2 * a0 + W);
-        const vd<W> from_even = evens<W>(x0, x1), from_odd = odds<W>(x0, x1);
-        for (const index to : {a0, a0 + h})
-          st<W>(next + to,
-                Op::template combine<W>(from_even + m.gamma(even, S, to), from_odd + m.gamma(odd, S, to)) - c);
-      }
-      return;
-    }
-    for (index s = 0; s < S; s += W) {
-      vd<W> acc = gather<W>(a, p.from.get() + s) + m.gamma(bit, S, s);
-      for (index q = 1; q < p.U; q++)
-        acc = Op::template combine<W>(acc, gather<W>(a, p.from.get() + q * S + s) + m.gamma(bit + q * p.bits * S, S, s));
-      st<W>(next + s, acc - c);
-    }
+  Scaled ld_scaled(const double *row, index s) const { return {ld<W>(row + s), ld<W>(row + S + s)}; }
+  void st_scaled(double *row, index s, Scaled v) const {
+    st<W>(row + s, v.m);
+    st<W>(row + S + s, v.e);
   }
+  Scaled gather_scaled(const double *row, const int *at) const { return {gather<W>(row, at), gather<W>(row + S, at)}; }
+  // The next row's shift: its exponents less the largest exponent, or its
+  // metrics less the largest metric, of the row before.
+  double shift(const double *row) const { return shift_of<W>(LogMap ? row + S : row, S); }
 
-  // From b_t+1 (later): b_t into earlier when Beta, the LLR sums of step t
-  // from a_t (alpha) when Llr.
-  template <bool Llr, bool Beta>
-  void backward(const Metrics<W> &m, const double *alpha, const double *later, double *earlier,
-                Llrs<W, Op> &llrs) const {
-    const vd<W> c = splat<W>(Beta ? shift_of<W>(later, S) : 0.0);
-    const long long *bit = p.out_bit.get();
+  // The values of step t's branches at positions at .. at+W-1, for its
+  // LLRs, into `values`: log-domain values as made, or products scaled by
+  // 2^-ref, ref the sum of the largest exponents of the two rows they come
+  // from (which no product exceeds, so that all are below 8).
+  void keep(double *values, index at, vd<W> v) const { st<W>(values + at, v); }
+  void keep(double *values, index at, Scaled v, vd<W> ref) const { st<W>(values + at, v.m * math::pow2<W>(v.e - ref)); }
+
+  // a_t+1 (A_t+1) from a_t into next; with values, the values of step t's
+  // branches into each state, b_t+1 (B_t+1, `later`) their last factor.
+  void forward(const Metrics<W> &m, const double *a, double *next, const double *later, double *values) const {
+    const double shift_a = shift(a);
+    const vd<W> c = splat<W>(shift_a);
+    const vd<W> ref = splat<W>(LogMap && values ? shift_a + shift(later) : 0.0);
     if (p.shift) {
-      const long long *low = bit, *high = bit + p.bits * S;
-      auto run = [&](index s, vd<W> to_low, vd<W> to_high) {
-        const vd<W> x0 = m.gamma(low, S, s) + to_low, x1 = m.gamma(high, S, s) + to_high;
-        if constexpr (Beta) st<W>(earlier + s, Op::template combine<W>(x0, x1) - c);
-        if constexpr (Llr) {
-          const vd<W> a = ld<W>(alpha + s);
-          llrs.branches(p, 0, s, a + x0);
-          llrs.branches(p, 1, s, a + x1);
+      const index h = S / 2;
+      if constexpr (LogMap) {
+        auto run = [&](index to, Scaled from_even, Scaled from_odd) {
+          const Scaled x0 = from_even * m.g(into, to), x1 = from_odd * m.g(into, S + to);
+          const Scaled sum = math::normalized<W>(x0 + x1);
+          st_scaled(next, to, {sum.m, sum.e - c});
+          if (values) {
+            const Scaled b = ld_scaled(later, to);
+            keep(values, to, x0 * b, ref);
+            keep(values, S + to, x1 * b, ref);
+          }
+        };
+        if (S == W) {
+          const vd<W> xm = ld<W>(a), xe = ld<W>(a + S);
+          run(0, {evens<W>(xm, xm), evens<W>(xe, xe)}, {odds<W>(xm, xm), odds<W>(xe, xe)});
+          return;
         }
-      };
-      if (S == W) {
-        const vd<W> v = ld<W>(later);
-        run(0, low_twice<W>(v), high_twice<W>(v));
-        return;
-      }
-      const index h = S / 2;
-      for (index s = 0; s < S; s += 2 * W) {
-        const vd<W> to_low = ld<W>(later + s / 2), to_high = ld<W>(later + h + s / 2);
-        run(s, low_twice<W>(to_low), low_twice<W>(to_high));
-        run(s + W, high_twice<W>(to_low), high_twice<W>(to_high));
+        for (index a0 = 0; a0 < h; a0 += W) {
+          const vd<W> m0 = ld<W>(a + 2 * a0), m1 = ld<W>(a + 2 * a0 + W);
+          const vd<W> e0 = ld<W>(a + S + 2 * a0), e1 = ld<W>(a + S + 2 * a0 + W);
+          const Scaled from_even{evens<W>(m0, m1), evens<W>(e0, e1)}, from_odd{odds<W>(m0, m1), odds<W>(e0, e1)};
+          run(a0, from_even, from_odd);
+          run(a0 + h, from_even, from_odd);
+        }
+      } else {
+        auto run = [&](index to, vd<W> from_even, vd<W> from_odd) {
+          const vd<W> x0 = from_even + m.gamma(into, to), x1 = from_odd + m.gamma(into, S + to);
+          st<W>(next + to, math::larger<W>(x0, x1) - c);
+          if (values) {
+            const vd<W> b = ld<W>(later + to);
+            keep(values, to, x0 + b);
+            keep(values, S + to, x1 + b);
+          }
+        };
+        if (S == W) {
+          const vd<W> x = ld<W>(a);
+          run(0, evens<W>(x, x), odds<W>(x, x));
+          return;
+        }
+        for (index a0 = 0; a0 < h; a0 += W) {
+          const vd<W> x0 = ld<W>(a + 2 * a0), x1 = ld<W>(a + 2 * a0 + W);
+          const vd<W> from_even = evens<W>(x0, x1), from_odd = odds<W>(x0, x1);
+          run(a0, from_even, from_odd);
+          run(a0 + h, from_even, from_odd);
+        }
       }
       return;
     }
     for (index s = 0; s < S; s += W) {
-      const vd<W> a = Llr ? ld<W>(alpha + s) : splat<W>(0.0);
-      vd<W> acc = splat<W>(0.0);
-      for (index q = 0; q < p.U; q++) {
-        const vd<W> x = m.gamma(bit + q * p.bits * S, S, s) + gather<W>(later, p.to.get() + q * S + s);
-        acc = q == 0 ? x : Op::template combine<W>(acc, x);
-        if constexpr (Llr) llrs.branches(p, q, s, a + x);
+      if constexpr (LogMap) {
+        Scaled acc{};
+        for (index q = 0; q < p.U; q++) {
+          const index at = q * S + s;
+          const Scaled x = gather_scaled(a, p.from.get() + at) * m.g(into, at);
+          acc = q == 0 ? x : acc + x;
+          if (values) keep(values, at, x * ld_scaled(later, s), ref);
+        }
+        acc = math::normalized<W>(acc);
+        st_scaled(next, s, {acc.m, acc.e - c});
+      } else {
+        vd<W> acc{};
+        for (index q = 0; q < p.U; q++) {
+          const index at = q * S + s;
+          const vd<W> x = gather<W>(a, p.from.get() + at) + m.gamma(into, at);
+          acc = q == 0 ? x : math::larger<W>(acc, x);
+          if (values) keep(values, at, x + ld<W>(later + s));
+        }
+        st<W>(next + s, acc - c);
       }
-      if constexpr (Beta) st<W>(earlier + s, acc - c);
     }
   }
 
-  // The LLRs of step t from its sums; for log-MAP, the exact pass where a
-  // sum is too small to be trusted.
-  void finish(const Llrs<W, Op> &llrs, index t, const double *alpha, const double *later) const {
-    const Wanted &w = llrs.wanted;
-    double out[kMaxBits + 8];
-    if constexpr (Op::log_map) {
-      double ratio[kMaxBits + 8];
-      for (int i = 0; i < w.count; i++) {
-        const double s0 = llrs.zero[i].total(), s1 = llrs.one[i].total();
-        if (!(s0 >= kSmallestSum && s1 >= kSmallestSum)) return exact(t, alpha, later);
-        ratio[i] = s0 / s1;
+  // b_t (B_t) from b_t+1 (later) into earlier; with values, the values of
+  // step t's branches out of each state, a_t (A_t, alpha) their first
+  // factor.
+  void backward(const Metrics<W> &m, const double *alpha, const double *later, double *earlier,
+                double *values) const {
+    const double shift_b = shift(later);
+    const vd<W> c = splat<W>(shift_b);
+    const vd<W> ref = splat<W>(LogMap && values ? shift(alpha) + shift_b : 0.0);
+    if (p.shift) {
+      const index h = S / 2;
+      if constexpr (LogMap) {
+        auto run = [&](index s, Scaled to_low, Scaled to_high) {
+          const Scaled x0 = m.g(out, s) * to_low, x1 = m.g(out, S + s) * to_high;
+          const Scaled sum = math::normalized<W>(x0 + x1);
+          st_scaled(earlier, s, {sum.m, sum.e - c});
+          if (values) {
+            const Scaled a = ld_scaled(alpha, s);
+            keep(values, s, a * x0, ref);
+            keep(values, S + s, a * x1, ref);
+          }
+        };
+        if (S == W) {
+          const vd<W> vm = ld<W>(later), ve = ld<W>(later + S);
+          run(0, {low_twice<W>(vm), low_twice<W>(ve)}, {high_twice<W>(vm), high_twice<W>(ve)});
+          return;
+        }
+        for (index s = 0; s < S; s += 2 * W) {
+          const vd<W> lm = ld<W>(later + s / 2), hm = ld<W>(later + h + s / 2);
+          const vd<W> le = ld<W>(later + S + s / 2), he = ld<W>(later + S + h + s / 2);
+          run(s, {low_twice<W>(lm), low_twice<W>(le)}, {low_twice<W>(hm), low_twice<W>(he)});
+          run(s + W, {high_twice<W>(lm), high_twice<W>(le)}, {high_twice<W>(hm), high_twice<W>(he)});
+        }
+      } else {
+        auto run = [&](index s, vd<W> to_low, vd<W> to_high) {
+          const vd<W> x0 = m.gamma(out, s) + to_low, x1 = m.gamma(out, S + s) + to_high;
+          st<W>(earlier + s, math::larger<W>(x0, x1) - c);
+          if (values) {
+            const vd<W> a = ld<W>(alpha + s);
+            keep(values, s, a + x0);
+            keep(values, S + s, a + x1);
+          }
+        };
+        if (S == W) {
+          const vd<W> v = ld<W>(later);
+          run(0, low_twice<W>(v), high_twice<W>(v));
+          return;
+        }
+        for (index s = 0; s < S; s += 2 * W) {
+          const vd<W> to_low = ld<W>(later + s / 2), to_high = ld<W>(later + h + s / 2);
+          run(s, low_twice<W>(to_low), low_twice<W>(to_high));
+          run(s + W, high_twice<W>(to_low), high_twice<W>(to_high));
+        }
       }
-      // The logarithms W at a time: lane by lane, the same for every W.
-      std::fill(ratio + w.count, ratio + w.count + W, 1.0);
-      for (int i = 0; i < w.count; i += W) st<W>(out + i, math::logarithm<W>(ld<W>(ratio + i)));
-    } else {
-      for (int i = 0; i < w.count; i++) out[i] = llrs.zero[i].total() - llrs.one[i].total();
+      return;
     }
-    store(t, out, w);
+    for (index s = 0; s < S; s += W) {
+      if constexpr (LogMap) {
+        Scaled acc{};
+        for (index q = 0; q < p.U; q++) {
+          const index at = q * S + s;
+          const Scaled x = m.g(out, at) * gather_scaled(later, p.to.get() + at);
+          acc = q == 0 ? x : acc + x;
+          if (values) keep(values, at, ld_scaled(alpha, s) * x, ref);
+        }
+        acc = math::normalized<W>(acc);
+        st_scaled(earlier, s, {acc.m, acc.e - c});
+      } else {
+        vd<W> acc{};
+        for (index q = 0; q < p.U; q++) {
+          const index at = q * S + s;
+          const vd<W> x = m.gamma(out, at) + gather<W>(later, p.to.get() + at);
+          acc = q == 0 ? x : math::larger<W>(acc, x);
+          if (values) keep(values, at, ld<W>(alpha + s) + x);
+        }
+        st<W>(earlier + s, acc - c);
+      }
+    }
   }
 
-  void store(index t, const double *llr, const Wanted &w) const {
-    for (int i = 0; i < w.count; i++) {
-      const int j = w.bit[i];
+  // The folds of a step's kept values with bit j 0 and with it 1, `masks`
+  // the layout's masks of bit j: maxima of the values (max-log-MAP) or sums
+  // of the scaled products (log-MAP).
+  void fold(const double *values, const long long *masks, double &zero, double &one) const {
+    using Fold = std::conditional_t<LogMap, Sum, Largest>;
+    const vd<W> none = splat<W>(Fold::identity);
+    auto part = [&](bool bit) {
+      return fold_positions<W, Fold>(N, [&](index at) {
+        const vi<W> m = ld_mask<W>(masks + at);
+        return select<W>(bit ? m : ~m, ld<W>(values + at), none);
+      });
+    };
+    zero = part(false);
+    one = part(true);
+  }
+
+  // The LLRs of step t from the kept values of its branches in a layout;
+  // for log-MAP the ratios S0 / S1, whose logarithms logs() takes once the
+  // frame is done, or the LLRs of the exact pass where a sum is too small
+  // to be trusted.
+  void finish(const Layout &l, double *values, index t, const double *alpha, const double *later) const {
+    double llr[kMaxBits];
+    for (int i = 0; i < wanted.count; i++) {
+      double zero, one;
+      fold(values, l.masks + wanted.bit[i] * l.stride, zero, one);
+      if constexpr (LogMap) {
+        if (!(zero >= kSmallestSum && one >= kSmallestSum)) return exact(values, t, alpha, later);
+        llr[i] = zero / one;
+      } else {
+        llr[i] = zero - one;
+      }
+    }
+    store(t, llr);
+  }
+
+  // The logarithms of the ratios of the steps not done exactly: `per`
+  // values a step, W at a time (lane by lane, the same for every W).
+  void logs(double *llr, index per, const unsigned char *exactly) const {
+    const index L = f.T * per;
+    index i = 0;
+    for (; i + W <= L; i += W) {
+      vi<W> done;
+      for (int j = 0; j < W; j++) done[j] = exactly[(i + j) / per] ? -1 : 0;
+      const vd<W> x = ld<W>(llr + i);
+      st<W>(llr + i, select<W>(done, x, math::logarithm<W>(x)));
+    }
+    for (; i < L; i++)
+      if (!exactly[i / per]) llr[i] = math::logarithm<1>(vd<1>{llr[i]})[0];
+  }
+
+  void store(index t, const double *llr) const {
+    for (int i = 0; i < wanted.count; i++) {
+      const int j = wanted.bit[i];
       if (j < p.k)
         f.posterior[t * p.k + j] = llr[i];
       else
@@ -374,94 +574,114 @@ template <int W, class Op> struct Decoder {
   }
 
   // The exact log-MAP LLRs of step t, one value at a time (the same code
-  // for every W): every branch's v into the work row, then per bit and
-  // group the largest v and the sum of e^(v - largest).
-  void exact(index t, const double *alpha, const double *later) const {
+  // for every W): the products of the branches out of each state into
+  // `values`, then per bit and group the largest exponent e and the sum of
+  // the products scaled by it.
+  void exact(double *values, index t, const double *alpha, const double *later) const {
+    using S1 = math::Scaled<1>;
     Metrics<1> m;
-    m.set(p, f, t);
-    const Wanted w(p, f.outputs);
-    double *v = f.work + (std::size_t(f.T) + 6) * std::size_t(S);
-    for (index q = 0; q < p.U; q++)
-      for (index s = 0; s < S; s++) {
-        const index at = q * S + s;
-        v[at] = alpha[s] + (m.gamma(p.out_bit.get() + q * p.bits * S, S, s)[0] + later[p.to[at]]);
-      }
-    double out[kMaxBits];
-    for (int i = 0; i < w.count; i++) {
-      const long long *masks = p.out_bit.get() + w.bit[i] * S;
-      double log_sum[2];
-      for (int b = 0; b < 2; b++) {
-        auto in_group = [&](index q, index s) { return (masks[q * p.bits * S + s] != 0) == (b == 1); };
-        Lanes8<1, Largest> top;
-        top.reset();
-        for (index q = 0; q < p.U; q++)
-          for (index s = 0; s < S; s++) top.put(q * S + s, vd<1>{in_group(q, s) ? v[q * S + s] : kImpossible});
-        const double largest = top.total();
-        Lanes8<1, Sum> sum;
-        sum.reset();
-        for (index q = 0; q < p.U; q++)
-          for (index s = 0; s < S; s++)
-            if (in_group(q, s)) sum.put(q * S + s, math::exponential<1>(vd<1>{v[q * S + s] - largest}));
-        log_sum[b] = largest == kImpossible ? kImpossible : largest + math::logarithm<1>(vd<1>{sum.total()})[0];
-      }
-      out[i] = log_sum[0] - log_sum[1];
+    m.set(p, f, t, tables());
+    for (index at = 0; at < N; at++) {
+      const index s = at % S, to = p.to[at];
+      const S1 a{vd<1>{alpha[s]}, vd<1>{alpha[S + s]}}, b{vd<1>{later[to]}, vd<1>{later[S + to]}};
+      const S1 v = a * (m.g(out, at) * b);
+      values[at] = v.m[0];
+      values[N + at] = v.e[0];
     }
-    store(t, out, w);
+    double llr[kMaxBits];
+    for (int i = 0; i < wanted.count; i++) {
+      const long long *masks = out.masks + wanted.bit[i] * out.stride;
+      double top[2], sum[2];
+      for (int b = 0; b < 2; b++) {
+        auto in_group = [&](index at) { return (masks[at] != 0) == (b == 1); };
+        top[b] = fold_positions<1, Largest>(
+            N, [&](index at) { return vd<1>{in_group(at) ? values[N + at] : kImpossible}; });
+        sum[b] = fold_positions<1, Sum>(N, [&](index at) {
+          return in_group(at) ? vd<1>{values[at]} * math::pow2<1>(vd<1>{values[N + at] - top[b]}) : vd<1>{0.0};
+        });
+      }
+      if (top[0] == kImpossible || top[1] == kImpossible) {
+        llr[i] = top[0] - top[1];  // +-infinity, or NaN when no branch is possible
+      } else {
+        const double d = top[0] - top[1];
+        llr[i] = d * math::kLn2Hi + (d * math::kLn2Lo + math::logarithm<1>(vd<1>{sum[0] / sum[1]})[0]);
+      }
+    }
+    store(t, llr);
+    exactly()[t] = 1;
   }
+
+  // After the rows and the values, on a 64-byte boundary: the step
+  // tables, then a byte a step.
+  double *after_values() const { return f.work + ((f.T + 6) * R + 4 * N + 7) / 8 * 8; }
+  StepTable *tables() const { return p.bits <= 3 ? reinterpret_cast<StepTable *>(after_values()) : nullptr; }
+  unsigned char *exactly() const { return reinterpret_cast<unsigned char *>(after_values() + 24 * f.T); }
 
   void decode() const {
     const index T = f.T, M = T / 2;
     if (T == 0) return;
     // a_t in row t for t <= M, b_t in row t + 1 for t >= M; then the rows
-    // the second halves roll through.
-    auto row = [&](index r) { return f.work + std::size_t(r) * std::size_t(S); };
+    // the second halves roll through, and the values of their steps.
+    auto row = [&](index r) { return f.work + std::size_t(r) * std::size_t(R); };
     auto alpha = [&](index t) { return row(t); };
     auto beta = [&](index t) { return row(t + 1); };
-    double *rolling = row(T + 2);
-    std::fill(alpha(0), alpha(0) + S, kImpossible);
-    alpha(0)[0] = 0.0;
-    std::fill(beta(T), beta(T) + S, f.terminated ? kImpossible : 0.0);
-    beta(T)[0] = 0.0;
+    double *rolling = row(T + 2), *ahead_values = row(T + 6), *back_values = ahead_values + 2 * N;
+    // Impossible states: -infinity, or a probability 1 x 2^-infinity.
+    auto start = [&](double *r, bool only_zero) {
+      if (LogMap) {
+        std::fill(r, r + S, 1.0);
+        std::fill(r + S, r + 2 * S, only_zero ? kImpossible : 0.0);
+        r[S] = 0.0;
+      } else {
+        std::fill(r, r + S, only_zero ? kImpossible : 0.0);
+        r[0] = 0.0;
+      }
+    };
+    start(alpha(0), true);
+    start(beta(T), f.terminated);
+    if (LogMap) std::fill(exactly(), exactly() + T, 0);
 
-    const Wanted wanted(p, f.outputs);
+    StepTable *const tab = tables();
+    if (tab) make_tables(p, f, LogMap, tab);
     Metrics<W> ahead, back;
-    Llrs<W, Op> ahead_llrs(wanted), back_llrs(wanted);
     for (index i = 0; i < std::max(M, T - M); i++) {
       if (i < M) {
-        ahead.set(p, f, i);
-        forward(ahead, alpha(i), alpha(i + 1));
+        ahead.set(p, f, i, tab);
+        forward(ahead, alpha(i), alpha(i + 1), nullptr, nullptr);
       }
       if (const index t = T - 1 - i; t >= M) {
-        back.set(p, f, t);
-        backward<false, true>(back, nullptr, beta(t + 1), beta(t), back_llrs);
+        back.set(p, f, t, tab);
+        backward(back, nullptr, beta(t + 1), beta(t), nullptr);
       }
     }
+    // Step t's LLRs come with the forward step from a_t, which meets the
+    // kept b_t+1, or with the backward step from b_t+1, which meets the
+    // kept a_t. a_T and b_0 are made and not used.
     const double *a = alpha(M), *b = beta(M);
     for (index i = 0; i < std::max(T - M, M); i++) {
       if (const index t = M + i; t < T) {
-        ahead.set(p, f, t);
-        ahead_llrs.start();
-        backward<true, false>(ahead, a, beta(t + 1), nullptr, ahead_llrs);
-        finish(ahead_llrs, t, a, beta(t + 1));
-        if (t + 1 < T) {
-          double *next = rolling + (i % 2) * S;
-          forward(ahead, a, next);
-          a = next;
-        }
+        ahead.set(p, f, t, tab);
+        double *next = rolling + (i % 2) * R;
+        forward(ahead, a, next, beta(t + 1), ahead_values);
+        finish(into, ahead_values, t, a, beta(t + 1));
+        a = next;
       }
       if (const index t = M - 1 - i; t >= 0) {
-        back.set(p, f, t);
-        back_llrs.start();
-        double *earlier = rolling + (2 + i % 2) * S;
-        backward<true, true>(back, alpha(t), b, earlier, back_llrs);
-        finish(back_llrs, t, alpha(t), b);
+        back.set(p, f, t, tab);
+        double *earlier = rolling + (2 + i % 2) * R;
+        backward(back, alpha(t), b, earlier, back_values);
+        finish(out, back_values, t, alpha(t), b);
         b = earlier;
       }
+    }
+    if (LogMap) {
+      if (f.posterior) logs(f.posterior, p.k, exactly());
+      if (f.coded_posterior) logs(f.coded_posterior, p.n, exactly());
     }
   }
 };
 
-template <int W, class Op> void decode(const Plan &p, const Frame &f) { Decoder<W, Op>(p, f).decode(); }
+template <int W, bool LogMap> void decode(const Plan &p, const Frame &f) { Decoder<W, LogMap>(p, f).decode(); }
 
 }  // namespace zu::siso::kernels
 
@@ -470,11 +690,11 @@ template <int W, class Op> void decode(const Plan &p, const Frame &f) { Decoder<
 // on the first declaration of a function, so the code lives in these
 // private functions; `flatten` inlines everything they call, so all of it
 // is compiled for the target).
-#define ZU_SISO_KERNEL(SET, W, ATTR)                                                                      \
-  namespace zu::siso {                                                                                    \
-  namespace {                                                                                             \
-  ATTR void SET##_log_map(const Plan &p, const Frame &f) { kernels::decode<W, kernels::LogMap>(p, f); }  \
-  ATTR void SET##_max_log(const Plan &p, const Frame &f) { kernels::decode<W, kernels::MaxLog>(p, f); }  \
-  }                                                                                                       \
-  const Kernel SET##_kernel = {#SET, W, SET##_log_map, SET##_max_log};                                    \
+#define ZU_SISO_KERNEL(SET, W, ATTR)                                                                  \
+  namespace zu::siso {                                                                                \
+  namespace {                                                                                         \
+  ATTR void SET##_log_map(const Plan &p, const Frame &f) { kernels::decode<W, true>(p, f); }         \
+  ATTR void SET##_max_log(const Plan &p, const Frame &f) { kernels::decode<W, false>(p, f); }        \
+  }                                                                                                   \
+  const Kernel SET##_kernel = {#SET, W, SET##_log_map, SET##_max_log};                                \
   }

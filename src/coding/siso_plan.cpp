@@ -21,8 +21,10 @@ std::uint64_t branch_bits(zu_convolutional_code_t *code, int s, int u) {
   return word;
 }
 
-void set_bits(Plan &p, long long *table, index q, index s, std::uint64_t word) {
-  for (int j = 0; j < p.bits; j++) table[(q * p.bits + j) * p.S + s] = (word >> j) & 1 ? -1 : 0;
+void set_bits(Plan &p, bool into, index q, index s, std::uint64_t word) {
+  long long *masks = (into ? p.into_bit : p.out_bit).get();
+  for (int j = 0; j < p.bits; j++) masks[(j * p.U + q) * p.S + s] = (word >> j) & 1 ? -1 : 0;
+  (into ? p.into_word : p.out_word)[q * p.S + s] = (long long)word;
 }
 
 // One input bit, and the successors of every s are s/2 and s/2 + S/2.
@@ -50,7 +52,9 @@ bool make_plan(zu_convolutional_code_t *code, Plan &p) {
   p.to = block<int>(slots);
   p.into_bit = block<long long>(slots * std::size_t(p.bits));
   p.out_bit = block<long long>(slots * std::size_t(p.bits));
-  if (!p.from || !p.to || !p.into_bit || !p.out_bit) return false;
+  p.into_word = block<long long>(slots);
+  p.out_word = block<long long>(slots);
+  if (!p.from || !p.to || !p.into_bit || !p.out_bit || !p.into_word || !p.out_word) return false;
   auto next = [&](index s, index u) { return index(zu_convolutional_code_trellis_next(code, int(s), int(u))); };
   p.shift = is_shift_register(code);
   if (p.shift) {
@@ -59,10 +63,10 @@ bool make_plan(zu_convolutional_code_t *code, Plan &p) {
       for (index u = 0; u < 2; u++) {
         const index to = next(s, u), q = to >= h;
         p.to[q * S + s] = int(to);
-        set_bits(p, p.out_bit.get(), q, s, branch_bits(code, int(s), int(u)));
+        set_bits(p, false, q, s, branch_bits(code, int(s), int(u)));
         // Into `to` from 2a (slot 0) or 2a + 1 (slot 1).
         p.from[(s % 2) * S + to] = int(s);
-        set_bits(p, p.into_bit.get(), s % 2, to, branch_bits(code, int(s), int(u)));
+        set_bits(p, true, s % 2, to, branch_bits(code, int(s), int(u)));
       }
     return true;
   }
@@ -73,10 +77,10 @@ bool make_plan(zu_convolutional_code_t *code, Plan &p) {
     for (index u = 0; u < U; u++) {
       const index to = next(s, u), q = filled[to]++;
       p.to[u * S + s] = int(to);
-      set_bits(p, p.out_bit.get(), u, s, branch_bits(code, int(s), int(u)));
+      set_bits(p, false, u, s, branch_bits(code, int(s), int(u)));
       if (q >= U) return false;
       p.from[q * S + to] = int(s);
-      set_bits(p, p.into_bit.get(), q, to, branch_bits(code, int(s), int(u)));
+      set_bits(p, true, q, to, branch_bits(code, int(s), int(u)));
     }
   return std::all_of(filled.get(), filled.get() + S, [&](index f) { return f == U; });
 }
