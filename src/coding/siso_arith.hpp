@@ -9,15 +9,17 @@
 // Scaled numbers. The log-MAP recursions add probabilities that may differ
 // by far more than a double's range (e^-10000 beside 1 at high signal-to-
 // noise ratios, or after a turbo decoder's iterations); a Scaled number is
-// m 2^e with its own exponent e, a double holding an integer: m in [1, 2)
-// once normalized, e = -infinity for a probability of 0. A product is two
-// roundings fewer than none (m m' rounded, e + e' exact); a sum scales the
-// smaller by an exact power of two, 2^-(e - e'), before the one rounding of
-// the addition (below 2^-1022 the smaller vanishes, being less than 2^-1021
-// of the larger); normalizing is exact. So every probability keeps the
-// relative precision of a double whatever its size, as the log domain
-// would, at the cost of a multiplication and an addition instead of a
-// logarithm and an exponential.
+// m 2^e with its own exponent e, a double holding an integer, and m >= 1:
+// in [1, 2) once normalized, and below 2^900 always (the decoder normalizes
+// often enough); e = -infinity for a probability of 0. A product is one
+// rounding (m m'; e + e' is exact); a sum scales the side with the smaller
+// exponent by an exact power of two, 2^-(e - e'), before the one rounding
+// of the addition (from 2^-1000 down the scaled side, below 2^-100 of the
+// other, is taken as 2^-1000 times its m: the sum is the same);
+// normalizing is exact. So every probability keeps the relative precision
+// of a double whatever its size, as the log domain would, at the cost of a
+// multiplication and an addition instead of a logarithm and an
+// exponential.
 //
 // e^x, for x <= 0 and as a Scaled number: x = k ln 2 + r with k =
 // round(x / ln 2) (adding and subtracting 1.5 x 2^52 rounds to an integer)
@@ -41,7 +43,14 @@
 
 #include <cstring>
 
+#if defined(ZU_SISO_AVX512)
+#include <immintrin.h>
+#endif
+
+// Everything here is private to the file that includes it: each kernel's
+// file compiles its own copy for its instruction set.
 namespace zu::siso::math {
+namespace {
 
 template <int W> struct lanes {
   typedef double d __attribute__((vector_size(8 * W)));
@@ -88,10 +97,17 @@ inline constexpr long long kMantissa = 0x000fffffffffffffLL, kOneBits = 0x3ff000
 // ("rounded"), as a double and as an integer exponent field.
 template <int W> inline vd<W> integer_of(vi<W> k) { return from_bits<W>(k + splat_i<W>(kRoundBits)) - splat<W>(kRound); }
 
-// 2^d for a d <= 0 holding an integer: 0 below -1022, and for NaN.
-template <int W> inline vd<W> pow2(vd<W> d) {
-  d = larger<W>(d, splat<W>(-1023.0));
-  return from_bits<W>((bits<W>(d + splat<W>(kRound)) - splat_i<W>(kRoundBits - 1023)) << 52);
+// m 2^d for a d <= 0 holding an integer, or NaN: below -1000, and for NaN,
+// m 2^-1000, a term below half a unit in the last place of any sum it
+// joins (see Scaled), so that the sum is the same as with 0. The factor is
+// made from its exponent bits, or where the AVX-512 kernels are compiled
+// (ZU_SISO_AVX512) scaled by VSCALEFPD: the same bits, as both are exact.
+template <int W> inline vd<W> times_pow2(vd<W> m, vd<W> d) {
+#if defined(ZU_SISO_AVX512)
+  if constexpr (W == 8) return _mm512_scalef_pd(m, _mm512_max_pd(d, _mm512_set1_pd(-1000.0)));
+#endif
+  d = larger<W>(d, splat<W>(-1000.0));
+  return m * from_bits<W>((bits<W>(d + splat<W>(kRound)) - splat_i<W>(kRoundBits - 1023)) << 52);
 }
 
 template <int W> struct Scaled {
@@ -104,10 +120,10 @@ template <int W> inline Scaled<W> operator+(Scaled<W> a, Scaled<W> b) {
   const vi<W> a_first = a.e > b.e;
   const vd<W> e = select<W>(a_first, a.e, b.e);
   const vd<W> big = select<W>(a_first, a.m, b.m), small = select<W>(a_first, b.m, a.m);
-  return {big + small * pow2<W>(select<W>(a_first, b.e, a.e) - e), e};
+  return {big + times_pow2<W>(small, select<W>(a_first, b.e, a.e) - e), e};
 }
-// The same number with m in [1, 2), for m >= 1 (exactly: m is scaled by a
-// power of two).
+// The same number with m in [1, 2) (exactly: m is scaled by a power of
+// two).
 template <int W> inline Scaled<W> normalized(Scaled<W> a) {
   const vi<W> b = bits<W>(a.m);
   return {from_bits<W>((b & splat_i<W>(kMantissa)) | splat_i<W>(kOneBits)), a.e + integer_of<W>((b >> 52) - splat_i<W>(1023))};
@@ -146,4 +162,5 @@ template <int W> inline vd<W> logarithm(vd<W> x) {
   return k * splat<W>(kLn2Hi) + (k * splat<W>(kLn2Lo) + (s2 + s2 * (z * q)));
 }
 
+}  // namespace
 }  // namespace zu::siso::math

@@ -3,8 +3,6 @@
 // the processor has it. AVX2 alone enables no fused multiply-add, and the
 // build forbids contraction, so every lane gets the scalar operations.
 // Elsewhere than on x86-64 they are built as plain code, never chosen.
-// 32-byte vectors pass only between functions inlined into the AVX2 ones.
-#pragma GCC diagnostic ignored "-Wpsabi"
 #include "coding/siso_kernels.hpp"
 
 #if defined(__x86_64__)

@@ -58,6 +58,10 @@
 // metrics the recursion has and those that were kept.
 #pragma once
 
+// 8-lane vectors pass between the helpers below, which are all inlined into
+// the kernels, so no call with a changed ABI exists.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -67,7 +71,9 @@
 #include "coding/siso_arith.hpp"
 #include "zu/siso.h"
 
+// Private to the file that includes it, as siso_arith.hpp is.
 namespace zu::siso::kernels {
+namespace {
 
 using math::from_bits;
 using math::select;
@@ -81,6 +87,9 @@ inline constexpr double kImpossible = -std::numeric_limits<double>::infinity();
 inline constexpr int kMaxBits = 60;
 // Below this a log-MAP sum is recomputed exactly (see above).
 inline constexpr double kSmallestSum = 0x1p-900;
+// Every how many rows the metrics are shifted and normalized (see
+// Decoder::renewed).
+inline constexpr index kRenewal = 8;
 
 template <int W> inline vd<W> ld(const double *p) {
   vd<W> v;
@@ -95,7 +104,7 @@ template <int W> inline vi<W> ld_mask(const long long *p) {
 }
 template <int W> inline void st(double *p, vd<W> v) { std::memcpy(p, &v, sizeof v); }
 template <int W> inline vd<W> gather(const double *row, const int *at) {
-  vd<W> v;
+  vd<W> v{};
   for (int i = 0; i < W; i++) v[i] = row[at[i]];
   return v;
 }
@@ -353,12 +362,31 @@ template <int W, bool LogMap> struct Decoder {
   // 2^-ref, ref the sum of the largest exponents of the two rows they come
   // from (which no product exceeds, so that all are below 8).
   void keep(double *values, index at, vd<W> v) const { st<W>(values + at, v); }
-  void keep(double *values, index at, Scaled v, vd<W> ref) const { st<W>(values + at, v.m * math::pow2<W>(v.e - ref)); }
+  void keep(double *values, index at, Scaled v, vd<W> ref) const { st<W>(values + at, math::times_pow2<W>(v.m, v.e - ref)); }
+
+  // A new row's values, every kRenewal-th row (Renew) shifted by c, the
+  // largest metric or exponent of the row it comes from, and for log-MAP
+  // normalized: the metrics stay within kRenewal steps' penalties of 0, the
+  // mantissas below 4^kRenewal. Both are exact for log-MAP and change no
+  // LLR beyond rounding for max-log-MAP.
+  template <bool Renew> static vd<W> renewed(vd<W> v, vd<W> c) {
+    if constexpr (Renew) return v - c;
+    else return v;
+  }
+  template <bool Renew> static Scaled renewed(Scaled v, vd<W> c) {
+    if constexpr (Renew) {
+      const Scaled n = math::normalized<W>(v);
+      return {n.m, n.e - c};
+    } else {
+      return v;
+    }
+  }
 
   // a_t+1 (A_t+1) from a_t into next; with values, the values of step t's
   // branches into each state, b_t+1 (B_t+1, `later`) their last factor.
+  template <bool Renew>
   void forward(const Metrics<W> &m, const double *a, double *next, const double *later, double *values) const {
-    const double shift_a = shift(a);
+    const double shift_a = Renew || (LogMap && values) ? shift(a) : 0.0;
     const vd<W> c = splat<W>(shift_a);
     const vd<W> ref = splat<W>(LogMap && values ? shift_a + shift(later) : 0.0);
     if (p.shift) {
@@ -366,8 +394,7 @@ template <int W, bool LogMap> struct Decoder {
       if constexpr (LogMap) {
         auto run = [&](index to, Scaled from_even, Scaled from_odd) {
           const Scaled x0 = from_even * m.g(into, to), x1 = from_odd * m.g(into, S + to);
-          const Scaled sum = math::normalized<W>(x0 + x1);
-          st_scaled(next, to, {sum.m, sum.e - c});
+          st_scaled(next, to, renewed<Renew>(x0 + x1, c));
           if (values) {
             const Scaled b = ld_scaled(later, to);
             keep(values, to, x0 * b, ref);
@@ -389,7 +416,7 @@ template <int W, bool LogMap> struct Decoder {
       } else {
         auto run = [&](index to, vd<W> from_even, vd<W> from_odd) {
           const vd<W> x0 = from_even + m.gamma(into, to), x1 = from_odd + m.gamma(into, S + to);
-          st<W>(next + to, math::larger<W>(x0, x1) - c);
+          st<W>(next + to, renewed<Renew>(math::larger<W>(x0, x1), c));
           if (values) {
             const vd<W> b = ld<W>(later + to);
             keep(values, to, x0 + b);
@@ -419,8 +446,7 @@ template <int W, bool LogMap> struct Decoder {
           acc = q == 0 ? x : acc + x;
           if (values) keep(values, at, x * ld_scaled(later, s), ref);
         }
-        acc = math::normalized<W>(acc);
-        st_scaled(next, s, {acc.m, acc.e - c});
+        st_scaled(next, s, renewed<Renew>(acc, c));
       } else {
         vd<W> acc{};
         for (index q = 0; q < p.U; q++) {
@@ -429,7 +455,7 @@ template <int W, bool LogMap> struct Decoder {
           acc = q == 0 ? x : math::larger<W>(acc, x);
           if (values) keep(values, at, x + ld<W>(later + s));
         }
-        st<W>(next + s, acc - c);
+        st<W>(next + s, renewed<Renew>(acc, c));
       }
     }
   }
@@ -437,9 +463,10 @@ template <int W, bool LogMap> struct Decoder {
   // b_t (B_t) from b_t+1 (later) into earlier; with values, the values of
   // step t's branches out of each state, a_t (A_t, alpha) their first
   // factor.
+  template <bool Renew>
   void backward(const Metrics<W> &m, const double *alpha, const double *later, double *earlier,
                 double *values) const {
-    const double shift_b = shift(later);
+    const double shift_b = Renew || (LogMap && values) ? shift(later) : 0.0;
     const vd<W> c = splat<W>(shift_b);
     const vd<W> ref = splat<W>(LogMap && values ? shift(alpha) + shift_b : 0.0);
     if (p.shift) {
@@ -447,8 +474,7 @@ template <int W, bool LogMap> struct Decoder {
       if constexpr (LogMap) {
         auto run = [&](index s, Scaled to_low, Scaled to_high) {
           const Scaled x0 = m.g(out, s) * to_low, x1 = m.g(out, S + s) * to_high;
-          const Scaled sum = math::normalized<W>(x0 + x1);
-          st_scaled(earlier, s, {sum.m, sum.e - c});
+          st_scaled(earlier, s, renewed<Renew>(x0 + x1, c));
           if (values) {
             const Scaled a = ld_scaled(alpha, s);
             keep(values, s, a * x0, ref);
@@ -469,7 +495,7 @@ template <int W, bool LogMap> struct Decoder {
       } else {
         auto run = [&](index s, vd<W> to_low, vd<W> to_high) {
           const vd<W> x0 = m.gamma(out, s) + to_low, x1 = m.gamma(out, S + s) + to_high;
-          st<W>(earlier + s, math::larger<W>(x0, x1) - c);
+          st<W>(earlier + s, renewed<Renew>(math::larger<W>(x0, x1), c));
           if (values) {
             const vd<W> a = ld<W>(alpha + s);
             keep(values, s, a + x0);
@@ -498,8 +524,7 @@ template <int W, bool LogMap> struct Decoder {
           acc = q == 0 ? x : acc + x;
           if (values) keep(values, at, ld_scaled(alpha, s) * x, ref);
         }
-        acc = math::normalized<W>(acc);
-        st_scaled(earlier, s, {acc.m, acc.e - c});
+        st_scaled(earlier, s, renewed<Renew>(acc, c));
       } else {
         vd<W> acc{};
         for (index q = 0; q < p.U; q++) {
@@ -508,25 +533,34 @@ template <int W, bool LogMap> struct Decoder {
           acc = q == 0 ? x : math::larger<W>(acc, x);
           if (values) keep(values, at, ld<W>(alpha + s) + x);
         }
-        st<W>(earlier + s, acc - c);
+        st<W>(earlier + s, renewed<Renew>(acc, c));
       }
     }
   }
 
   // The folds of a step's kept values with bit j 0 and with it 1, `masks`
   // the layout's masks of bit j: maxima of the values (max-log-MAP) or sums
-  // of the scaled products (log-MAP).
+  // of the scaled products (log-MAP), both in one pass, in the order of
+  // Lanes8, eight positions at a time in registers.
   void fold(const double *values, const long long *masks, double &zero, double &one) const {
     using Fold = std::conditional_t<LogMap, Sum, Largest>;
+    Lanes8<W, Fold> z, o;
+    z.reset();
+    o.reset();
     const vd<W> none = splat<W>(Fold::identity);
-    auto part = [&](bool bit) {
-      return fold_positions<W, Fold>(N, [&](index at) {
-        const vi<W> m = ld_mask<W>(masks + at);
-        return select<W>(bit ? m : ~m, ld<W>(values + at), none);
-      });
+    auto take = [&](index at, int lane) {
+      const vd<W> v = ld<W>(values + at);
+      const vi<W> m = ld_mask<W>(masks + at);
+      o.lane[lane] = Fold::template op<W>(o.lane[lane], select<W>(m, v, none));
+      z.lane[lane] = Fold::template op<W>(z.lane[lane], select<W>(m, none, v));
     };
-    zero = part(false);
-    one = part(true);
+    index at = 0;
+    for (; at + 8 <= N; at += 8)
+#pragma GCC unroll 8
+      for (int lane = 0; lane < 8 / W; lane++) take(at + lane * W, lane);
+    for (; at < N; at += W) take(at, int((at & 7) / W));
+    zero = z.total();
+    one = o.total();
   }
 
   // The LLRs of step t from the kept values of its branches in a layout;
@@ -597,7 +631,7 @@ template <int W, bool LogMap> struct Decoder {
         top[b] = fold_positions<1, Largest>(
             N, [&](index at) { return vd<1>{in_group(at) ? values[N + at] : kImpossible}; });
         sum[b] = fold_positions<1, Sum>(N, [&](index at) {
-          return in_group(at) ? vd<1>{values[at]} * math::pow2<1>(vd<1>{values[N + at] - top[b]}) : vd<1>{0.0};
+          return in_group(at) ? math::times_pow2<1>(vd<1>{values[at]}, vd<1>{values[N + at] - top[b]}) : vd<1>{0.0};
         });
       }
       if (top[0] == kImpossible || top[1] == kImpossible) {
@@ -616,6 +650,24 @@ template <int W, bool LogMap> struct Decoder {
   double *after_values() const { return f.work + ((f.T + 6) * R + 4 * N + 7) / 8 * 8; }
   StepTable *tables() const { return p.bits <= 3 ? reinterpret_cast<StepTable *>(after_values()) : nullptr; }
   unsigned char *exactly() const { return reinterpret_cast<unsigned char *>(after_values() + 24 * f.T); }
+
+  // The recursion steps of step t, which make row t+1 (forward) or row t
+  // (backward): the rows whose number is a multiple of kRenewal are shifted
+  // and normalized.
+  void step_forward(const Metrics<W> &m, index t, const double *a, double *next, const double *later,
+                    double *values) const {
+    if ((t + 1) % kRenewal == 0)
+      forward<true>(m, a, next, later, values);
+    else
+      forward<false>(m, a, next, later, values);
+  }
+  void step_backward(const Metrics<W> &m, index t, const double *alpha, const double *later, double *earlier,
+                     double *values) const {
+    if (t % kRenewal == 0)
+      backward<true>(m, alpha, later, earlier, values);
+    else
+      backward<false>(m, alpha, later, earlier, values);
+  }
 
   void decode() const {
     const index T = f.T, M = T / 2;
@@ -647,29 +699,37 @@ template <int W, bool LogMap> struct Decoder {
     for (index i = 0; i < std::max(M, T - M); i++) {
       if (i < M) {
         ahead.set(p, f, i, tab);
-        forward(ahead, alpha(i), alpha(i + 1), nullptr, nullptr);
+        step_forward(ahead, i, alpha(i), alpha(i + 1), nullptr, nullptr);
       }
       if (const index t = T - 1 - i; t >= M) {
         back.set(p, f, t, tab);
-        backward(back, nullptr, beta(t + 1), beta(t), nullptr);
+        step_backward(back, t, nullptr, beta(t + 1), beta(t), nullptr);
       }
     }
     // Step t's LLRs come with the forward step from a_t, which meets the
     // kept b_t+1, or with the backward step from b_t+1, which meets the
     // kept a_t. a_T and b_0 are made and not used.
     const double *a = alpha(M), *b = beta(M);
+    // The kept rows were written long ago: they are fetched a few steps
+    // ahead.
+    auto prefetch = [&](const double *r) {
+      for (index k = 0; k < R; k += 8) __builtin_prefetch(r + k);
+    };
+    constexpr index kAhead = 8;
     for (index i = 0; i < std::max(T - M, M); i++) {
+      if (M + 1 + i + kAhead <= T) prefetch(beta(M + 1 + i + kAhead));
+      if (M - 1 - i - kAhead >= 0) prefetch(alpha(M - 1 - i - kAhead));
       if (const index t = M + i; t < T) {
         ahead.set(p, f, t, tab);
         double *next = rolling + (i % 2) * R;
-        forward(ahead, a, next, beta(t + 1), ahead_values);
+        step_forward(ahead, t, a, next, beta(t + 1), ahead_values);
         finish(into, ahead_values, t, a, beta(t + 1));
         a = next;
       }
       if (const index t = M - 1 - i; t >= 0) {
         back.set(p, f, t, tab);
         double *earlier = rolling + (2 + i % 2) * R;
-        backward(back, alpha(t), b, earlier, back_values);
+        step_backward(back, t, alpha(t), b, earlier, back_values);
         finish(out, back_values, t, alpha(t), b);
         b = earlier;
       }
@@ -683,6 +743,7 @@ template <int W, bool LogMap> struct Decoder {
 
 template <int W, bool LogMap> void decode(const Plan &p, const Frame &f) { Decoder<W, LogMap>(p, f).decode(); }
 
+}  // namespace
 }  // namespace zu::siso::kernels
 
 // Defines SET_kernel of siso.hpp, named "SET": the decoders above at width
