@@ -23,8 +23,11 @@
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 #endif
-// 64-byte vectors pass only between functions inlined into the AVX-512 ones.
+// 64-byte vectors pass only between functions inlined into the AVX-512
+// ones; and GCC 12 warns that the intrinsics read their own uninitialised
+// operand, which their headers do on purpose.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "coding/siso_kernels.hpp"
 
 ZU_SISO_KERNEL(avx512, 8, __attribute__((flatten)))
