@@ -250,8 +250,24 @@ TEST(Siso, BitsKnownForSureAndImpossibleFrames) {
   }
   // No tail: that codeword does not end in state 0, so a terminated frame
   // has no possible path, and says so with NaN.
-  Decoded d = siso(code.get(), f, ZU_SISO_LOG_MAP, ZU_SISO_TERMINATED);
-  for (double llr : d.posterior) EXPECT_TRUE(std::isnan(llr));
+  for (auto algorithm : {ZU_SISO_LOG_MAP, ZU_SISO_MAX_LOG_MAP}) {
+    Decoded d = siso(code.get(), f, algorithm, ZU_SISO_TERMINATED);
+    for (double llr : d.posterior) EXPECT_TRUE(std::isnan(llr));
+  }
+}
+
+TEST(Siso, ANanAmongTheLlrsMakesEveryOutputNan) {
+  Code code = make_code({{5, 7}});
+  std::mt19937 rng(3);
+  for (bool in_apriori : {false, true}) {
+    Frame f = random_frame(code.get(), 20, false, true, rng);
+    (in_apriori ? f.apriori[7] : f.channel[13]) = std::nan("");
+    for (auto algorithm : {ZU_SISO_LOG_MAP, ZU_SISO_MAX_LOG_MAP}) {
+      Decoded d = siso(code.get(), f, algorithm, ZU_SISO_OPEN);
+      for (const auto *v : {&d.posterior, &d.extrinsic, &d.coded_posterior, &d.coded_extrinsic})
+        for (double llr : *v) EXPECT_TRUE(std::isnan(llr));
+    }
+  }
 }
 
 TEST(Siso, RefusedArguments) {
@@ -281,8 +297,21 @@ TEST(Siso, RefusedArguments) {
     EXPECT_EQ(out.coded_extrinsic, nullptr);
   }
   vec_delete(odd);
-  vec_delete(channel);
   vec_delete(short_prior);
+  // A code without coded bits (a feedback register and no generator) has
+  // no step length to cut the channel LLRs into.
+  imat none = imat_new(1, 0);
+  zu_convolutional_code_t *silent = zu_convolutional_code_new(none, 3);
+  imat_delete(none);
+  ASSERT_NE(silent, nullptr);
+  zu_siso_llrs_t out;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zu_siso_decode(silent, channel, nullptr, ZU_SISO_LOG_MAP, ZU_SISO_OPEN, ZU_SISO_INFORMATION, &out), -1);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::MatchesRegex(warning_line("zu_siso_decode", "a code without coded bits has no steps to decode")));
+  EXPECT_EQ(out.posterior, nullptr);
+  zu_convolutional_code_delete(silent);
+  vec_delete(channel);
 }
 
 TEST(Llr, BpskLlrsAreTheLogRatioOfTheTwoGaussianDensities) {
