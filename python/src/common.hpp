@@ -205,6 +205,7 @@ void bind_random(py::module_ &m);
 void bind_coding(py::module_ &m);
 void bind_modulation(py::module_ &m);
 void bind_turbo(py::module_ &m);
+void bind_siso(py::module_ &m);
 void bind_text(py::module_ &m);
 void bind_files(py::module_ &m);
 void bind_records(py::module_ &m);

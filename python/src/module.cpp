@@ -157,6 +157,7 @@ PYBIND11_MODULE(_zu, m) {
   zupy::bind_coding(m);
   zupy::bind_modulation(m);
   zupy::bind_turbo(m);
+  zupy::bind_siso(m);
   zupy::bind_text(m);
   zupy::bind_files(m);
   zupy::bind_records(m);
