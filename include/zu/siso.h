@@ -29,6 +29,14 @@
  *   ZU_SISO_MAX_LOG_MAP  max(a, b): each LLR is the difference of the best
  *                        path metrics with the bit 0 and with the bit 1
  *
+ * Log-MAP adds the probabilities e^metric themselves, each held with an
+ * exponent of its own so that none leaves a double's range however small
+ * it is (docs/coding.md): its LLRs are within 1e-13 (relative, or absolute
+ * below 1) of the log-domain recursion with libm's exp and log1p. The
+ * decoder's exponentials and logarithms are its own, so the LLRs are the
+ * same bits on every processor and with every vector unit (ZU_SIMD caps
+ * the one used). Penalties |L| beyond 1.5e15 count as 1.5e15.
+ *
  * A frame is either terminated (ZU_SISO_TERMINATED: it ends in state 0, the
  * tail steps that bring it there being part of the T steps) or open
  * (ZU_SISO_OPEN: it may end in any state).
@@ -51,7 +59,8 @@
  *
  * Infinite LLRs are allowed (a bit known for sure); a branch made
  * impossible by them drops out. A frame in which every path is impossible
- * gives NaN LLRs. NaN inputs give NaN outputs.
+ * gives NaN LLRs. A NaN among the channel or a-priori LLRs makes every
+ * output NaN.
  */
 #ifndef ZU_SISO_H
 #define ZU_SISO_H
@@ -91,10 +100,12 @@ typedef struct zu_siso_llrs_s {
  * with the outputs asked for in `outputs` (the others NULL) and returns 0;
  * or warns
  *   "zu_siso_decode: <what is wrong>"
- * and returns -1 with every output NULL, for a channel length that is not
- * a multiple of n, an a-priori vector of another length than k*T, an
- * unknown algorithm or ending, or outputs without either bit set. The
- * code and the LLRs are only read. Free the outputs with
+ * and returns -1 with every output NULL, for a code without coded bits
+ * (n = 0), a channel length that is not a multiple of n, an a-priori vector
+ * of another length than k*T, an unknown algorithm or ending, outputs
+ * without either bit set, or when memory runs out (the decoder keeps T + 2
+ * rows of the code's 2^M states: 8 bytes a state for max-log-MAP, 16 for
+ * log-MAP). The code and the LLRs are only read. Free the outputs with
  * zu_siso_llrs_delete. */
 int zu_siso_decode(zu_convolutional_code_t *code, vec channel, vec apriori, zu_siso_algorithm_t algorithm,
                    zu_siso_ending_t ending, int outputs, zu_siso_llrs_t *out);
