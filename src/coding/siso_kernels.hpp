@@ -15,31 +15,34 @@
 //
 // Max-log-MAP runs in the log domain:
 //
-//   forward   a_t+1[s'] = max over the branches into s' of a_t[s] + gamma,
-//             less the largest a_t[s] (0 when every a_t[s] is -infinity);
+//   forward   a_t+1[s'] = max over the branches into s' of a_t[s] + gamma;
 //             a_0 = 0 for state 0, -infinity elsewhere
-//   backward  b_t[s] = max over the branches out of s of gamma + b_t+1[s'],
-//             less the largest b_t+1[s'] likewise; b_T = 0, or for a
-//             terminated frame 0 for state 0 and -infinity elsewhere
+//   backward  b_t[s] = max over the branches out of s of gamma + b_t+1[s'];
+//             b_T = 0, or for a terminated frame 0 for state 0 and
+//             -infinity elsewhere
 //
-// each step shifted by the largest metric of the step before it, not its
-// own, so that the shift is found while the step is computed instead of
-// after it (the metrics stay within a step's penalties of 0 all the same).
-// The LLR of bit j at step t is the largest value a_t[s] + gamma + b_t+1[s']
-// of the step's branches with the bit 0 less the largest with the bit 1.
+// every eighth row (kRenewal) less the largest metric of the row it comes
+// from (0 when every metric there is -infinity): the shift of the row
+// before, which is found while the row is computed instead of after it, and
+// keeps the metrics within a few steps' penalties of 0 all the same. The
+// LLR of bit j at step t is the largest value a_t[s] + gamma + b_t+1[s'] of
+// the step's branches with the bit 0 less the largest with the bit 1.
 //
 // Log-MAP makes the same recursions with sums of probabilities instead of
 // maxima of logs (A = e^a, B = e^b, G = e^gamma, siso_arith.hpp's Scaled
 // numbers, whose own exponents take the place of the log domain's range):
 // A_t+1[s'] = the sum over the branches into s' of A_t[s] G, B_t[s] = the
 // sum over the branches out of s of G B_t+1[s'], the sums in slot order,
-// each step's exponents shifted by the largest exponent of the step before
-// it; and the LLR of bit j is ln(S0 / S1), S0 and S1 the sums of A_t[s] G
+// every eighth row normalized and its exponents shifted by the largest
+// exponent of the row before (exact, so that no LLR depends on it); and
+// the LLR of bit j is ln(S0 / S1), S0 and S1 the sums of A_t[s] G
 // B_t+1[s'] over the step's branches with the bit 0 and with the bit 1,
 // each term a double scaled by 2^-e, e the sum of the largest exponents of
-// A_t and B_t+1 (no term exceeds 8 then). When S0 or S1 falls below 2^-900
-// (a bit known for sure, or nearly), its terms might have lost bits to that
-// scaling, and the step is done again exactly from A_t and B_t+1: each
+// A_t and B_t+1, which keeps every term within a double's range (mantissas
+// grow by at most 2U a step between normalizations). When S0 or S1 falls
+// below 2^-900 (a bit known for sure, or nearly), its terms might have lost
+// bits to that scaling, and the step is done again exactly from A_t and
+// B_t+1: each
 // group's own largest exponent e and ln S = e ln 2 + ln (the group's terms
 // scaled by 2^-e), -infinity for a group with no possible branch. The
 // logarithms of the ratios are taken once the frame is done, all together.
@@ -360,7 +363,7 @@ template <int W, bool LogMap> struct Decoder {
   // The values of step t's branches at positions at .. at+W-1, for its
   // LLRs, into `values`: log-domain values as made, or products scaled by
   // 2^-ref, ref the sum of the largest exponents of the two rows they come
-  // from (which no product exceeds, so that all are below 8).
+  // from, which no product's exponent exceeds.
   void keep(double *values, index at, vd<W> v) const { st<W>(values + at, v); }
   void keep(double *values, index at, Scaled v, vd<W> ref) const { st<W>(values + at, math::times_pow2<W>(v.m, v.e - ref)); }
 
