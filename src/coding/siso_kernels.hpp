@@ -189,15 +189,6 @@ template <int W, class R> struct Lanes8 {
   }
 };
 
-// What the next step is shifted by: the largest metric of a row, or 0 when
-// every state is impossible.
-template <int W> inline double shift_of(const double *row, index S) {
-  Lanes8<W, Largest> top;
-  top.reset();
-  for (index s = 0; s < S; s += W) top.put(s, ld<W>(row + s));
-  const double m = top.total();
-  return m > kImpossible ? m : 0.0;
-}
 
 // The branches of a step in one of the two layouts, into each state or
 // out of each state: the branch in slot q of state s at position q S + s,
@@ -334,6 +325,13 @@ template <int W, class R, class Value> inline double fold_positions(index N, Val
     for (int lane = 0; lane < 8 / W; lane++) acc.lane[lane] = R::template op<W>(acc.lane[lane], value(at + lane * W));
   for (; at < N; at += W) acc.put(at, value(at));
   return acc.total();
+}
+
+// What the next step is shifted by: the largest metric of a row, or 0 when
+// every state is impossible.
+template <int W> inline double shift_of(const double *row, index S) {
+  const double m = fold_positions<W, Largest>(S, [&](index s) { return ld<W>(row + s); });
+  return m > kImpossible ? m : 0.0;
 }
 
 // The kernels of one width: max-log-MAP (LogMap false) or log-MAP.

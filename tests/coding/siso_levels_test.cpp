@@ -110,8 +110,10 @@ TEST_P(SisoLevels, EveryLevelGivesTheScalarKernelsBits) {
   for (const Code_case &cc : kCodes) {
     Code code = make_code(cc.generators, cc.feedback);
     ASSERT_TRUE(code) << cc.name;
-    // The kernel of this level runs wherever the states fill its width.
-    const zu::siso::Kernel &own = zu::siso::kernel_at(level);
+    // The kernel of this level (or of ZU_SIMD's, when that is lower) runs
+    // wherever the states fill its width.
+    zu::cpu::limit(level);
+    const zu::siso::Kernel &own = zu::siso::kernel_at(zu::cpu::level());
     for (int variant = 0; variant < 4; variant++) {
       // Moderate noise with and without a priori, noise so low that the
       // LLRs reach hundreds (probabilities far beyond a double's range),
