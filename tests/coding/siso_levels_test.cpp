@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "coding/code_fixture.hpp"
 #include "coding/siso.hpp"
 #include "coding/siso_arith.hpp"
 #include "coding/trellis_fixture.hpp"
@@ -28,18 +28,6 @@
 namespace {
 
 using namespace zu_test;
-
-struct CodeDeleter {
-  void operator()(zu_convolutional_code_t *c) const { zu_convolutional_code_delete(c); }
-};
-using Code = std::unique_ptr<zu_convolutional_code_t, CodeDeleter>;
-
-Code make_code(const IRows &g, int feedback) {
-  imat m = make_imat(g);
-  Code c(zu_convolutional_code_new(m, feedback));
-  imat_delete(m);
-  return c;
-}
 
 struct Code_case {
   const char *name;
