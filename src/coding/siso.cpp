@@ -1,7 +1,7 @@
-// Soft-in soft-out decoding of convolutional codes in the log domain: the
-// argument checks, the plan of the code's trellis and the work space of a
-// call, handed to the kernel the machine and the trellis allow
-// (siso_kernels.hpp says what the kernels compute).
+// Soft-in soft-out decoding of convolutional codes: the argument checks, the
+// plan of the code's trellis and the work space of a call, handed to the
+// kernel the machine and the trellis allow (siso_kernels.hpp says what the
+// kernels compute), and the extrinsic LLRs from the posterior ones.
 #include "zu/siso.h"
 
 #include <algorithm>
