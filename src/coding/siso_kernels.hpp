@@ -334,9 +334,34 @@ template <int W> inline double shift_of(const double *row, index S) {
   return m > kImpossible ? m : 0.0;
 }
 
+// Where a recursion step puts the values of its step's branches (see
+// Decoder::keep): into `values` at their positions, or, when one bit's LLR
+// is wanted (`masks` its masks in the layout), straight into the folds of
+// the values with the bit 0 and 1. Either way each lane of Lanes8 takes its
+// values in an order that is the same for every W (that of the runs of
+// states, or that of the positions), though not the same for both ways.
+template <int W, class Fold> struct Sink {
+  double *values = nullptr;
+  const long long *masks = nullptr;
+  Lanes8<W, Fold> zero, one;
+  explicit operator bool() const { return values != nullptr; }
+  void start() {
+    zero.reset();
+    one.reset();
+  }
+  void take(index at, vd<W> v) {
+    if (!masks) return st<W>(values + at, v);
+    const vi<W> m = ld_mask<W>(masks + at);
+    const vd<W> none = splat<W>(Fold::identity);
+    one.put(at, select<W>(m, v, none));
+    zero.put(at, select<W>(m, none, v));
+  }
+};
+
 // The kernels of one width: max-log-MAP (LogMap false) or log-MAP.
 template <int W, bool LogMap> struct Decoder {
   using Scaled = math::Scaled<W>;
+  using Sink = kernels::Sink<W, std::conditional_t<LogMap, Sum, Largest>>;
   const Plan &p;
   const Frame &f;
   const index S, N;  // states, branches
@@ -362,8 +387,8 @@ template <int W, bool LogMap> struct Decoder {
   // LLRs, into `values`: log-domain values as made, or products scaled by
   // 2^-ref, ref the sum of the largest exponents of the two rows they come
   // from, which no product's exponent exceeds.
-  void keep(double *values, index at, vd<W> v) const { st<W>(values + at, v); }
-  void keep(double *values, index at, Scaled v, vd<W> ref) const { st<W>(values + at, math::times_pow2<W>(v.m, v.e - ref)); }
+  void keep(Sink &values, index at, vd<W> v) const { values.take(at, v); }
+  void keep(Sink &values, index at, Scaled v, vd<W> ref) const { values.take(at, math::times_pow2<W>(v.m, v.e - ref)); }
 
   // A new row's values, every kRenewal-th row (Renew) shifted by c, the
   // largest metric or exponent of the row it comes from, and for log-MAP
@@ -386,7 +411,7 @@ template <int W, bool LogMap> struct Decoder {
   // a_t+1 (A_t+1) from a_t into next; with values, the values of step t's
   // branches into each state, b_t+1 (B_t+1, `later`) their last factor.
   template <bool Renew>
-  void forward(const Metrics<W> &m, const double *a, double *next, const double *later, double *values) const {
+  void forward(const Metrics<W> &m, const double *a, double *next, const double *later, Sink &values) const {
     const double shift_a = Renew || (LogMap && values) ? shift(a) : 0.0;
     const vd<W> c = splat<W>(shift_a);
     const vd<W> ref = splat<W>(LogMap && values ? shift_a + shift(later) : 0.0);
@@ -466,7 +491,7 @@ template <int W, bool LogMap> struct Decoder {
   // factor.
   template <bool Renew>
   void backward(const Metrics<W> &m, const double *alpha, const double *later, double *earlier,
-                double *values) const {
+                Sink &values) const {
     const double shift_b = Renew || (LogMap && values) ? shift(later) : 0.0;
     const vd<W> c = splat<W>(shift_b);
     const vd<W> ref = splat<W>(LogMap && values ? shift(alpha) + shift_b : 0.0);
@@ -568,11 +593,17 @@ template <int W, bool LogMap> struct Decoder {
   // for log-MAP the ratios S0 / S1, whose logarithms logs() takes once the
   // frame is done, or the LLRs of the exact pass where a sum is too small
   // to be trusted.
-  void finish(const Layout &l, double *values, index t, const double *alpha, const double *later) const {
+  void finish(const Layout &l, Sink &sink, index t, const double *alpha, const double *later) const {
+    double *values = sink.values;
     double llr[kMaxBits];
     for (int i = 0; i < wanted.count; i++) {
       double zero, one;
-      fold(values, l.masks + wanted.bit[i] * l.stride, zero, one);
+      if (sink.masks) {
+        zero = sink.zero.total();
+        one = sink.one.total();
+      } else {
+        fold(values, l.masks + wanted.bit[i] * l.stride, zero, one);
+      }
       if constexpr (LogMap) {
         if (!(zero >= kSmallestSum && one >= kSmallestSum)) return exact(values, t, alpha, later);
         llr[i] = zero / one;
@@ -656,14 +687,14 @@ template <int W, bool LogMap> struct Decoder {
   // (backward): the rows whose number is a multiple of kRenewal are shifted
   // and normalized.
   void step_forward(const Metrics<W> &m, index t, const double *a, double *next, const double *later,
-                    double *values) const {
+                    Sink &values) const {
     if ((t + 1) % kRenewal == 0)
       forward<true>(m, a, next, later, values);
     else
       forward<false>(m, a, next, later, values);
   }
   void step_backward(const Metrics<W> &m, index t, const double *alpha, const double *later, double *earlier,
-                     double *values) const {
+                     Sink &values) const {
     if (t % kRenewal == 0)
       backward<true>(m, alpha, later, earlier, values);
     else
@@ -697,14 +728,21 @@ template <int W, bool LogMap> struct Decoder {
     StepTable *const tab = tables();
     if (tab) make_tables(p, f, LogMap, tab);
     Metrics<W> ahead, back;
+    Sink none, ahead_sink, back_sink;
+    ahead_sink.values = ahead_values;
+    back_sink.values = back_values;
+    if (wanted.count == 1) {
+      ahead_sink.masks = into.masks + wanted.bit[0] * into.stride;
+      back_sink.masks = out.masks + wanted.bit[0] * out.stride;
+    }
     for (index i = 0; i < std::max(M, T - M); i++) {
       if (i < M) {
         ahead.set(p, f, i, tab);
-        step_forward(ahead, i, alpha(i), alpha(i + 1), nullptr, nullptr);
+        step_forward(ahead, i, alpha(i), alpha(i + 1), nullptr, none);
       }
       if (const index t = T - 1 - i; t >= M) {
         back.set(p, f, t, tab);
-        step_backward(back, t, nullptr, beta(t + 1), beta(t), nullptr);
+        step_backward(back, t, nullptr, beta(t + 1), beta(t), none);
       }
     }
     // Step t's LLRs come with the forward step from a_t, which meets the
@@ -723,15 +761,17 @@ template <int W, bool LogMap> struct Decoder {
       if (const index t = M + i; t < T) {
         ahead.set(p, f, t, tab);
         double *next = rolling + (i % 2) * R;
-        step_forward(ahead, t, a, next, beta(t + 1), ahead_values);
-        finish(into, ahead_values, t, a, beta(t + 1));
+        ahead_sink.start();
+        step_forward(ahead, t, a, next, beta(t + 1), ahead_sink);
+        finish(into, ahead_sink, t, a, beta(t + 1));
         a = next;
       }
       if (const index t = M - 1 - i; t >= 0) {
         back.set(p, f, t, tab);
         double *earlier = rolling + (2 + i % 2) * R;
-        step_backward(back, t, alpha(t), b, earlier, back_values);
-        finish(out, back_values, t, alpha(t), b);
+        back_sink.start();
+        step_backward(back, t, alpha(t), b, earlier, back_sink);
+        finish(out, back_sink, t, alpha(t), b);
         b = earlier;
       }
     }

@@ -72,12 +72,15 @@ Frame random_frame(zu_convolutional_code_t *code, int steps, double sigma, bool 
 struct Llrs {
   std::vector<double> posterior, coded;
 };
-Llrs decode(zu_convolutional_code_t *code, const Frame &f, zu_siso_algorithm_t algorithm, zu_siso_ending_t ending) {
+// The LLRs of both kinds of bits, or of the information bits alone (whose
+// sums the kernels fold as the recursion makes them).
+Llrs decode(zu_convolutional_code_t *code, const Frame &f, zu_siso_algorithm_t algorithm, zu_siso_ending_t ending,
+            int outputs = ZU_SISO_INFORMATION | ZU_SISO_CODED) {
   vec channel = make(f.channel), apriori = f.apriori.empty() ? nullptr : make(f.apriori);
   zu_siso_llrs_t out;
-  EXPECT_EQ(zu_siso_decode(code, channel, apriori, algorithm, ending, ZU_SISO_INFORMATION | ZU_SISO_CODED, &out), 0);
-  Llrs r{std::vector<double>(out.posterior, out.posterior + vec_length(out.posterior)),
-         std::vector<double>(out.coded_posterior, out.coded_posterior + vec_length(out.coded_posterior))};
+  EXPECT_EQ(zu_siso_decode(code, channel, apriori, algorithm, ending, outputs, &out), 0);
+  auto values = [](vec v) { return v ? std::vector<double>(v, v + vec_length(v)) : std::vector<double>(); };
+  Llrs r{values(out.posterior), values(out.coded_posterior)};
   zu_siso_llrs_delete(&out);
   vec_delete(channel);
   vec_delete(apriori);
@@ -113,15 +116,17 @@ TEST_P(SisoLevels, EveryLevelGivesTheScalarKernelsBits) {
           SCOPED_TRACE(std::string(cc.name) + ", variant " + std::to_string(variant) +
                        (algorithm == ZU_SISO_LOG_MAP ? ", log-MAP" : ", max-log-MAP") +
                        (ending == ZU_SISO_TERMINATED ? ", terminated" : ", open"));
-          zu::cpu::limit(zu::cpu::Level::scalar);
-          const Llrs scalar = decode(code.get(), f, algorithm, ending);
-          zu::cpu::limit(level);
-          const Llrs here = decode(code.get(), f, algorithm, ending);
-          if (code->nb_states >= own.width) {
-            EXPECT_STREQ(zu::siso::last_kernel(), own.name);
+          for (int outputs : {ZU_SISO_INFORMATION | ZU_SISO_CODED, ZU_SISO_INFORMATION}) {
+            zu::cpu::limit(zu::cpu::Level::scalar);
+            const Llrs scalar = decode(code.get(), f, algorithm, ending, outputs);
+            zu::cpu::limit(level);
+            const Llrs here = decode(code.get(), f, algorithm, ending, outputs);
+            if (code->nb_states >= own.width) {
+              EXPECT_STREQ(zu::siso::last_kernel(), own.name);
+            }
+            EXPECT_TRUE(same_bits(here.posterior, scalar.posterior));
+            EXPECT_TRUE(same_bits(here.coded, scalar.coded));
           }
-          EXPECT_TRUE(same_bits(here.posterior, scalar.posterior));
-          EXPECT_TRUE(same_bits(here.coded, scalar.coded));
         }
     }
   }
@@ -222,11 +227,13 @@ TEST(SisoAccuracy, BothAlgorithmsAreWithin1e13OfTheLibmRecursions) {
         for (bool terminated : {false, true}) {
           SCOPED_TRACE(std::string(cc.name) + ", variant " + std::to_string(variant) +
                        (log_map ? ", log-MAP" : ", max-log-MAP") + (terminated ? ", terminated" : ", open"));
-          const Llrs got = decode(code.get(), f, log_map ? ZU_SISO_LOG_MAP : ZU_SISO_MAX_LOG_MAP,
-                                  terminated ? ZU_SISO_TERMINATED : ZU_SISO_OPEN);
+          const auto algorithm = log_map ? ZU_SISO_LOG_MAP : ZU_SISO_MAX_LOG_MAP;
+          const auto ending = terminated ? ZU_SISO_TERMINATED : ZU_SISO_OPEN;
+          const Llrs got = decode(code.get(), f, algorithm, ending);
           const Llrs want = by_libm(code.get(), f, log_map, terminated);
           expect_close(got.posterior, want.posterior, 1e-13);
           expect_close(got.coded, want.coded, 1e-13);
+          expect_close(decode(code.get(), f, algorithm, ending, ZU_SISO_INFORMATION).posterior, want.posterior, 1e-13);
         }
     }
   }
