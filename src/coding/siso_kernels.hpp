@@ -738,11 +738,11 @@ template <int W, bool LogMap> struct Decoder {
     for (index i = 0; i < std::max(M, T - M); i++) {
       if (i < M) {
         ahead.set(p, f, i, tab);
-        step_forward(ahead, i, alpha(i), alpha(i + 1), nullptr, none);
+        step_forward(ahead, i, alpha(i), alpha(i + 1), alpha(i), none);  // no values: `later` unread
       }
       if (const index t = T - 1 - i; t >= M) {
         back.set(p, f, t, tab);
-        step_backward(back, t, nullptr, beta(t + 1), beta(t), none);
+        step_backward(back, t, beta(t + 1), beta(t + 1), beta(t), none);  // no values: `alpha` unread
       }
     }
     // Step t's LLRs come with the forward step from a_t, which meets the

@@ -88,7 +88,7 @@ Llrs decode(zu_convolutional_code_t *code, const Frame &f, zu_siso_algorithm_t a
 }
 
 bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // ---- every level against the scalar kernel ----
