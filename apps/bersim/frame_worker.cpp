@@ -87,9 +87,13 @@ double Frame_worker::bytes_needed(const Code &code, int frame_bits, const Link &
   // (symbols, gains and what was received: 48 bytes per symbol of at least
   // one bit).
   double per_step = 8.0 * double(c->nb_outputs) + c->n * (1.0 + 8.0 + 8.0 + 1.0 + 48.0) + 2.0 * c->k;
-  // zu_siso_decode keeps the forward metrics of every step and makes the
-  // LLRs it takes and gives.
-  if (link.decoder != Decoder::viterbi) per_step += 8.0 * double(c->nb_states) + 8.0 * c->n + 17.0 * c->k;
+  // zu_siso_decode keeps a row of the states for every step (8 bytes a
+  // state for max-log-MAP, 16 for log-MAP, whose sums carry exponents of
+  // their own) and makes the LLRs it takes and gives.
+  if (link.decoder != Decoder::viterbi) {
+    const double per_state = link.decoder == Decoder::log_map ? 16.0 : 8.0;
+    per_step += per_state * double(c->nb_states) + 8.0 * c->n + 17.0 * c->k;
+  }
   return steps * per_step;
 }
 
