@@ -16,8 +16,12 @@
 #include "zu/siso.h"
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #endif
 // 32-byte vectors pass only between functions inlined into the AVX2 ones.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -26,5 +30,9 @@
 ZU_SISO_KERNEL(avx2, 4, __attribute__((flatten)))
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif

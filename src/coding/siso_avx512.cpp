@@ -20,8 +20,12 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define ZU_SISO_AVX512 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 #endif
 // 64-byte vectors pass only between functions inlined into the AVX-512
 // ones; and GCC 12 warns that the intrinsics read their own uninitialised
@@ -33,5 +37,9 @@
 ZU_SISO_KERNEL(avx512, 8, __attribute__((flatten)))
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif

@@ -284,9 +284,12 @@ template <int W> struct Metrics {
     return g;
   }
   static vd<W> look_up(const double *entries, const long long *at) {
+#if !defined(__clang__)  // clang's shuffles take constant indices only
     if constexpr (W == 8) {
       return __builtin_shuffle(ld<8>(entries), ld_mask<8>(at));
-    } else {
+    } else
+#endif
+    {
       vd<W> v;
       for (int i = 0; i < W; i++) v[i] = entries[at[i]];
       return v;
