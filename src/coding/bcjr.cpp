@@ -24,13 +24,11 @@ namespace {
 using bcjr::Plan;
 
 // Divides a row of S probabilities by its sum, unless the sum is 0: the
-// divisions are independent, eight per instruction where the plan allows.
-void divide([[maybe_unused]] const Plan &plan, double *p, idx_t S, double sum) {
+// divisions are independent, a vector of them per instruction where the
+// plan's kernels allow.
+void divide(const Plan &plan, double *p, idx_t S, double sum) {
   if (sum == 0.0) return;
-#if ZU_X86_KERNELS
-  if (plan.wide) return bcjr::divide_avx512(p, S, sum);
-#endif
-  for (idx_t s = 0; s < S; s++) p[s] /= sum;
+  plan.kernel->divide(p, S, sum);
 }
 
 // A row over its plain sum, one chain of additions in state order.
@@ -107,22 +105,15 @@ struct SideRows {
 };
 
 // The kernels of a plan.
-// A plan is wide (or shift) only where the AVX-512 kernels are compiled.
 void forward(const Plan &plan, const double *m, const double *before, double *now) {
-#if ZU_X86_KERNELS
-  if (plan.shift) return bcjr::forward_shift_avx512(plan, m, before, now);
-  if (plan.wide) return bcjr::forward_avx512(plan, m, before, now);
-#endif
-  bcjr::forward_scalar(plan, m, before, now, 0, plan.sh.S);
+  if (plan.shift) return plan.kernel->forward_shift(plan, m, before, now);
+  plan.kernel->forward(plan, m, before, now);
 }
 
 void backward(const Plan &plan, const double *m, const double *before, const double *later, double *earlier,
               double *products) {
-#if ZU_X86_KERNELS
-  if (plan.shift) return bcjr::backward_shift_avx512(plan, m, before, later, earlier, products);
-  if (plan.wide) return bcjr::backward_avx512(plan, m, before, later, earlier, products);
-#endif
-  bcjr::backward_scalar(plan, m, before, later, earlier, products, 0, plan.sh.S);
+  if (plan.shift) return plan.kernel->backward_shift(plan, m, before, later, earlier, products);
+  plan.kernel->backward(plan, m, before, later, earlier, products);
 }
 
 // Normalises one row or two (either may be null), the two sums' chains of

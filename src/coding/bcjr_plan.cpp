@@ -1,4 +1,5 @@
-// The branch lists of a forward-backward decode, and its scalar kernels.
+// The branch lists of a forward-backward decode, its scalar kernels and the
+// choice of its kernels.
 #include <algorithm>
 
 #include "coding/bcjr_plan.hpp"
@@ -43,20 +44,17 @@ bool group(imat trellis, mat weights, const Shape &sh, std::size_t count, Groups
 }
 
 // Slot-major copies (slot q of key k at q * S + k) of a regular group.
-bool slot_major(const Groups &g, idx_t S, Block<int> &state, Block<int> &label, Block<long long> &label64,
-                Block<double> &weight) {
+bool slot_major(const Groups &g, idx_t S, Block<int> &state, Block<int> &label, Block<double> &weight) {
   const std::size_t n = std::size_t(S) * std::size_t(g.regular);
   state = block<int>(n);
   label = block<int>(n);
-  label64 = block<long long>(n);
   weight = block<double>(n);
-  if (!state || !label || !label64 || !weight) return false;
+  if (!state || !label || !weight) return false;
   for (idx_t k = 0; k < S; k++)
     for (idx_t q = 0; q < g.regular; q++) {
       const std::size_t from = std::size_t(g.first[k] + q), at = std::size_t(q) * std::size_t(S) + std::size_t(k);
       state[at] = g.state[from];
       label[at] = g.label[from];
-      label64[at] = g.label[from];
       weight[at] = g.weight[from];
     }
   return true;
@@ -72,20 +70,19 @@ bool shift_register(imat trellis, Plan &p) {
     if (!((f0 == 2 * a && f1 == 2 * a + 1) || (f0 == 2 * a + 1 && f1 == 2 * a))) return true;
   }
   const std::size_t n = std::size_t(S);
-  p.shift_label = block<long long>(4 * n);
+  p.shift_label = block<int>(4 * n);
   p.shift_weight = block<double>(4 * n);
-  p.odd_first = block<unsigned char>(n / 8);
-  p.high_first = block<unsigned char>(n / 8);
-  if (!p.shift_label || !p.shift_weight || !p.odd_first || !p.high_first) return false;
-  std::fill(p.odd_first.get(), p.odd_first.get() + n / 8, 0);
-  std::fill(p.high_first.get(), p.high_first.get() + n / 8, 0);
+  p.shift_first = block<long long>(2 * n);
+  if (!p.shift_label || !p.shift_weight || !p.shift_first) return false;
+  long long *odd_first = p.shift_first.get(), *high_first = odd_first + n;
+  std::fill(odd_first, odd_first + 2 * n, 0);
   for (idx_t to = 0; to < S; to++)
     for (idx_t j = 0; j < 2; j++) {
       const idx_t i = p.into.first[to] + j;
       const std::size_t parity = std::size_t(p.into.state[i] & 1);
       p.shift_label[parity * n + std::size_t(to)] = p.into.label[i];
       p.shift_weight[parity * n + std::size_t(to)] = p.into.weight[i];
-      if (j == 0 && parity == 1) p.odd_first[to / 8] |= (unsigned char)(1u << (to % 8));
+      if (j == 0 && parity == 1) odd_first[to] = -1;
     }
   for (idx_t s = 0; s < S; s++)
     for (idx_t j = 0; j < 2; j++) {
@@ -93,7 +90,7 @@ bool shift_register(imat trellis, Plan &p) {
       const std::size_t high = p.out.state[i] >= h;
       p.shift_label[(2 + high) * n + std::size_t(s)] = p.out.label[i];
       p.shift_weight[(2 + high) * n + std::size_t(s)] = p.out.weight[i];
-      if (j == 0 && high) p.high_first[s / 8] |= (unsigned char)(1u << (s % 8));
+      if (j == 0 && high) high_first[s] = -1;
     }
   // Products of the branches out of s: low at s, high at S + s.
   std::size_t b = 0;
@@ -134,12 +131,15 @@ bool make_plan(imat trellis, mat weights, const Shape &sh, cpu::Level level, Pla
       }
   }
   p.label_first[sh.L] = idx_t(b);
-  p.wide = level >= cpu::Level::avx512 && p.into.regular > 0 && p.out.regular > 0 && sh.S >= 8;
-  if (p.wide && !shift_register(trellis, p)) return false;
-  if (p.wide && !p.shift && (!slot_major(p.into, sh.S, p.into_from, p.into_label, p.into_label64, p.into_weight) ||
-                 !slot_major(p.out, sh.S, p.out_to, p.out_label, p.out_label64, p.out_weight)))
-    return false;
-  return true;
+  p.kernel = &kernel_at(level);
+  if (p.kernel->width == 1) return true;
+  if (p.into.regular == 0 || p.out.regular == 0 || sh.S < p.kernel->width) {
+    p.kernel = &scalar_kernel;
+    return true;
+  }
+  if (!shift_register(trellis, p)) return false;
+  return p.shift || (slot_major(p.into, sh.S, p.into_from, p.into_label, p.into_weight) &&
+                     slot_major(p.out, sh.S, p.out_to, p.out_label, p.out_weight));
 }
 
 void forward_scalar(const Plan &p, const double *m, const double *before, double *now, idx_t first, idx_t last) {
@@ -165,6 +165,37 @@ void backward_scalar(const Plan &p, const double *m, const double *before, const
     }
     earlier[s] = sum;
   }
+}
+
+namespace {
+
+void divide_scalar(double *p, idx_t S, double sum) {
+  for (idx_t s = 0; s < S; s++) p[s] /= sum;
+}
+void forward_all(const Plan &p, const double *m, const double *before, double *now) {
+  forward_scalar(p, m, before, now, 0, p.sh.S);
+}
+void backward_all(const Plan &p, const double *m, const double *before, const double *later, double *earlier,
+                  double *products) {
+  backward_scalar(p, m, before, later, earlier, products, 0, p.sh.S);
+}
+
+}  // namespace
+
+// Plans of the scalar kernel never have `shift`.
+const Kernel scalar_kernel = {"scalar", 1, divide_scalar, forward_all, backward_all, nullptr, nullptr};
+
+// The only place where the machine decides how a step runs.
+const Kernel &kernel_at(cpu::Level level) {
+  switch (level) {
+#if ZU_X86_KERNELS
+    case cpu::Level::avx512: return avx512_kernel;
+    case cpu::Level::avx2: return avx2_kernel;
+    case cpu::Level::sse2: return sse2_kernel;
+#endif
+    default: break;
+  }
+  return scalar_kernel;
 }
 
 }  // namespace zu::trellis::bcjr

@@ -28,6 +28,33 @@ struct Groups {
   idx_t regular = 0;
 };
 
+struct Plan;
+
+// The kernels of one vector width, each on every state of a step (see the
+// scalar ones below); the shift ones only for plans with `shift`.
+struct Kernel {
+  const char *name;
+  int width;  // doubles per vector register (1: scalar)
+  // p[s] /= sum for every state.
+  void (*divide)(double *p, idx_t S, double sum);
+  void (*forward)(const Plan &, const double *m, const double *before, double *now);
+  void (*backward)(const Plan &, const double *m, const double *before, const double *later, double *earlier,
+                   double *products);
+  void (*forward_shift)(const Plan &, const double *m, const double *before, double *now);
+  void (*backward_shift)(const Plan &, const double *m, const double *before, const double *later,
+                         double *earlier, double *products);
+};
+
+// The kernels of a level, whether or not the processor has it.
+const Kernel &kernel_at(cpu::Level level);
+
+// The kernels of each instruction set, one file each (bcjr_<set>.cpp, the
+// vector ones from bcjr_kernels.hpp).
+extern const Kernel scalar_kernel;
+#if ZU_X86_KERNELS
+extern const Kernel sse2_kernel, avx2_kernel, avx512_kernel;
+#endif
+
 struct Plan {
   Shape sh;
   Groups into;    // per target state: the branches into it
@@ -40,22 +67,26 @@ struct Plan {
   // Slot-major copies of `into` and `out` for regular trellises.
   Block<int> into_from, into_label, out_to, out_label;
   Block<double> into_weight, out_weight;
-  Block<long long> into_label64, out_label64;
   idx_t terms_length = 0;  // per-step label metrics, padded to 8
-  bool wide = false;       // the AVX-512 kernels run
+  // The kernels of the call: a vector one where the trellis is regular,
+  // else the scalar one.
+  const Kernel *kernel = nullptr;
   // Shift registers (states a and a + S/2 reached from 2a and 2a + 1, and
-  // S a multiple of 16): the predecessors and successors of eight states
-  // come from two loads and a permutation, no gather. Four tables of S
-  // labels and weights: the branch into state s' from its even and from its
-  // odd predecessor, the branch out of s to s/2 (low) and to s/2 + S/2
-  // (high); and per eight states the lanes whose odd (high) branch comes
-  // first in the defining order. Products are then laid out low, high.
+  // S a multiple of 16): the predecessors and successors of a vector of
+  // states come from two loads and a permutation, no gather. Four tables of
+  // S labels and weights: the branch into state s' from its even and from
+  // its odd predecessor, the branch out of s to s/2 (low) and to s/2 + S/2
+  // (high); and two of S lane masks: all ones for the states whose odd
+  // (high) branch comes first in the defining order. Products are then laid
+  // out low, high.
   bool shift = false;
-  Block<long long> shift_label;
+  Block<int> shift_label;
   Block<double> shift_weight;
-  Block<unsigned char> odd_first, high_first;
+  Block<long long> shift_first;
 };
 
+// The plan of a call at `level`: its kernels are the level's where the
+// trellis is regular and has at least a vector of states.
 bool make_plan(imat trellis, mat weights, const Shape &sh, cpu::Level level, Plan &plan);
 
 // One step of each pass for the states first .. last-1; m: the step's
@@ -67,15 +98,5 @@ void forward_scalar(const Plan &, const double *m, const double *before, double 
 // goes to its place among the products, unless products is null.
 void backward_scalar(const Plan &, const double *m, const double *before, const double *later, double *earlier,
                      double *products, idx_t first, idx_t last);
-#if ZU_X86_KERNELS
-// p[s] /= sum for every state.
-void divide_avx512(double *p, idx_t S, double sum);
-void forward_avx512(const Plan &, const double *m, const double *before, double *now);
-void forward_shift_avx512(const Plan &, const double *m, const double *before, double *now);
-void backward_shift_avx512(const Plan &, const double *m, const double *before, const double *later,
-                           double *earlier, double *products);
-void backward_avx512(const Plan &, const double *m, const double *before, const double *later, double *earlier,
-                     double *products);
-#endif
 
 }  // namespace zu::trellis::bcjr

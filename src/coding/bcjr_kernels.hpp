@@ -1,0 +1,198 @@
+// The forward-backward kernels, written once for any vector width W
+// (doubles per register: 2, 4 or 8); each bcjr_<set>.cpp compiles them for
+// its instruction set with ZU_BCJR_KERNEL below. They serve trellises whose
+// states all have the same number of branches in and out: W states per
+// vector, each lane making the scalar kernel's products and sums in the
+// same order (no fused multiply-add, nothing reassociated), so every width
+// gives the scalar kernel's bits.
+//
+// The vectors are the compiler's generic ones: element-wise IEEE operations
+// on them round as the scalar ones do, and the instruction set is that of
+// the function they are inlined into.
+#pragma once
+
+#include <cstring>
+
+#include "coding/bcjr_plan.hpp"
+
+namespace zu::trellis::bcjr::kernels {
+
+template <int W> struct simd {
+  typedef double doubles __attribute__((vector_size(8 * W)));
+  typedef long long masks __attribute__((vector_size(8 * W)));
+};
+template <int W> using vd = typename simd<W>::doubles;
+template <int W> using vm = typename simd<W>::masks;
+
+template <int W> inline vd<W> ld(const double *p) {
+  vd<W> v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <int W> inline vm<W> ld_mask(const long long *p) {
+  vm<W> v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <int W> inline void st(double *p, vd<W> v) { std::memcpy(p, &v, sizeof v); }
+
+// v[at[0]], .. v[at[W-1]]: predecessors, successors or label metrics.
+template <int W> inline vd<W> gather(const int *at, const double *v) {
+  vd<W> r;
+#pragma GCC unroll 8
+  for (int k = 0; k < W; k++) r[k] = v[at[k]];
+  return r;
+}
+
+// The metric x weight factors of W branches, slot-major at `at`.
+template <int W> inline vd<W> factors(const int *label, const double *weight, const double *m) {
+  return gather<W>(label, m) * ld<W>(weight);
+}
+
+template <int W> void divide(double *p, idx_t S, double sum) {
+  vd<W> by;
+#pragma GCC unroll 8
+  for (int k = 0; k < W; k++) by[k] = sum;
+  idx_t s = 0;
+  for (; s + W <= S; s += W) st<W>(p + s, ld<W>(p + s) / by);
+  for (; s < S; s++) p[s] /= sum;
+}
+
+template <int W> void forward(const Plan &p, const double *m, const double *before, double *now) {
+  const idx_t S = p.sh.S, d = p.into.regular;
+  idx_t to = 0;
+  for (; to + W <= S; to += W) {
+    vd<W> sum = {};
+    for (idx_t q = 0; q < d; q++) {
+      const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(to);
+      sum += gather<W>(p.into_from.get() + at, before) *
+             factors<W>(p.into_label.get() + at, p.into_weight.get() + at, m);
+    }
+    st<W>(now + to, sum);
+  }
+  forward_scalar(p, m, before, now, to, S);
+}
+
+template <int W>
+void backward(const Plan &p, const double *m, const double *before, const double *later, double *earlier,
+              double *products) {
+  const idx_t S = p.sh.S, d = p.out.regular;
+  idx_t s = 0;
+  for (; s + W <= S; s += W) {
+    const vd<W> a = products ? ld<W>(before + s) : vd<W>{};
+    vd<W> sum = {};
+    for (idx_t q = 0; q < d; q++) {
+      const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(s);
+      const vd<W> mw = factors<W>(p.out_label.get() + at, p.out_weight.get() + at, m);
+      const vd<W> b = gather<W>(p.out_to.get() + at, later);
+      sum += b * mw;
+      if (products) st<W>(products + at, a * b * mw);
+    }
+    st<W>(earlier + s, sum);
+  }
+  backward_scalar(p, m, before, later, earlier, products, s, S);
+}
+
+// Shift registers, W states at a time with no gather of states. Forward:
+// states a .. a+W-1 and a+S/2 .. a+S/2+W-1 from the even and the odd
+// states among 2a .. 2a+2W-1. Backward: states s .. s+W-1 from s/2 ..
+// s/2+W/2-1 (low) and the same plus S/2 (high), each taken twice. Each
+// state has two terms, added to 0 in the defining order of their branches,
+// lane by lane: `second_first` is all ones in the lanes where b comes first.
+template <int W> inline vd<W> in_order(vd<W> a, vd<W> b, vm<W> second_first) {
+  const vd<W> first = second_first ? b : a, second = second_first ? a : b;
+  return (vd<W>{} + first) + second;
+}
+
+template <int W> inline void evens_odds(vd<W> x0, vd<W> x1, vd<W> &even, vd<W> &odd) {
+  if constexpr (W == 2) {
+    even = __builtin_shufflevector(x0, x1, 0, 2);
+    odd = __builtin_shufflevector(x0, x1, 1, 3);
+  } else if constexpr (W == 4) {
+    even = __builtin_shufflevector(x0, x1, 0, 2, 4, 6);
+    odd = __builtin_shufflevector(x0, x1, 1, 3, 5, 7);
+  } else {
+    even = __builtin_shufflevector(x0, x1, 0, 2, 4, 6, 8, 10, 12, 14);
+    odd = __builtin_shufflevector(x0, x1, 1, 3, 5, 7, 9, 11, 13, 15);
+  }
+}
+
+// Each of the first (half 0) or the last (half 1) W/2 elements twice.
+template <int W> inline vd<W> twice(vd<W> v, int half) {
+  if constexpr (W == 2) {
+    return half ? __builtin_shufflevector(v, v, 1, 1) : __builtin_shufflevector(v, v, 0, 0);
+  } else if constexpr (W == 4) {
+    return half ? __builtin_shufflevector(v, v, 2, 2, 3, 3) : __builtin_shufflevector(v, v, 0, 0, 1, 1);
+  } else {
+    return half ? __builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7)
+                : __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3);
+  }
+}
+
+template <int W> void forward_shift(const Plan &p, const double *m, const double *before, double *now) {
+  const idx_t S = p.sh.S, h = S / 2;
+  const int *even_label = p.shift_label.get(), *odd_label = even_label + S;
+  const double *even_weight = p.shift_weight.get(), *odd_weight = even_weight + S;
+  const long long *odd_first = p.shift_first.get();
+  for (idx_t a = 0; a < h; a += W) {
+    vd<W> even, odd;
+    evens_odds<W>(ld<W>(before + 2 * a), ld<W>(before + 2 * a + W), even, odd);
+    for (const idx_t to : {a, a + h}) {
+      const vd<W> from_even = even * factors<W>(even_label + to, even_weight + to, m);
+      const vd<W> from_odd = odd * factors<W>(odd_label + to, odd_weight + to, m);
+      st<W>(now + to, in_order<W>(from_even, from_odd, ld_mask<W>(odd_first + to)));
+    }
+  }
+}
+
+template <int W>
+void backward_shift(const Plan &p, const double *m, const double *before, const double *later, double *earlier,
+                    double *products) {
+  const idx_t S = p.sh.S, h = S / 2;
+  const int *low_label = p.shift_label.get() + 2 * S, *high_label = low_label + S;
+  const double *low_weight = p.shift_weight.get() + 2 * S, *high_weight = low_weight + S;
+  const long long *high_first = p.shift_first.get() + S;
+  // States s2 .. s2+2W-1 lead to s2/2 .. s2/2+W-1 and the same plus S/2:
+  // one whole vector of each.
+  for (idx_t s2 = 0; s2 < S; s2 += 2 * W) {
+    const vd<W> lows = ld<W>(later + s2 / 2), highs = ld<W>(later + h + s2 / 2);
+    for (int half = 0; half < 2; half++) {
+      const idx_t s = s2 + W * half;
+      const vd<W> low = twice<W>(lows, half), high = twice<W>(highs, half);
+      const vd<W> mw_low = factors<W>(low_label + s, low_weight + s, m);
+      const vd<W> mw_high = factors<W>(high_label + s, high_weight + s, m);
+      st<W>(earlier + s, in_order<W>(low * mw_low, high * mw_high, ld_mask<W>(high_first + s)));
+      if (!products) continue;
+      const vd<W> a = ld<W>(before + s);
+      st<W>(products + s, a * low * mw_low);
+      st<W>(products + S + s, a * high * mw_high);
+    }
+  }
+}
+
+}  // namespace zu::trellis::bcjr::kernels
+
+// The kernel of one instruction set: `attr` gives the functions its target
+// (and flattens the generic code into them).
+#define ZU_BCJR_KERNEL(set, W, attr)                                                                              \
+  namespace zu::trellis::bcjr {                                                                                   \
+  namespace {                                                                                                     \
+  attr void divide_##set(double *p, idx_t S, double sum) { kernels::divide<W>(p, S, sum); }                       \
+  attr void forward_##set(const Plan &p, const double *m, const double *before, double *now) {                    \
+    kernels::forward<W>(p, m, before, now);                                                                       \
+  }                                                                                                               \
+  attr void backward_##set(const Plan &p, const double *m, const double *before, const double *later,             \
+                           double *earlier, double *products) {                                                   \
+    kernels::backward<W>(p, m, before, later, earlier, products);                                                 \
+  }                                                                                                               \
+  attr void forward_shift_##set(const Plan &p, const double *m, const double *before, double *now) {              \
+    kernels::forward_shift<W>(p, m, before, now);                                                                 \
+  }                                                                                                               \
+  attr void backward_shift_##set(const Plan &p, const double *m, const double *before, const double *later,       \
+                                 double *earlier, double *products) {                                             \
+    kernels::backward_shift<W>(p, m, before, later, earlier, products);                                           \
+  }                                                                                                               \
+  }                                                                                                               \
+  const Kernel set##_kernel = {#set,          W,                     divide_##set, forward_##set, backward_##set, \
+                               forward_shift_##set, backward_shift_##set};                                        \
+  }
