@@ -37,16 +37,39 @@ template <int W> inline vm<W> ld_mask(const long long *p) {
 template <int W> inline void st(double *p, vd<W> v) { std::memcpy(p, &v, sizeof v); }
 
 // v[at[0]], .. v[at[W-1]]: predecessors, successors or label metrics.
-template <int W> inline vd<W> gather(const int *at, const double *v) {
+template <int W, class Index> inline vd<W> gather(const Index *at, const double *v) {
   vd<W> r;
 #pragma GCC unroll 8
   for (int k = 0; k < W; k++) r[k] = v[at[k]];
   return r;
 }
 
-// The metric x weight factors of W branches, slot-major at `at`.
-template <int W> inline vd<W> factors(const int *label, const double *weight, const double *m) {
-  return gather<W>(label, m) * ld<W>(weight);
+// v[at[0]], .. v[at[W-1]] for at[k] < W, within a register.
+template <int W> [[gnu::always_inline]] inline vd<W> permute(vd<W> v, vm<W> at) {
+#if defined(__clang__)
+  vd<W> r;
+  for (int k = 0; k < W; k++) r[k] = v[at[k]];
+  return r;
+#else
+  return __builtin_shuffle(v, at);
+#endif
+}
+
+// The label metrics of a step as the kernels read them: with eight lanes
+// and at most eight labels, all in one register, each vector of them then
+// a permutation of it instead of a gather.
+template <int W> struct Metrics {
+  Metrics(const Plan &p, const double *m) : m(m), small(W == 8 && p.sh.L <= 8), all(ld<W>(m)) {}
+  const double *m;
+  bool small;
+  vd<W> all;  // m[0] .. m[W-1] (m holds terms_length >= 8 of them)
+};
+
+// The metric x weight factors of W branches.
+template <int W> [[gnu::always_inline]] inline vd<W> factors(const long long *label, const double *weight, const Metrics<W> &m) {
+  if constexpr (W == 8)
+    if (m.small) return permute<W>(m.all, ld_mask<W>(label)) * ld<W>(weight);
+  return gather<W>(label, m.m) * ld<W>(weight);
 }
 
 template <int W> void divide(double *p, idx_t S, double sum) {
@@ -60,13 +83,14 @@ template <int W> void divide(double *p, idx_t S, double sum) {
 
 template <int W> void forward(const Plan &p, const double *m, const double *before, double *now) {
   const idx_t S = p.sh.S, d = p.into.regular;
+  const Metrics<W> mv(p, m);
   idx_t to = 0;
   for (; to + W <= S; to += W) {
     vd<W> sum = {};
     for (idx_t q = 0; q < d; q++) {
       const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(to);
       sum += gather<W>(p.into_from.get() + at, before) *
-             factors<W>(p.into_label.get() + at, p.into_weight.get() + at, m);
+             factors<W>(p.into_label.get() + at, p.into_weight.get() + at, mv);
     }
     st<W>(now + to, sum);
   }
@@ -77,13 +101,14 @@ template <int W>
 void backward(const Plan &p, const double *m, const double *before, const double *later, double *earlier,
               double *products) {
   const idx_t S = p.sh.S, d = p.out.regular;
+  const Metrics<W> mv(p, m);
   idx_t s = 0;
   for (; s + W <= S; s += W) {
     const vd<W> a = products ? ld<W>(before + s) : vd<W>{};
     vd<W> sum = {};
     for (idx_t q = 0; q < d; q++) {
       const std::size_t at = std::size_t(q) * std::size_t(S) + std::size_t(s);
-      const vd<W> mw = factors<W>(p.out_label.get() + at, p.out_weight.get() + at, m);
+      const vd<W> mw = factors<W>(p.out_label.get() + at, p.out_weight.get() + at, mv);
       const vd<W> b = gather<W>(p.out_to.get() + at, later);
       sum += b * mw;
       if (products) st<W>(products + at, a * b * mw);
@@ -100,7 +125,9 @@ void backward(const Plan &p, const double *m, const double *before, const double
 // state has two terms, added to 0 in the defining order of their branches,
 // lane by lane: `second_first` is all ones in the lanes where b comes first.
 template <int W> inline vd<W> in_order(vd<W> a, vd<W> b, vm<W> second_first) {
-  const vd<W> first = second_first ? b : a, second = second_first ? a : b;
+  const vm<W> x = (vm<W>)a, y = (vm<W>)b;
+  const vd<W> first = (vd<W>)((x & ~second_first) | (y & second_first));
+  const vd<W> second = (vd<W>)((y & ~second_first) | (x & second_first));
   return (vd<W>{} + first) + second;
 }
 
@@ -131,15 +158,16 @@ template <int W> inline vd<W> twice(vd<W> v, int half) {
 
 template <int W> void forward_shift(const Plan &p, const double *m, const double *before, double *now) {
   const idx_t S = p.sh.S, h = S / 2;
-  const int *even_label = p.shift_label.get(), *odd_label = even_label + S;
+  const long long *even_label = p.shift_label.get(), *odd_label = even_label + S;
+  const Metrics<W> mv(p, m);
   const double *even_weight = p.shift_weight.get(), *odd_weight = even_weight + S;
   const long long *odd_first = p.shift_first.get();
   for (idx_t a = 0; a < h; a += W) {
     vd<W> even, odd;
     evens_odds<W>(ld<W>(before + 2 * a), ld<W>(before + 2 * a + W), even, odd);
     for (const idx_t to : {a, a + h}) {
-      const vd<W> from_even = even * factors<W>(even_label + to, even_weight + to, m);
-      const vd<W> from_odd = odd * factors<W>(odd_label + to, odd_weight + to, m);
+      const vd<W> from_even = even * factors<W>(even_label + to, even_weight + to, mv);
+      const vd<W> from_odd = odd * factors<W>(odd_label + to, odd_weight + to, mv);
       st<W>(now + to, in_order<W>(from_even, from_odd, ld_mask<W>(odd_first + to)));
     }
   }
@@ -149,7 +177,8 @@ template <int W>
 void backward_shift(const Plan &p, const double *m, const double *before, const double *later, double *earlier,
                     double *products) {
   const idx_t S = p.sh.S, h = S / 2;
-  const int *low_label = p.shift_label.get() + 2 * S, *high_label = low_label + S;
+  const long long *low_label = p.shift_label.get() + 2 * S, *high_label = low_label + S;
+  const Metrics<W> mv(p, m);
   const double *low_weight = p.shift_weight.get() + 2 * S, *high_weight = low_weight + S;
   const long long *high_first = p.shift_first.get() + S;
   // States s2 .. s2+2W-1 lead to s2/2 .. s2/2+W-1 and the same plus S/2:
@@ -159,8 +188,8 @@ void backward_shift(const Plan &p, const double *m, const double *before, const 
     for (int half = 0; half < 2; half++) {
       const idx_t s = s2 + W * half;
       const vd<W> low = twice<W>(lows, half), high = twice<W>(highs, half);
-      const vd<W> mw_low = factors<W>(low_label + s, low_weight + s, m);
-      const vd<W> mw_high = factors<W>(high_label + s, high_weight + s, m);
+      const vd<W> mw_low = factors<W>(low_label + s, low_weight + s, mv);
+      const vd<W> mw_high = factors<W>(high_label + s, high_weight + s, mv);
       st<W>(earlier + s, in_order<W>(low * mw_low, high * mw_high, ld_mask<W>(high_first + s)));
       if (!products) continue;
       const vd<W> a = ld<W>(before + s);

@@ -44,10 +44,10 @@ bool group(imat trellis, mat weights, const Shape &sh, std::size_t count, Groups
 }
 
 // Slot-major copies (slot q of key k at q * S + k) of a regular group.
-bool slot_major(const Groups &g, idx_t S, Block<int> &state, Block<int> &label, Block<double> &weight) {
+bool slot_major(const Groups &g, idx_t S, Block<int> &state, Block<long long> &label, Block<double> &weight) {
   const std::size_t n = std::size_t(S) * std::size_t(g.regular);
   state = block<int>(n);
-  label = block<int>(n);
+  label = block<long long>(n);
   weight = block<double>(n);
   if (!state || !label || !weight) return false;
   for (idx_t k = 0; k < S; k++)
@@ -70,7 +70,7 @@ bool shift_register(imat trellis, Plan &p) {
     if (!((f0 == 2 * a && f1 == 2 * a + 1) || (f0 == 2 * a + 1 && f1 == 2 * a))) return true;
   }
   const std::size_t n = std::size_t(S);
-  p.shift_label = block<int>(4 * n);
+  p.shift_label = block<long long>(4 * n);
   p.shift_weight = block<double>(4 * n);
   p.shift_first = block<long long>(2 * n);
   if (!p.shift_label || !p.shift_weight || !p.shift_first) return false;

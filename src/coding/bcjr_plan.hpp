@@ -65,7 +65,8 @@ struct Plan {
   Block<idx_t> label_first;
   Block<int> product_at;
   // Slot-major copies of `into` and `out` for regular trellises.
-  Block<int> into_from, into_label, out_to, out_label;
+  Block<int> into_from, out_to;
+  Block<long long> into_label, out_label;
   Block<double> into_weight, out_weight;
   idx_t terms_length = 0;  // per-step label metrics, padded to 8
   // The kernels of the call: a vector one where the trellis is regular,
@@ -80,7 +81,7 @@ struct Plan {
   // (high) branch comes first in the defining order. Products are then laid
   // out low, high.
   bool shift = false;
-  Block<int> shift_label;
+  Block<long long> shift_label;
   Block<double> shift_weight;
   Block<long long> shift_first;
 };
