@@ -9,10 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <mutex>
-#include <thread>
 
+#include "worker_team.hpp"
 #include "zu/mat_storage.h"
 
 namespace bersim {
@@ -170,34 +168,12 @@ void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double
                 std::vector<std::uint32_t> &errors) {
   errors.resize(std::size_t(count));
   std::atomic<std::uint64_t> next{offset};
-  // The first failure of any worker (memory for the decoder, a thread that
-  // cannot start) stops the others and is thrown here once all have ended:
-  // a joinable thread must never be left behind.
-  std::mutex failed_lock;
-  std::exception_ptr failed;
-  const auto fail = [&] {
-    const std::lock_guard<std::mutex> hold(failed_lock);
-    if (!failed) failed = std::current_exception();
-    next = count;
-  };
-  auto work = [&](Frame_worker *w) {
-    try {
-      for (std::uint64_t j; (j = next.fetch_add(stride)) < count;)
-        errors[j] = w->run(seed, ebn0_db, sigma, first + j);
-    } catch (...) {
-      fail();
-    }
-  };
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(workers.size());
-    for (std::size_t i = 1; i < workers.size(); ++i) threads.emplace_back(work, workers[i]);
-  } catch (...) {
-    fail();
-  }
-  work(workers[0]);
-  for (auto &t : threads) t.join();
-  if (failed) std::rethrow_exception(failed);
+  run_team(
+      workers,
+      [&](Frame_worker *w) {
+        for (std::uint64_t j; (j = next.fetch_add(stride)) < count;) errors[j] = w->run(seed, ebn0_db, sigma, first + j);
+      },
+      [&] { next = count; });
 }
 
 namespace {

@@ -7,12 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <mutex>
 #include <new>
-#include <thread>
 
 #include "simulation.hpp"
+#include "worker_team.hpp"
 #include "zu/crc.h"
 #include "zu/mat_storage.h"
 #include "zu/vec_storage.h"
@@ -194,41 +192,23 @@ void run_turbo_frames(std::vector<Turbo_worker *> &workers, std::uint32_t seed, 
                       std::vector<std::uint32_t> &errors) {
   errors.resize(std::size_t(count));
   std::atomic<std::uint64_t> next{offset};
-  std::mutex failed_lock;
-  std::exception_ptr failed;
-  const auto fail = [&] {
-    const std::lock_guard<std::mutex> hold(failed_lock);
-    if (!failed) failed = std::current_exception();
-    next = count;
-  };
-  auto work = [&](Turbo_worker *w) {
-    std::vector<std::uint64_t> index(std::size_t(w->lanes())), frames(index.size());
-    std::vector<std::uint32_t> found(index.size());
-    try {
-      for (;;) {
-        // This rank's next lanes() frames: every stride-th from the start.
-        const std::uint64_t start = next.fetch_add(std::uint64_t(stride) * index.size());
-        int n = 0;
-        for (std::uint64_t j = start; j < count && n < w->lanes(); j += stride, ++n)
-          index[std::size_t(n)] = j, frames[std::size_t(n)] = first + j;
-        if (n == 0) return;
-        w->run(seed, ebn0_db, sigma, frames.data(), n, found.data());
-        for (int i = 0; i < n; ++i) errors[std::size_t(index[std::size_t(i)])] = found[std::size_t(i)];
-      }
-    } catch (...) {
-      fail();
-    }
-  };
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(workers.size());
-    for (std::size_t i = 1; i < workers.size(); ++i) threads.emplace_back(work, workers[i]);
-  } catch (...) {
-    fail();
-  }
-  work(workers[0]);
-  for (auto &t : threads) t.join();
-  if (failed) std::rethrow_exception(failed);
+  run_team(
+      workers,
+      [&](Turbo_worker *w) {
+        std::vector<std::uint64_t> index(std::size_t(w->lanes())), frames(index.size());
+        std::vector<std::uint32_t> found(index.size());
+        for (;;) {
+          // This rank's next lanes() frames: every stride-th from the start.
+          const std::uint64_t start = next.fetch_add(std::uint64_t(stride) * index.size());
+          int n = 0;
+          for (std::uint64_t j = start; j < count && n < w->lanes(); j += stride, ++n)
+            index[std::size_t(n)] = j, frames[std::size_t(n)] = first + j;
+          if (n == 0) return;
+          w->run(seed, ebn0_db, sigma, frames.data(), n, found.data());
+          for (int i = 0; i < n; ++i) errors[std::size_t(index[std::size_t(i)])] = found[std::size_t(i)];
+        }
+      },
+      [&] { next = count; });
 }
 
 }  // namespace bersim
