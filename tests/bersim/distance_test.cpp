@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bersim/code_text.hpp"
 #include "bersim/distance.hpp"
 #include "bersim/theory.hpp"
 #include "zu/convcode_distance.h"
@@ -13,12 +14,7 @@ namespace {
 
 using namespace bersim;
 
-Code_polynomials code_of(const char *text, int feedback = 0) {
-  Code_polynomials c;
-  EXPECT_EQ(parse_code(text, c), "") << text;
-  c.feedback = feedback;
-  return c;
-}
+using bersim_test::code_of;
 
 TEST(BersimDistance, RefusesCatastrophicCodesNamingTheCommonFactor) {
   const std::string consequence = "so finitely many channel errors can cause infinitely many bit errors";

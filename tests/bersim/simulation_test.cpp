@@ -9,6 +9,7 @@
 #include <numeric>
 #include <thread>
 
+#include "bersim/code_text.hpp"
 #include "bersim/simulation.hpp"
 #include "zu/channel.h"
 #include "zu/generator.h"
@@ -17,12 +18,7 @@ namespace {
 
 using namespace bersim;
 
-Code_polynomials code_of(const char *text, int feedback = 0) {
-  Code_polynomials c;
-  EXPECT_EQ(parse_code(text, c), "") << text;
-  c.feedback = feedback;
-  return c;
-}
+using bersim_test::code_of;
 
 TEST(BersimCode, ReadsOctalGeneratorsAndRefusesWhatIsNoCode) {
   Code_polynomials c = code_of("133,171");

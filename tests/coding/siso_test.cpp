@@ -22,7 +22,6 @@ namespace {
 
 using namespace zu_test;
 
-
 struct Code_case {
   const char *name;
   IRows generators;
