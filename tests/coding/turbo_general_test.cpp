@@ -12,30 +12,14 @@
 
 #include "zu/convcode.h"
 #include "zu/mat_storage.h"
+#include "coding/turbo_fixture.hpp"
 #include "zu/turbo.h"
 
 namespace {
 
-struct CodeFree {
-  void operator()(zu_turbo_code_t *c) const { zu_turbo_code_delete(c); }
-};
-using Code = std::unique_ptr<zu_turbo_code_t, CodeFree>;
-
-std::vector<byte> random_bits(int n, std::mt19937 &rng) {
-  std::vector<byte> b(static_cast<std::size_t>(n));
-  for (auto &x : b) x = byte(rng() & 1u);
-  return b;
-}
-
-std::vector<byte> encode(const zu_turbo_code_t *c, const std::vector<byte> &info) {
-  bvec b = bvec_new(idx_t(info.size()));
-  std::copy(info.begin(), info.end(), b);
-  bvec e = zu_turbo_encode(c, b);
-  std::vector<byte> r(e, e + bvec_length(e));
-  bvec_delete(b);
-  bvec_delete(e);
-  return r;
-}
+using Code = zu_test::Turbo_code;
+using zu_test::encode;
+using zu_test::random_bits;
 
 // A recursive systematic encoder as a shift register: r[i] holds the
 // feedback bit of i + 1 steps ago (the term D^(i+1)); an octal polynomial

@@ -20,38 +20,22 @@
 #include "zu/crc.h"
 #include "zu/mat_storage.h"
 #include "zu/siso.h"
+#include "coding/turbo_fixture.hpp"
 #include "zu/turbo.h"
 
 namespace {
 
 using zu_test::warning_line;
 
-struct CodeFree {
-  void operator()(zu_turbo_code_t *c) const { zu_turbo_code_delete(c); }
-};
-using Code = std::unique_ptr<zu_turbo_code_t, CodeFree>;
+using Code = zu_test::Turbo_code;
+using zu_test::encode;
+using zu_test::random_bits;
 
 std::vector<int> interleaver(const zu_turbo_code_t *c) {
   ivec v = zu_turbo_code_interleaver(c);
   std::vector<int> r(v, v + ivec_length(v));
   ivec_delete(v);
   return r;
-}
-
-std::vector<byte> encode(const zu_turbo_code_t *c, const std::vector<byte> &info) {
-  bvec b = bvec_new(idx_t(info.size()));
-  std::copy(info.begin(), info.end(), b);
-  bvec e = zu_turbo_encode(c, b);
-  std::vector<byte> r(e, e + bvec_length(e));
-  bvec_delete(b);
-  bvec_delete(e);
-  return r;
-}
-
-std::vector<byte> random_bits(int n, std::mt19937 &rng) {
-  std::vector<byte> b(static_cast<std::size_t>(n));
-  for (auto &x : b) x = byte(rng() & 1u);
-  return b;
 }
 
 // The constituent encoder as a shift register: r[0] holds the input's
