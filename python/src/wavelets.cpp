@@ -79,6 +79,33 @@ struct Wavelet2D {
 
 using Arr = py::array_t<double, py::array::c_style>;
 
+// The number of levels that change a transform of this shape: each level
+// halves every side (rounding up) and acts while one side is longer than a
+// sample, so it is the number of halvings that bring the longest side to 1.
+int useful_levels(const py::ssize_t *shape, int ndim) {
+  py::ssize_t longest = 1;
+  for (int i = 0; i < ndim; ++i) longest = std::max(longest, shape[i]);
+  int levels = 0;
+  for (py::ssize_t n = longest; n > 1; n = (n + 1) / 2) ++levels;
+  return levels;
+}
+
+std::string shape_text(const py::ssize_t *shape, int ndim) {
+  std::string s = "(";
+  for (int i = 0; i < ndim; ++i) s += (i ? ", " : "") + std::to_string(shape[i]);
+  return s + (ndim == 1 ? ",)" : ")");
+}
+
+// Levels past the useful ones do nothing; asking for them is most likely a
+// mistake about the size, so it is said (as a warning: the result is right).
+void warn_useless_levels(int levels, const py::ssize_t *shape, int ndim, const char *fn) {
+  const int useful = useful_levels(shape, ndim);
+  if (levels > useful)
+    pending_warnings().push_back(std::string(fn) + ": " + std::to_string(levels) + " levels asked of a " +
+                                 shape_text(shape, ndim) + " array, which has " + std::to_string(useful) +
+                                 " useful ones (zu.dwt_max_level); the levels past them change nothing");
+}
+
 // The array to write into: a fresh one, or `out` when it is a writable
 // C-contiguous float64 array of the right shape.
 Arr output_for(const Arr &in, py::object out, const char *fn) {
@@ -104,6 +131,7 @@ Arr run1(Wavelet1D &w, py::handle x, py::object out, bool forward, const char *f
   check_length(in.size(), fn);
   Arr o = output_for(in, out, fn);
   if (overlap(in, o)) throw py::value_error(std::string(fn) + ": out must not overlap the input");
+  warn_useless_levels(w.levels, in.shape(), 1, fn);
   const idx_t n = idx_t(in.size());
   const double *src = in.data();
   double *dst = o.mutable_data();
@@ -127,6 +155,7 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
   // In place is fine for the 2D transform; any other overlap is not.
   if (overlap(in, o) && in.data() != o.data())
     throw py::value_error(std::string(fn) + ": out must be the input itself or not overlap it");
+  warn_useless_levels(w.levels, in.shape(), 2, fn);
   const idx_t h = idx_t(in.shape(0)), wd = idx_t(in.shape(1));
   const double *src = in.data();
   double *dst = o.mutable_data();
@@ -170,6 +199,25 @@ Arr separable(py::handle a, const std::string &wavelet, int levels, bool forward
 }  // namespace
 
 void bind_wavelets(py::module_ &m) {
+  m.def(
+      "dwt_max_level",
+      [](py::object shape) {
+        std::vector<py::ssize_t> sides;
+        if (PyIndex_Check(shape.ptr())) {
+          sides.push_back(shape.cast<py::ssize_t>());
+        } else {
+          for (py::handle side : shape) sides.push_back(side.cast<py::ssize_t>());
+        }
+        for (py::ssize_t side : sides)
+          if (side < 0) throw py::value_error("zu.dwt_max_level: a side must not be negative");
+        return useful_levels(sides.data(), int(sides.size()));
+      },
+      py::arg("shape"),
+      R"doc(The largest number of levels that changes a transform of this shape (a
+length, or a shape such as (height, width)): each level halves every side,
+rounding up, while one side is longer than one sample. zu.dwt and zu.dwt2
+warn (zu.LibraryWarning) when asked for more; the result is the same as with
+this many.)doc");
   m.def(
       "dwt2_separable", [](py::object a, const std::string &wavelet, int levels) {
         return separable(a, wavelet, levels, true, "zu.dwt2_separable");

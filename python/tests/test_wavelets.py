@@ -10,6 +10,7 @@
 # boundaries, so their coarse grids are no longer aligned with a transform of
 # the signal's own length.
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -90,11 +91,31 @@ CASES = [(wavelet, shape, levels) for wavelet in ("5/3", "9/7")
 
 
 @pytest.mark.parametrize("wavelet,shape,levels", CASES)
+@pytest.mark.filterwarnings("ignore:.*useful ones:zu.LibraryWarning")
 def test_round_trips(wavelet, shape, levels):
     a = np.random.default_rng(7).standard_normal(shape)
     assert np.allclose(zu.idwt2(zu.dwt2(a, wavelet, levels), wavelet, levels), a, atol=1e-10)
     x = a.ravel()
     assert np.allclose(zu.idwt(zu.dwt(x, wavelet, levels), wavelet, levels), x, atol=1e-10)
+
+
+@pytest.mark.parametrize("shape", [(1,), (2,), (8,), (9,), (1000,), (1, 1), (1, 40), (2, 8), (37, 29), (64, 3)])
+def test_the_max_level_is_where_more_levels_stop_changing_anything(shape):
+    # Found by brute force: the first level count whose result the next one
+    # repeats; and asking for more is warned of, with the same result.
+    a = np.random.default_rng(3).standard_normal(shape)
+    run = zu.dwt if len(shape) == 1 else zu.dwt2
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", zu.LibraryWarning)
+        stop = next(k for k in range(40) if np.array_equal(run(a, "9/7", k), run(a, "9/7", k + 1)))
+    assert zu.dwt_max_level(shape) == stop
+    if len(shape) == 1:
+        assert zu.dwt_max_level(shape[0]) == stop
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", zu.LibraryWarning)
+        run(a, "9/7", stop)
+    with pytest.warns(zu.LibraryWarning, match=f"{stop + 1} levels asked of a .*{stop} useful"):
+        assert np.array_equal(run(a, "9/7", stop + 1), run(a, "9/7", stop) if stop else a)
 
 
 def test_results_keep_the_input_shape_dtype_and_leave_the_input_alone():
