@@ -102,7 +102,7 @@ py::array read_16_bits(const std::string &name, const Header &info) {
   for (int y = 0; y < h.height; ++y) {
     if (std::fread(line.data(), 1, line.size(), f) != line.size())
       throw py::value_error("zu.read_pgm: cannot read " + name);
-    std::uint16_t *row = r.mutable_data(y, 0);
+    std::uint16_t *row = r.mutable_data() + std::size_t(y) * std::size_t(h.width);
     for (int x = 0; x < h.width; ++x) row[x] = std::uint16_t(line[2 * x] << 8 | line[2 * x + 1]);
   }
   return r;
@@ -118,7 +118,7 @@ py::array read_8_bits(const std::string &name, const Header &h) {
   const idx_t height = Vec_length(m), width = imat_width(m);
   auto out = empty<std::uint8_t>({height, width});
   for (idx_t y = 0; y < height; ++y) {
-    std::uint8_t *row = out.mutable_data(y, 0);
+    std::uint8_t *row = out.mutable_data() + std::size_t(y) * std::size_t(width);
     for (idx_t x = 0; x < width; ++x) {
       if (m[y][x] < 0) refuse_truncated(name, h, std::uint64_t(y) * std::uint64_t(width) + std::uint64_t(x));
       row[x] = std::uint8_t(m[y][x]);
