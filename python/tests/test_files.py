@@ -220,6 +220,9 @@ def test_wav_files_the_library_cannot_read_are_refused_naming_the_reason(tmp_pat
             warnings.simplefilter("error")
             with pytest.raises(ValueError, match=f"^zu.read_wav: {tmp_path / 'bad.wav'}: .*not a wav file$"):
                 zu.read_wav(tmp_path / "bad.wav", layout=layout)
+    scipy.io.wavfile.write(tmp_path / "float.wav", 8000, np.zeros(4, dtype=np.float32))  # IEEE float, not PCM
+    with pytest.raises(ValueError, match="float.wav: .*WAV: unsupported compressed file$"):
+        zu.read_wav(tmp_path / "float.wav")
     # a file cut inside its samples: one warning, the missing samples 0
     zu.write_wav(tmp_path / "cut.wav", np.arange(1, 9, dtype=np.int16), 8000)
     (tmp_path / "cut.wav").write_bytes((tmp_path / "cut.wav").read_bytes()[:-4])
