@@ -135,8 +135,8 @@ py::array as_dtype(py::array stored, py::object dtype) {
   const py::dtype want = py::dtype::from_args(dtype);
   static py::handle can_cast = py::object(py::module_::import("numpy").attr("can_cast")).release();
   if (!py::bool_(can_cast(stored.dtype(), want)))
-    throw py::type_error("zu.read_pgm: the " + std::string(py::str(stored.dtype())) + " pixels of this picture do not fit " +
-                         std::string(py::str(py::handle(want))));
+    throw py::type_error("zu.read_pgm: the " + std::string(py::str(stored.dtype())) +
+                         " pixels of this picture do not fit " + std::string(py::str(py::handle(want))));
   return stored.attr("astype")(want);
 }
 

@@ -208,6 +208,17 @@ int depth_for(const py::dtype &type, Layout layout, std::optional<int> asked) {
   return asked.value_or(size == 1 || size == 2 || size == 4 ? int(8 * size) : 16);
 }
 
+// Calls f with a value of the C integer type of `type` (kind 'i' or 'u').
+template <class F> void with_integer_type(const py::dtype &type, F &&f) {
+  const bool is_signed = type.kind() == 'i';
+  switch (type.itemsize()) {
+    case 1: return is_signed ? f(std::int8_t{}) : f(std::uint8_t{});
+    case 2: return is_signed ? f(std::int16_t{}) : f(std::uint16_t{});
+    case 4: return is_signed ? f(std::int32_t{}) : f(std::uint32_t{});
+    default: return is_signed ? f(std::int64_t{}) : f(std::uint64_t{});
+  }
+}
+
 void write_wav(py::object path, py::object samples, int rate, std::optional<int> asked_depth,
                const std::string &layout_name) {
   const std::string name = path_of(path);
@@ -236,13 +247,7 @@ void write_wav(py::object path, py::object samples, int rate, std::optional<int>
     OwnedMat m(imat_new(idx_t(s.channels), idx_t(s.length)));
     if (!m.m) throw std::bad_alloc();
     int **im = static_cast<int **>(m.m);
-    const bool is_signed = kind == 'i';
-    switch (a.dtype().itemsize()) {
-      case 1: is_signed ? integer_samples<std::int8_t>(a, s, depth, im) : integer_samples<std::uint8_t>(a, s, depth, im); break;
-      case 2: is_signed ? integer_samples<std::int16_t>(a, s, depth, im) : integer_samples<std::uint16_t>(a, s, depth, im); break;
-      case 4: is_signed ? integer_samples<std::int32_t>(a, s, depth, im) : integer_samples<std::uint32_t>(a, s, depth, im); break;
-      default: is_signed ? integer_samples<std::int64_t>(a, s, depth, im) : integer_samples<std::uint64_t>(a, s, depth, im); break;
-    }
+    with_integer_type(a.dtype(), [&](auto zero) { integer_samples<decltype(zero)>(a, s, depth, im); });
     check_regular(name, Access::write);
     imat_wav_write(name.c_str(), im, rate, depth);
   }
