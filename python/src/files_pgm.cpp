@@ -96,8 +96,12 @@ py::array read_16_bits(const std::string &name, const Header &info) {
   const long at = std::ftell(f);
   if (at < 0 || ::fstat(fileno(f), &st) != 0) throw py::value_error("zu.read_pgm: cannot read " + name);
   const std::uint64_t left = std::uint64_t(std::max<std::int64_t>(std::int64_t(st.st_size) - at, 0));
-  const std::uint64_t pixels = std::uint64_t(h.width) * std::uint64_t(h.height);
-  if (left < 2 * pixels) refuse_truncated(name, h, left / 2);
+  const std::uint64_t pixels = std::uint64_t(h.width) * std::uint64_t(h.height), held = left / 2;
+  // The library's rule for a header that describes no file of this length
+  // (zu/pnm.h), in pixels of two bytes: nothing of its size is allocated.
+  const std::uint64_t cells = std::uint64_t(std::max(h.width, 1)) * std::uint64_t(std::max(h.height, 1));
+  if (cells > 2 * held + 65536) refuse_file("zu.read_pgm", name, "Invalid image size in pnm header");
+  if (held < pixels) refuse_truncated(name, h, held);
   auto r = empty<std::uint16_t>({h.height, h.width});
   std::vector<unsigned char> line(2 * std::size_t(h.width));
   for (int y = 0; y < h.height; ++y) {

@@ -88,6 +88,7 @@ PGM_REFUSED = [
     (b"P5\n4 4\n255\n" + bytes(10), "truncated: 10 of the 4 x 4 pixels its header announces"),
     (b"P5\n4 4\n1000\n" + bytes(11), "truncated: 5 of the 4 x 4 pixels its header announces"),
     (b"P5\n1000 1000\n255\n" + bytes(10), "Invalid image size in pnm header"),
+    (b"P5\n100000 0\n65535\n" + bytes(10), "Invalid image size in pnm header"),
     (b"P5\n2 -2\n255\n" + bytes(4), "Invalid image size in pnm header"),
     (b"P5\n2 -2\n1000\n" + bytes(8), "Invalid image size in pnm header"),
     (b"P5\n2 2\n0\n" + bytes(4), "Invalid maximum number in pnm header"),
