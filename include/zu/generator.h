@@ -44,6 +44,33 @@ zu_uint32_t zu_generator_int32(zu_generator_t *g);
 void zu_generator_rand(zu_generator_t *g, double *out, size_t n);
 void zu_generator_randn(zu_generator_t *g, double *out, size_t n);
 
+/* ---- the state ----
+ *
+ * A generator's whole state is the published MT19937 state: the 624 words
+ * of its state vector and the position of the next word in it (0 .. 624;
+ * 624, as right after seeding, makes the next draw regenerate the vector
+ * first). Nothing else carries over between draws (the normal variates keep
+ * no state of their own), so a generator given the state of another draws
+ * the very numbers the other would draw next, in every form. Saving a
+ * simulation, or sending a stream to another process, is this pair. */
+#define ZU_GENERATOR_STATE_WORDS 624
+
+/* Copies g's state vector to key[0 .. 623] and its position to *position. */
+void zu_generator_get_state(const zu_generator_t *g, zu_uint32_t *key, int *position);
+
+/* Gives g the state of key_length words of key at `position`: 0, or -1
+ * with a warning that says why and g left as it was, for a key_length
+ * other than 624 (or a null key), a position outside 0 .. 624, and a key
+ * whose words the regeneration reads (the top bit of word 0 and words
+ * 1 .. 623) are all zero, which yields nothing but zeros after the current
+ * vector. */
+int zu_generator_set_state(zu_generator_t *g, const zu_uint32_t *key, size_t key_length, int position);
+
+/* The number of 32-bit words g has handed out (each uniform variate takes
+ * one, a normal variate one or more) since it was made, seeded or given a
+ * state: where in its stream it stands, for a description of it. */
+unsigned long long zu_generator_words_drawn(const zu_generator_t *g);
+
 #ifdef __cplusplus
 }
 #endif

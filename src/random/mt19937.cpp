@@ -8,7 +8,7 @@
 
 namespace zu {
 
-constinit Generator generator{{}, {}, 1, 0, nullptr};
+constinit Generator generator{{}, {}, 1, 0, nullptr, 0};
 
 namespace {
 
@@ -34,6 +34,7 @@ void seed_with(Generator &g, std::uint32_t seed) {
   for (int i = 1; i < mt::N; i++) s[i] = 1812433253u * (s[i - 1] ^ (s[i - 1] >> 30)) + std::uint32_t(i);
   g.left = 1;
   g.initf = 1;
+  g.regenerations = 0;
 }
 
 void next_state(Generator &g) {
@@ -51,6 +52,7 @@ void next_state(Generator &g) {
   for (j = 0; j < mt::N; j++) g.out[j] = temper(s[j]);
   g.left = mt::N;
   g.next = g.out;
+  ++g.regenerations;
 }
 
 void seed_by_array(Generator &g, const std::uint32_t *key, std::uint32_t key_length) {
@@ -82,6 +84,17 @@ void seed_by_array(Generator &g, const std::uint32_t *key, std::uint32_t key_len
   s[0] = 0x80000000u;
   g.left = 1;
   g.initf = 1;
+}
+
+void restore(Generator &g, const std::uint32_t *key, int position) {
+  for (int j = 0; j < mt::N; j++) g.state[j] = key[j];
+  // The words of the current vector not handed out yet are its tempered
+  // words from `position` on, as next_state would have left them.
+  for (int j = 0; j < mt::N; j++) g.out[j] = temper(g.state[j]);
+  g.next = g.out + position;
+  g.left = mt::N + 1 - position;
+  g.initf = 1;
+  g.regenerations = 0;
 }
 
 }  // namespace zu

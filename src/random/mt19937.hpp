@@ -27,6 +27,7 @@ struct Generator {
   int left;                   // words still available before a regeneration, plus one
   int initf;                  // 1 once seeded
   const std::uint32_t *next;  // next tempered word to hand out
+  std::uint64_t regenerations;  // of `state` since the last seeding (counts the words drawn)
 };
 
 // The one generator of the process (zero state, left = 1, not seeded).
@@ -37,11 +38,19 @@ extern Generator generator;
 void next_state(Generator &g);
 inline void next_state() { next_state(generator); }
 
+// The position of g's next word in `state`, as the published generator
+// keeps it (0 .. N; N: the next draw regenerates first).
+inline int position(const Generator &g) { return mt::N + 1 - g.left; }
+
 // Seeds g from one number (the published init_genrand).
 void seed_with(Generator &g, std::uint32_t seed);
 // Seeds g from key_length words of key (the published init_by_array; an
 // empty key mixes in the one word 0).
 void seed_by_array(Generator &g, const std::uint32_t *key, std::uint32_t key_length);
+
+// Gives g the state vector key[0 .. N-1] with `position` (0 .. N) words of
+// it handed out, as position() reports it.
+void restore(Generator &g, const std::uint32_t *key, int position);
 
 // One tempered 32-bit output of g's stream.
 inline std::uint32_t rand_int32(Generator &g) {
