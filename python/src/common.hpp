@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -187,15 +189,117 @@ template <class T> py::array_t<T, py::array::c_style> from_mat(T *const *m) {
   return r;
 }
 
+// A library result that is NULL: ValueError with the library's reason when
+// it refused (a warning is pending), MemoryError otherwise; the result, with
+// the call's warnings shown, when it is not.
+template <class P> P *checked_result(P *r, const char *fn) {
+  if (!r) {
+    if (!pending_warnings().empty()) raise_refusal(fn);
+    throw std::bad_alloc();
+  }
+  flush_warnings();
+  return r;
+}
+
+// ---- the interpreter lock ----
+
+// Calls on this many elements or fewer keep the interpreter lock: taking it
+// back costs more than it lets other threads do.
+constexpr py::ssize_t kKeepGilUpTo = 1 << 14;
+
+// Lets go of the interpreter lock for its lifetime when `work` (the
+// elements a call reads or writes) is above kKeepGilUpTo. Nothing inside
+// may touch a Python object; library warnings may be given, since they go
+// to the calling thread's own list.
+class WithoutGil {
+ public:
+  explicit WithoutGil(py::ssize_t work) {
+    if (work > kKeepGilUpTo) released_.emplace();
+  }
+
+ private:
+  std::optional<py::gil_scoped_release> released_;
+};
+
+// An object that keeps work storage or a state serves one call at a time:
+// each call holds the object's lock while the library works on it. The lock
+// is waited for without the interpreter lock, because the thread inside may
+// need the interpreter lock back before it can let go of the object. Take
+// it before a WithoutGil, so that it is given back after it.
+class OneAtATime {
+ public:
+  explicit OneAtATime(std::mutex &busy) : lock_(busy, std::try_to_lock) {
+    if (!lock_.owns_lock()) {
+      py::gil_scoped_release unlocked;
+      lock_.lock();
+    }
+  }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
+// ---- pickled states ----
+
+// The pickled state `state` of a `cls` as a tuple of n items, or ValueError
+// (for restored, which says what it was for).
+inline py::tuple state_tuple(py::handle state, std::size_t n, const char *cls) {
+  if (!py::isinstance<py::tuple>(state) || py::len(state) != n)
+    throw py::value_error(std::string(cls) + ": a tuple of " + std::to_string(n) + " items was expected");
+  return py::reinterpret_borrow<py::tuple>(state);
+}
+
+// `make()` rebuilding an object from its pickled state, with every error
+// that says the state is not one of a `cls` (TypeError, a value the
+// constructor refuses) raised as ValueError naming the class; MemoryError
+// stays MemoryError.
+template <class Make> auto restored(const char *cls, Make make) {
+  auto refuse = [cls](std::string why) {
+    const std::string own = std::string(cls) + ": ";
+    if (why.compare(0, own.size(), own) == 0) why.erase(0, own.size());
+    return py::value_error(own + "not the state of a " + cls + " (" + why + ")");
+  };
+  try {
+    return make();
+  } catch (py::error_already_set &e) {
+    if (e.matches(PyExc_TypeError) || e.matches(PyExc_ValueError) || e.matches(PyExc_OverflowError))
+      throw refuse(py::str(e.value()).cast<std::string>());
+    throw;
+  } catch (const py::cast_error &e) {
+    throw refuse(e.what());
+  } catch (const py::type_error &e) {
+    throw refuse(e.what());
+  } catch (const py::value_error &e) {
+    throw refuse(e.what());
+  } catch (const LibraryError &e) {
+    throw refuse(e.what());
+  }
+}
+
+// An int in Python's octal notation, as codes' polynomials are written
+// ("0o133"; "0" for zero).
+inline std::string octal(long long v) {
+  if (v == 0) return "0";
+  char text[32];
+  std::snprintf(text, sizeof text, "%s0o%llo", v < 0 ? "-" : "", static_cast<unsigned long long>(v < 0 ? -v : v));
+  return text;
+}
+
 // zu.Generator: a generator with its own stream (zu/generator.h), which
-// other parts take to draw from.
+// other parts take to draw from, holding its lock (OneAtATime) while they
+// do. What it was seeded from and the words drawn before its current state
+// was set describe it (repr) and travel with its pickles.
 struct Generator {
   zu_generator_t *g;
-  explicit Generator(zu_uint32_t seed) : g(zu_generator_new(seed)) {
+  std::mutex busy;
+  std::optional<zu_uint32_t> seed;  // none once a state was set by hand
+  unsigned long long words_before = 0;
+  explicit Generator(zu_uint32_t s) : g(zu_generator_new(s)), seed(s) {
     if (!g) throw std::bad_alloc();
   }
   Generator(const Generator &) = delete;
   ~Generator() { zu_generator_delete(g); }
+  unsigned long long words_drawn() const { return words_before + zu_generator_words_drawn(g); }
 };
 
 // The registration of each part.
