@@ -370,6 +370,23 @@ is allocated. The trellis tables are read-only
 arrays; encoding starts in state 0 and appends no tail.)doc")
       .def(py::init([](py::object g, int feedback) { return new Code(g, feedback); }), py::arg("generators"),
            py::arg("feedback") = 0)
+      .def("__repr__",
+           [](const Code &c) {
+             std::string rows;
+             for (int i = 0; i < c.c->k; ++i) {
+               rows += i ? ", [" : "[";
+               for (int j = 0; j < c.c->n; ++j) rows += (j ? ", " : "") + octal(c.c->generators[i][j]);
+               rows += "]";
+             }
+             return "zu.ConvolutionalCode([" + rows + "], feedback=" + octal(c.c->feedback) + ")";
+           })
+      .def(py::pickle([](const Code &c) -> py::object { return py::make_tuple(from_mat(c.c->generators), c.c->feedback); },
+                      [](py::object state) {
+                        return restored("zu.ConvolutionalCode", [&] {
+                          const py::tuple t = state_tuple(state, 2, "zu.ConvolutionalCode");
+                          return new Code(t[0], t[1].cast<int>());
+                        });
+                      }))
       .def(
           "encode",
           [](Code &c, py::object bits) {

@@ -201,6 +201,16 @@ template <class P> P *checked_result(P *r, const char *fn) {
   return r;
 }
 
+// The same for a library call that returns a status: non-zero with a
+// pending warning is a refusal (ValueError), without one a lack of memory.
+inline void checked_status(int status, const char *fn) {
+  if (status != 0) {
+    if (!pending_warnings().empty()) raise_refusal(fn);
+    throw std::bad_alloc();
+  }
+  flush_warnings();
+}
+
 // ---- the interpreter lock ----
 
 // Calls on this many elements or fewer keep the interpreter lock: taking it

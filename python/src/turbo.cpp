@@ -20,20 +20,28 @@ struct Turbo {
   std::mutex lock;  // one decode at a time on the cached decoder
   zu_turbo_decoder_t *decoder = nullptr;
   zu_turbo_options_t made_for{};
+  // How the code was made, for its repr and its pickles: the interleaver's
+  // kind ("lte", "random" or "permutation") and the arguments that matter.
+  std::string kind;
+  int seed = 0;
+  int puncture = 1;
 
-  Turbo(int K, py::object interleaver, int seed, int puncture, py::object constituent) {
+  Turbo(int K, py::object interleaver, int seed_, int puncture_, py::object constituent)
+      : seed(seed_), puncture(puncture_) {
     const char *me = "zu.TurboCode";
     if (interleaver.is_none() || py::isinstance<py::str>(interleaver)) {
-      const std::string kind = interleaver.is_none() ? "lte" : py::str(interleaver).cast<std::string>();
+      kind = interleaver.is_none() ? "lte" : py::str(interleaver).cast<std::string>();
       if (kind == "lte") c = zu_turbo_code_new_lte(K);
       else if (kind == "random") c = zu_turbo_code_new_random(K, zu_uint32_t(seed));
       else throw py::value_error(std::string(me) + ": interleaver must be 'lte', 'random' or a permutation");
     } else {
-      auto p = input<int>(interleaver, 1, me);
+      kind = "permutation";
+      auto p = input<int>(interleaver, 1, "zu.TurboCode: interleaver");
       OwnedVec owner;
       c = zu_turbo_code_new_permutation(static_cast<int *>(to_vec(p, owner, me)));
     }
-    if (!c) raise_refusal(std::string(me) + ": the code was refused");
+    if (kind != "random") seed = 0;  // read by the random interleaver alone
+    checked_result(c, "zu.TurboCode: the code was refused");
     if (puncture != 1 && puncture != 2) {
       zu_turbo_code_delete(c);
       throw py::value_error(std::string(me) + ": puncture must be 1 (rate 1/3) or 2 (rate 1/2)");
@@ -99,6 +107,35 @@ zu_turbo_options_t options_of(int iterations, const std::string &algorithm, cons
   return o;
 }
 
+py::tuple constituent_of(const Turbo &t) {
+  int feedback = 0, forward = 0;
+  zu_turbo_code_constituent(t.c, &feedback, &forward);
+  return py::make_tuple(feedback, forward);
+}
+
+py::array_t<int> interleaver_of(const Turbo &t) {
+  OwnedVec v(checked_result(zu_turbo_code_interleaver(t.c), "zu.TurboCode.interleaver"));
+  const int *p = static_cast<const int *>(v.v);
+  py::array_t<int> a(py::ssize_t(ivec_length(static_cast<ivec>(v.v))));
+  std::copy(p, p + a.size(), a.mutable_data());
+  return a;
+}
+
+// zu.TurboCode(40, interleaver='random', seed=3, puncture=2), the
+// arguments that differ from the defaults; a code of a given permutation
+// names it without listing it, in a form not to be evaluated.
+std::string describe(const Turbo &t) {
+  std::string args = std::to_string(zu_turbo_code_k(t.c));
+  if (t.kind == "random") args += ", interleaver='random', seed=" + std::to_string(t.seed);
+  if (t.kind == "permutation") args += ", interleaver=<a permutation>";
+  if (t.puncture != 1) args += ", puncture=" + std::to_string(t.puncture);
+  int feedback = 0, forward = 0;
+  zu_turbo_code_constituent(t.c, &feedback, &forward);
+  if (feedback != 013 || forward != 015) args += ", constituent=(" + octal(feedback) + ", " + octal(forward) + ")";
+  const std::string call = "zu.TurboCode(" + args + ")";
+  return t.kind == "permutation" ? "<" + call + ">" : call;
+}
+
 }  // namespace
 
 void bind_turbo(py::module_ &m) {
@@ -119,35 +156,34 @@ path (doubles, one frame at a time, much slower whatever the arithmetic).)doc")
            }),
            py::arg("K"), py::arg("interleaver") = py::none(), py::arg("seed") = 0, py::arg("puncture") = 1,
            py::arg("constituent") = py::none())
-      .def_property_readonly(
-          "constituent",
-          [](const Turbo &t) {
-            int feedback = 0, forward = 0;
-            zu_turbo_code_constituent(t.c, &feedback, &forward);
-            return py::make_tuple(feedback, forward);
+      .def("__repr__", &describe)
+      .def(py::pickle(
+          [](const Turbo &t) -> py::object {
+            const py::object interleaver = t.kind == "permutation" ? py::object(interleaver_of(t)) : py::str(t.kind);
+            return py::make_tuple(zu_turbo_code_k(t.c), interleaver, t.seed, t.puncture, constituent_of(t));
           },
-          "(feedback, forward): the constituents' polynomials, octal notation.")
+          [](py::object state) {
+            return restored("zu.TurboCode", [&] {
+              const py::tuple s = state_tuple(state, 5, "zu.TurboCode");
+              return new Turbo(s[0].cast<int>(), s[1], s[2].cast<int>(), s[3].cast<int>(), s[4]);
+            });
+          }))
+      .def_property_readonly("constituent", &constituent_of,
+                             "(feedback, forward): the constituents' polynomials, octal notation.")
       .def_property_readonly("K", [](const Turbo &t) { return zu_turbo_code_k(t.c); })
       .def_property_readonly("n", [](const Turbo &t) { return zu_turbo_code_n(t.c); },
                              "Bits sent per frame, tail included.")
-      .def_property_readonly("interleaver", [](const Turbo &t) {
-        ivec v = zu_turbo_code_interleaver(t.c);
-        py::array_t<int> a(py::ssize_t(ivec_length(v)));
-        std::copy(v, v + ivec_length(v), a.mutable_data());
-        ivec_delete(v);
-        return a;
-      })
+      .def_property_readonly("interleaver", &interleaver_of)
       .def(
           "encode",
           [](Turbo &t, py::object bits) {
-            BArr b = input<std::uint8_t>(bits, 1, "zu.TurboCode.encode");
+            BArr b = input<std::uint8_t>(bits, 1, "zu.TurboCode.encode: bits");
             if (b.size() != zu_turbo_code_k(t.c))
               throw py::value_error("zu.TurboCode.encode: expected " + std::to_string(zu_turbo_code_k(t.c)) +
                                     " bits, got " + std::to_string(b.size()));
             OwnedVec in, out;
             out.v = zu_turbo_encode(t.c, static_cast<byte *>(to_vec(b, in, "zu.TurboCode.encode")));
-            if (!out.v) raise_refusal("zu.TurboCode.encode: refused");
-            flush_warnings();
+            checked_result(out.v, "zu.TurboCode.encode: refused");
             return from_vec(static_cast<std::uint8_t *>(out.v));
           },
           py::arg("bits"), "The n bits sent for K information bits (non-zero reads as 1), uint8.")
@@ -156,7 +192,7 @@ path (doubles, one frame at a time, much slower whatever the arithmetic).)doc")
           [](Turbo &t, py::object llr, int iterations, const std::string &algorithm, const std::string &arithmetic,
              py::object scaling, const std::string &stop) {
             const zu_turbo_options_t o = options_of(iterations, algorithm, arithmetic, scaling, stop);
-            DArr a = input<double>(llr, -1, "zu.TurboCode.decode");
+            DArr a = input<double>(llr, -1, "zu.TurboCode.decode: llr");
             const int n = zu_turbo_code_n(t.c), K = zu_turbo_code_k(t.c);
             const bool one = a.ndim() == 1;
             if ((a.ndim() != 1 && a.ndim() != 2) || a.shape(a.ndim() - 1) != n)
@@ -176,8 +212,7 @@ path (doubles, one frame at a time, much slower whatever the arithmetic).)doc")
                                            halves.mutable_data())
                     : -1;
             }
-            if (r != 0) raise_refusal("zu.TurboCode.decode: refused");
-            flush_warnings();
+            checked_status(r, "zu.TurboCode.decode: refused");
             if (one) return py::make_tuple(bits.reshape({py::ssize_t(K)}), post.reshape({py::ssize_t(K)}), halves[py::int_(0)]);
             return py::make_tuple(bits, post, halves);
           },
@@ -198,7 +233,7 @@ ValueError with the library's reason.)doc");
   m.def(
       "crc24",
       [](py::object bits, const std::string &kind) {
-        BArr b = input<std::uint8_t>(bits, 1, "zu.crc24");
+        BArr b = input<std::uint8_t>(bits, 1, "zu.crc24: bits");
         if (kind != "a" && kind != "b") throw py::value_error("zu.crc24: kind must be 'a' or 'b'");
         return zu_crc24(b.data(), std::size_t(b.size()), kind == "a" ? ZU_CRC24A : ZU_CRC24B);
       },

@@ -303,7 +303,22 @@ thread lets them run at once.)doc")
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet1D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet1D &w) { return w.levels; })
-      .def_property_readonly("length", [](const Wavelet1D &w) { return w.w->length; });
+      .def_property_readonly("length", [](const Wavelet1D &w) { return w.w->length; })
+      .def("__repr__",
+           [](const Wavelet1D &w) {
+             return "zu.Wavelet('" + w.name + "', levels=" + std::to_string(w.levels) +
+                    ", length=" + std::to_string(w.w->length) + ")";
+           })
+      .def(py::pickle(
+          [](const Wavelet1D &w) -> py::object { return py::make_tuple(w.name, w.levels, w.w->length); },
+          [](py::object state) {
+            return restored("zu.Wavelet", [&] {
+              const py::tuple t = state_tuple(state, 3, "zu.Wavelet");
+              const idx_t length = t[2].cast<idx_t>();
+              if (length < 0) throw py::value_error("zu.Wavelet: the length must not be negative");
+              return new Wavelet1D(t[0].cast<std::string>(), t[1].cast<int>(), length, "zu.Wavelet");
+            });
+          }));
 
   py::class_<Wavelet2D>(m, "Wavelet2D", R"doc(A 2D wavelet prepared for one image shape.
 
@@ -328,7 +343,25 @@ at once.)doc")
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt2), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet2D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet2D &w) { return w.levels; })
-      .def_property_readonly("shape", [](const Wavelet2D &w) { return py::make_tuple(w.w->height, w.w->width); });
+      .def_property_readonly("shape", [](const Wavelet2D &w) { return py::make_tuple(w.w->height, w.w->width); })
+      .def("__repr__",
+           [](const Wavelet2D &w) {
+             return "zu.Wavelet2D('" + w.name + "', levels=" + std::to_string(w.levels) + ", shape=(" +
+                    std::to_string(w.w->height) + ", " + std::to_string(w.w->width) + "))";
+           })
+      .def(py::pickle(
+          [](const Wavelet2D &w) -> py::object {
+            return py::make_tuple(w.name, w.levels, py::make_tuple(w.w->height, w.w->width));
+          },
+          [](py::object state) {
+            return restored("zu.Wavelet2D", [&] {
+              const py::tuple t = state_tuple(state, 3, "zu.Wavelet2D");
+              const auto shape = t[2].cast<std::pair<idx_t, idx_t>>();
+              if (shape.first < 0 || shape.second < 0) throw py::value_error("zu.Wavelet2D: negative shape");
+              return new Wavelet2D(t[0].cast<std::string>(), t[1].cast<int>(), shape.first, shape.second,
+                                   "zu.Wavelet2D");
+            });
+          }));
 }
 
 }  // namespace zupy
