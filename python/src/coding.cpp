@@ -28,7 +28,7 @@ struct Code {
     if (g.ndim() == 1) g = g.reshape({py::ssize_t(1), g.size()});
     if (g.ndim() != 2) throw py::value_error("zu.ConvolutionalCode: generators must be a k x n matrix");
     OwnedMat gm;
-    int **gp = to_mat(g, gm, "zu.ConvolutionalCode");
+    int **gp = to_mat(g, gm, "zu.ConvolutionalCode: generators");
     // A refused matrix gives NULL with the reason, and tables beyond the
     // library's budget or the memory left NULL with ENOMEM.
     errno = 0;
@@ -42,8 +42,13 @@ struct Code {
   ~Code() { zu_convolutional_code_delete(c); }
 
   double **metrics(py::handle m, OwnedMat &owner, const char *fn) const {
-    DArr a = input<double>(m, 2, fn);
-    return to_mat(a, owner, fn);
+    const std::string what = named(fn, "metrics");
+    DArr a = input<double>(m, 2, what.c_str());
+    return to_mat(a, owner, what.c_str());
+  }
+  // The work of a trellis search over metrics of T steps, for WithoutGil.
+  py::ssize_t search_work(double **metrics) const {
+    return py::ssize_t(mat_width(metrics)) * c->nb_states * c->nb_inputs;
   }
 };
 
@@ -55,10 +60,10 @@ struct Trellis {
   idx_t L = 0, S = 0, T = 0;
 
   Trellis(py::handle m, py::handle t, py::handle w, py::handle init, const char *fn) {
-    DArr ma = input<double>(m, 2, fn);
-    IArr ta = input<int>(t, 2, fn);
-    DArr wa = input<double>(w, 2, fn);
-    DArr ia = input<double>(init, 1, fn);
+    DArr ma = input<double>(m, 2, named(fn, "metrics").c_str());
+    IArr ta = input<int>(t, 2, named(fn, "trellis").c_str());
+    DArr wa = input<double>(w, 2, named(fn, "weights").c_str());
+    DArr ia = input<double>(init, 1, named(fn, "initial").c_str());
     L = idx_t(ta.shape(0));
     S = idx_t(ta.shape(1));
     T = idx_t(ma.shape(1));
@@ -74,13 +79,13 @@ struct Trellis {
     to_vec(ia, initial, fn);
   }
   void with_final(py::handle f, const char *fn) {
-    DArr fa = input<double>(f, 1, fn);
+    DArr fa = input<double>(f, 1, named(fn, "final").c_str());
     if (fa.size() != S) throw py::value_error(std::string(fn) + ": final must have one weight per state");
     to_vec(fa, final_, fn);
   }
   void with_side(py::handle pos, py::handle sd, const char *fn) {
-    IArr pa = input<int>(pos, 1, fn);
-    DArr sa = input<double>(sd, 2, fn);
+    IArr pa = input<int>(pos, 1, named(fn, "positions").c_str());
+    DArr sa = input<double>(sd, 2, named(fn, "side").c_str());
     if (sa.shape(0) != pa.size() || sa.shape(1) != S)
       throw py::value_error(std::string(fn) + ": side must have one row of " + std::to_string(S) +
                             " state weights per position");
@@ -99,7 +104,7 @@ struct Trellis {
 template <class Call> py::array labels(Trellis &tr, Call call, const char *fn) {
   OwnedVec r;
   {
-    py::gil_scoped_release unlocked;
+    const WithoutGil unlocked(py::ssize_t(tr.T) * tr.L);
     r.v = call(tr);
   }
   if (!r.v) throw std::bad_alloc();
@@ -110,7 +115,7 @@ template <class Call> py::array labels(Trellis &tr, Call call, const char *fn) {
 template <class Call> py::array probabilities(Trellis &tr, Call call, const char *fn) {
   OwnedMat r;
   {
-    py::gil_scoped_release unlocked;
+    const WithoutGil unlocked(py::ssize_t(tr.T) * tr.L);
     r.m = call(tr);
   }
   if (!r.m) throw std::bad_alloc();
@@ -131,17 +136,6 @@ initial  S weights of the states before the first step)doc";
 
 // ---- puncturing, tail-biting, hard decisions and the common bit order ----
 
-// A library result that is NULL after a refusal becomes ValueError with the
-// library's reason; other warnings become zu.LibraryWarning.
-template <class T> T *checked(T *r, const char *fn) {
-  if (!r) {
-    if (!pending_warnings().empty()) raise_refusal(fn);
-    throw std::bad_alloc();
-  }
-  flush_warnings();
-  return r;
-}
-
 bool is_float(py::handle a) {
   return py::isinstance<py::array>(a) ? py::array(py::reinterpret_borrow<py::object>(a)).dtype().kind() == 'f'
                                       : py::isinstance<py::float_>(a) ||
@@ -153,28 +147,43 @@ struct PatternArg {
   OwnedMat owner;
   int **m;
   PatternArg(py::handle pattern, const char *fn) {
-    IArr p = input<int>(pattern, 2, fn);
-    m = to_mat(p, owner, fn);
+    const std::string what = named(fn, "pattern");
+    IArr p = input<int>(pattern, 2, what.c_str());
+    m = to_mat(p, owner, what.c_str());
   }
 };
 
 // Optional erasure marks (None: no erasure).
 byte *marks(py::handle erased, OwnedVec &owner, const char *fn) {
   if (erased.is_none()) return nullptr;
-  return to_vec(input<std::uint8_t>(erased, 1, fn), owner, fn);
+  const std::string what = named(fn, "erased");
+  return to_vec(input<std::uint8_t>(erased, 1, what.c_str()), owner, what.c_str());
 }
 
-// A frame converted by a library function that takes bits or values and
-// returns the same kind: uint8 bits, or float64 values for a float array.
-template <class Bits, class Values> py::array same_kind(py::handle frame, const char *fn, Bits bits, Values values) {
+// A frame (argument `arg`) converted by a library function that takes bits
+// or values and returns the same kind: uint8 bits, or float64 values for a
+// float array.
+template <class Bits, class Values>
+py::array same_kind(py::handle frame, const char *fn, const char *arg, Bits bits, Values values) {
+  const std::string what = named(fn, arg);
   OwnedVec in, out;
   if (is_float(frame)) {
-    DArr a = input<double>(frame, 1, fn);
-    out.v = checked(values(to_vec(a, in, fn)), fn);
+    DArr a = input<double>(frame, 1, what.c_str());
+    double *v = to_vec(a, in, what.c_str());
+    {
+      const WithoutGil unlocked(a.size());
+      out.v = values(v);
+    }
+    checked_result(out.v, fn);
     return from_vec(static_cast<double *>(out.v));
   }
-  BArr a = input<std::uint8_t>(frame, 1, fn);
-  out.v = checked(bits(to_vec(a, in, fn)), fn);
+  BArr a = input<std::uint8_t>(frame, 1, what.c_str());
+  byte *b = to_vec(a, in, what.c_str());
+  {
+    const WithoutGil unlocked(a.size());
+    out.v = bits(b);
+  }
+  checked_result(out.v, fn);
   return from_vec(static_cast<std::uint8_t *>(out.v));
 }
 
@@ -188,7 +197,7 @@ void bind_coding_toolbox(py::module_ &m) {
   m.def(
       "puncture_pattern_133_171",
       [](int numerator, int denominator) {
-        OwnedMat p(checked(zu_puncture_pattern_133_171(numerator, denominator), "zu.puncture_pattern_133_171"));
+        OwnedMat p(checked_result(zu_puncture_pattern_133_171(numerator, denominator), "zu.puncture_pattern_133_171"));
         return from_mat(static_cast<int **>(p.m));
       },
       py::arg("numerator"), py::arg("denominator"),
@@ -208,7 +217,7 @@ void bind_coding_toolbox(py::module_ &m) {
       [](py::object pattern, py::object frame) {
         PatternArg p(pattern, "zu.puncture");
         return same_kind(
-            frame, "zu.puncture", [&](byte *b) { return zu_puncture_bits(p.m, b); },
+            frame, "zu.puncture", "frame", [&](byte *b) { return zu_puncture_bits(p.m, b); },
             [&](double *v) { return zu_puncture_values(p.m, v); });
       },
       py::arg("pattern"), py::arg("frame"),
@@ -223,7 +232,7 @@ void bind_coding_toolbox(py::module_ &m) {
         const char *fn = "zu.depuncture";
         bvec e = nullptr;
         py::array full = same_kind(
-            kept, fn, [&](byte *b) { return zu_depuncture_bits(p.m, b, steps, &e); },
+            kept, fn, "kept", [&](byte *b) { return zu_depuncture_bits(p.m, b, steps, &e); },
             [&](double *v) { return zu_depuncture_values(p.m, v, steps, &e); });
         erased.v = e;
         return py::make_tuple(full, from_vec(static_cast<std::uint8_t *>(erased.v)));
@@ -235,13 +244,17 @@ void bind_coding_toolbox(py::module_ &m) {
       "bpsk_label_metrics",
       [](py::object received, int n, double sigma, py::object erased) {
         const char *fn = "zu.bpsk_label_metrics";
-        DArr r = input<double>(received, 1, fn);
+        DArr r = input<double>(received, 1, named(fn, "received").c_str());
         if (n < 1 || n > 30 || r.size() % n) throw py::value_error(std::string(fn) + ": the values are not whole steps of n");
         OwnedVec rv, ev;
         OwnedMat out(mat_new(1 << n, idx_t(r.size() / n)));
         if (!out.m) throw std::bad_alloc();
-        zu_bpsk_awgn_label_metrics_erased(to_vec(r, rv, fn), marks(erased, ev, fn), n, sigma,
-                                          static_cast<double **>(out.m));
+        double *rp = to_vec(r, rv, fn);
+        byte *ep = marks(erased, ev, fn);
+        {
+          const WithoutGil unlocked(r.size() << n);
+          zu_bpsk_awgn_label_metrics_erased(rp, ep, n, sigma, static_cast<double **>(out.m));
+        }
         if (!pending_warnings().empty()) raise_refusal(fn);
         auto a = empty<double>({py::ssize_t(1) << n, r.size() / n});
         for (idx_t l = 0; l < (1 << n); l++)
@@ -254,12 +267,17 @@ void bind_coding_toolbox(py::module_ &m) {
       "hard_label_metrics",
       [](py::object bits, int n, py::object erased) {
         const char *fn = "zu.hard_label_metrics";
-        BArr b = input<std::uint8_t>(bits, 1, fn);
+        BArr b = input<std::uint8_t>(bits, 1, named(fn, "bits").c_str());
         if (n < 1 || n > 30 || b.size() % n) throw py::value_error(std::string(fn) + ": the bits are not whole steps of n");
         OwnedVec bv, ev;
         OwnedMat out(mat_new(1 << n, idx_t(b.size() / n)));
         if (!out.m) throw std::bad_alloc();
-        zu_hard_label_metrics(to_vec(b, bv, fn), marks(erased, ev, fn), n, static_cast<double **>(out.m));
+        byte *bp = to_vec(b, bv, fn);
+        byte *ep = marks(erased, ev, fn);
+        {
+          const WithoutGil unlocked(b.size() << n);
+          zu_hard_label_metrics(bp, ep, n, static_cast<double **>(out.m));
+        }
         if (!pending_warnings().empty()) raise_refusal(fn);
         auto a = empty<double>({py::ssize_t(1) << n, b.size() / n});
         for (idx_t l = 0; l < (1 << n); l++)
@@ -274,7 +292,15 @@ void bind_coding_toolbox(py::module_ &m) {
       [](py::object bits, double p, py::object erased) {
         const char *fn = "zu.llr_hard_bits";
         OwnedVec bv, ev, out;
-        out.v = checked(zu_llr_hard_bits(to_vec(input<std::uint8_t>(bits, 1, fn), bv, fn), marks(erased, ev, fn), p), fn);
+        const std::string what = named(fn, "bits");
+        BArr b = input<std::uint8_t>(bits, 1, what.c_str());
+        byte *bp = to_vec(b, bv, what.c_str());
+        byte *ep = marks(erased, ev, fn);
+        {
+          const WithoutGil unlocked(b.size());
+          out.v = zu_llr_hard_bits(bp, ep, p);
+        }
+        checked_result(out.v, fn);
         return from_vec(static_cast<double *>(out.v));
       },
       py::arg("bits"), py::arg("p"), py::arg("erased") = py::none(),
@@ -284,7 +310,14 @@ void bind_coding_toolbox(py::module_ &m) {
       [](Code &c, py::object bits) {
         const char *fn = "zu.tailbiting_encode";
         OwnedVec in, out;
-        out.v = checked(zu_tailbiting_encode(c.c, to_vec(input<std::uint8_t>(bits, 1, fn), in, fn)), fn);
+        const std::string what = named(fn, "bits");
+        BArr b = input<std::uint8_t>(bits, 1, what.c_str());
+        byte *bp = to_vec(b, in, what.c_str());
+        {
+          const WithoutGil unlocked(b.size() * c.c->n);
+          out.v = zu_tailbiting_encode(c.c, bp);
+        }
+        checked_result(out.v, fn);
         return from_vec(static_cast<std::uint8_t *>(out.v));
       },
       py::arg("code"), py::arg("bits"),
@@ -300,7 +333,7 @@ void bind_coding_toolbox(py::module_ &m) {
         OwnedVec out;
         double metric = 0;
         {
-          py::gil_scoped_release unlocked;
+          const WithoutGil unlocked(c.search_work(mp) * (search == "exact" ? c.c->nb_states : passes));
           out.v = zu_tailbiting_decode(c.c, mp, s, passes, &metric);
         }
         if (!out.v) throw std::bad_alloc();
@@ -322,7 +355,7 @@ void bind_coding_toolbox(py::module_ &m) {
         throw py::value_error(std::string(fn) + ": kind must be 'coded' or 'information'");
       const bool coded = kind == "coded";
       return same_kind(
-          frame, fn,
+          frame, fn, "frame",
           [&](byte *b) {
             return coded ? (to ? zu_coded_bits_to_common(c.c, b) : zu_coded_bits_from_common(c.c, b))
                          : (to ? zu_information_bits_to_common(c.c, b) : zu_information_bits_from_common(c.c, b));
@@ -340,7 +373,7 @@ void bind_coding_toolbox(py::module_ &m) {
       const char *fn = to ? "zu.punctured_to_common" : "zu.punctured_from_common";
       PatternArg p(pattern, fn);
       return same_kind(
-          frame, fn,
+          frame, fn, "frame",
           [&](byte *b) { return to ? zu_punctured_bits_to_common(p.m, b) : zu_punctured_bits_from_common(p.m, b); },
           [&](double *v) { return to ? zu_punctured_values_to_common(p.m, v) : zu_punctured_values_from_common(p.m, v); });
     };
@@ -380,21 +413,26 @@ arrays; encoding starts in state 0 and appends no tail.)doc")
              }
              return "zu.ConvolutionalCode([" + rows + "], feedback=" + octal(c.c->feedback) + ")";
            })
-      .def(py::pickle([](const Code &c) -> py::object { return py::make_tuple(from_mat(c.c->generators), c.c->feedback); },
-                      [](py::object state) {
-                        return restored("zu.ConvolutionalCode", [&] {
-                          const py::tuple t = state_tuple(state, 2, "zu.ConvolutionalCode");
-                          return new Code(t[0], t[1].cast<int>());
-                        });
-                      }))
+      .def(py::pickle(
+          [](const Code &c) -> py::object { return py::make_tuple(from_mat(c.c->generators), c.c->feedback); },
+          [](py::object state) {
+            return restored("zu.ConvolutionalCode", [&] {
+              const py::tuple t = state_tuple(state, 2, "zu.ConvolutionalCode");
+              return new Code(t[0], t[1].cast<int>());
+            });
+          }))
       .def(
           "encode",
           [](Code &c, py::object bits) {
-            BArr b = input<std::uint8_t>(bits, 1, "zu.ConvolutionalCode.encode");
+            const char *what = "zu.ConvolutionalCode.encode: bits";
+            BArr b = input<std::uint8_t>(bits, 1, what);
             OwnedVec in, out;
-            out.v = c.c->encode(c.c, to_vec(b, in, "zu.ConvolutionalCode.encode"));
-            if (!out.v) throw std::bad_alloc();
-            flush_warnings();
+            byte *bp = to_vec(b, in, what);
+            {
+              const WithoutGil unlocked(b.size() / c.c->k * c.c->n);
+              out.v = c.c->encode(c.c, bp);
+            }
+            checked_result(out.v, "zu.ConvolutionalCode.encode");
             return from_vec(static_cast<std::uint8_t *>(out.v));
           },
           py::arg("bits"),
@@ -402,11 +440,15 @@ arrays; encoding starts in state 0 and appends no tail.)doc")
       .def(
           "encode_symbols",
           [](Code &c, py::object symbols) {
-            IArr s = input<int>(symbols, 1, "zu.ConvolutionalCode.encode_symbols");
+            const char *what = "zu.ConvolutionalCode.encode_symbols: symbols";
+            IArr s = input<int>(symbols, 1, what);
             OwnedVec in, out;
-            out.v = c.c->encode_symbolic(c.c, to_vec(s, in, "zu.ConvolutionalCode.encode_symbols"));
-            if (!out.v) throw std::bad_alloc();
-            flush_warnings();
+            int *sp = to_vec(s, in, what);
+            {
+              const WithoutGil unlocked(s.size());
+              out.v = c.c->encode_symbolic(c.c, sp);
+            }
+            checked_result(out.v, "zu.ConvolutionalCode.encode_symbols");
             return from_vec(static_cast<int *>(out.v));
           },
           py::arg("symbols"),
@@ -423,7 +465,7 @@ arrays; encoding starts in state 0 and appends no tail.)doc")
             py::array_t<std::uint8_t, py::array::c_style> out(bits);
             idx_t written;
             {
-              py::gil_scoped_release unlocked;
+              const WithoutGil unlocked(c.search_work(mp));
               written = zu_viterbi_decode_into(c.c, mp, out.mutable_data());
             }
             if (written < 0) throw std::bad_alloc();
@@ -446,7 +488,7 @@ and the bits are 0.)doc")
             py::array_t<int, py::array::c_style> out(py::ssize_t(mat_width(mp)));
             idx_t written;
             {
-              py::gil_scoped_release unlocked;
+              const WithoutGil unlocked(c.search_work(mp));
               written = zu_viterbi_decode_symbolic_into(c.c, mp, out.mutable_data());
             }
             if (written < 0) throw std::bad_alloc();
@@ -513,8 +555,8 @@ library's budget of 2^30 branch visits raise ValueError with the reason.)doc")
           "union_bound",
           [](const Code &c, py::object spectrum, py::object ebn0_db) {
             const char *fn = "zu.ConvolutionalCode.union_bound";
-            DArr sa = input<double>(spectrum, 2, fn);
-            DArr ea = input<double>(ebn0_db, -1, fn);
+            DArr sa = input<double>(spectrum, 2, named(fn, "spectrum").c_str());
+            DArr ea = input<double>(ebn0_db, -1, named(fn, "ebn0_db").c_str());
             OwnedMat sm;
             double **sp = to_mat(sa, sm, fn);
             std::vector<py::ssize_t> shape(ea.shape(), ea.shape() + ea.ndim());

@@ -211,6 +211,9 @@ inline void checked_status(int status, const char *fn) {
   flush_warnings();
 }
 
+// The name of argument `arg` of function `fn` in messages: "zu.entropy: p".
+inline std::string named(const char *fn, const char *arg) { return std::string(fn) + ": " + arg; }
+
 // ---- the interpreter lock ----
 
 // Calls on this many elements or fewer keep the interpreter lock: taking it

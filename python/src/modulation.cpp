@@ -29,7 +29,7 @@ CArr complex_input(py::handle obj, const char *what) {
                          " to complex128");
   if (a.ndim() != 1)
     throw py::value_error(std::string(what) + ": expected a 1-D array, got " + std::to_string(a.ndim()) + "-D");
-  return py::array_t<Complex, py::array::c_style | py::array::forcecast>::ensure(a);
+  return converted<Complex, py::array::c_style | py::array::forcecast>(a);
 }
 
 cvec to_cvec(const CArr &a, OwnedVec &owner, const char *what) {
@@ -48,17 +48,6 @@ CArr from_cvec(cvec v) {
   return r;
 }
 
-// A library call that returns NULL with a warning when it refuses: the
-// warning becomes ValueError.
-template <class V> V refused_if_null(V v, const char *fn) {
-  if (!v) {
-    if (pending_warnings().empty()) throw std::bad_alloc();
-    raise_refusal(fn);
-  }
-  flush_warnings();
-  return v;
-}
-
 }  // namespace
 
 void bind_modulation(py::module_ &m) {
@@ -67,9 +56,14 @@ void bind_modulation(py::module_ &m) {
       [](py::object bits, const std::string &modulation) {
         const char *fn = "zu.modulate";
         const zu_modulation_t mod = modulation_of(modulation, fn);
-        auto b = input<std::uint8_t>(bits, 1, fn);
+        auto b = input<std::uint8_t>(bits, 1, "zu.modulate: bits");
         OwnedVec in, out;
-        out.v = refused_if_null(zu_modulate(mod, to_vec(b, in, fn)), fn);
+        byte *bp = to_vec(b, in, "zu.modulate: bits");
+        {
+          const WithoutGil unlocked(b.size());
+          out.v = zu_modulate(mod, bp);
+        }
+        checked_result(out.v, fn);
         return from_cvec(static_cast<cvec>(out.v));
       },
       py::arg("bits"), py::arg("modulation"),
@@ -84,7 +78,7 @@ positive); each axis is a Gray-coded PAM. zu.constellation lists the points.)doc
       [](const std::string &modulation) {
         const char *fn = "zu.constellation";
         OwnedVec out;
-        out.v = refused_if_null(zu_modulation_constellation(modulation_of(modulation, fn)), fn);
+        out.v = checked_result(zu_modulation_constellation(modulation_of(modulation, fn)), fn);
         return from_cvec(static_cast<cvec>(out.v));
       },
       py::arg("modulation"),
@@ -103,15 +97,16 @@ positive); each axis is a Gray-coded PAM. zu.constellation lists the points.)doc
       [](py::object received, const std::string &modulation, double n0, py::object h, bool exact) {
         const char *fn = "zu.demodulate_llr";
         const zu_modulation_t mod = modulation_of(modulation, fn);
-        CArr y = complex_input(received, fn);
+        CArr y = complex_input(received, "zu.demodulate_llr: received");
         OwnedVec yv, hv, out;
-        cvec yp = to_cvec(y, yv, fn), hp = nullptr;
-        if (!h.is_none()) hp = to_cvec(complex_input(h, fn), hv, fn);
+        cvec yp = to_cvec(y, yv, "zu.demodulate_llr: received"), hp = nullptr;
+        if (!h.is_none()) hp = to_cvec(complex_input(h, "zu.demodulate_llr: h"), hv, "zu.demodulate_llr: h");
         {
-          py::gil_scoped_release unlocked;
+          // Every point of the constellation for each symbol.
+          const WithoutGil unlocked(y.size() << zu_modulation_bits(mod));
           out.v = zu_demodulate_llr(mod, yp, hp, n0, exact ? ZU_DEMAP_EXACT : ZU_DEMAP_MAX_LOG);
         }
-        refused_if_null(out.v, fn);
+        checked_result(out.v, fn);
         return from_vec(static_cast<double *>(out.v));
       },
       py::arg("received"), py::arg("modulation"), py::arg("n0"), py::arg("h") = py::none(), py::arg("exact") = true,
@@ -132,7 +127,12 @@ that is not positive and finite raise ValueError.)doc");
         if (block_length < 1 || block_length > py::ssize_t(INT32_MAX))
           throw py::value_error(std::string(fn) + ": block_length must be at least 1");
         OwnedVec out;
-        out.v = refused_if_null(zu_rayleigh_fading(g.g, idx_t(n), idx_t(block_length)), fn);
+        {
+          const OneAtATime only(g.busy);
+          const WithoutGil unlocked(n);
+          out.v = zu_rayleigh_fading(g.g, idx_t(n), idx_t(block_length));
+        }
+        checked_result(out.v, fn);
         return from_cvec(static_cast<cvec>(out.v));
       },
       py::arg("generator"), py::arg("n"), py::arg("block_length") = 1,
@@ -143,11 +143,16 @@ frame. Each block takes two normals of the generator, real part first.)doc");
       "channel_output",
       [](Generator &g, py::object symbols, double n0, py::object h) {
         const char *fn = "zu.channel_output";
-        CArr x = complex_input(symbols, fn);
+        CArr x = complex_input(symbols, "zu.channel_output: symbols");
         OwnedVec xv, hv, out;
-        cvec xp = to_cvec(x, xv, fn), hp = nullptr;
-        if (!h.is_none()) hp = to_cvec(complex_input(h, fn), hv, fn);
-        out.v = refused_if_null(zu_channel_output(g.g, xp, hp, n0), fn);
+        cvec xp = to_cvec(x, xv, "zu.channel_output: symbols"), hp = nullptr;
+        if (!h.is_none()) hp = to_cvec(complex_input(h, "zu.channel_output: h"), hv, "zu.channel_output: h");
+        {
+          const OneAtATime only(g.busy);
+          const WithoutGil unlocked(x.size());
+          out.v = zu_channel_output(g.g, xp, hp, n0);
+        }
+        checked_result(out.v, fn);
         return from_cvec(static_cast<cvec>(out.v));
       },
       py::arg("generator"), py::arg("symbols"), py::arg("n0"), py::arg("h") = py::none(),

@@ -81,7 +81,8 @@ void bind_random(py::module_ &m) {
         for (py::ssize_t i = 0; i < n; ++i) p[i] = zu_randn();
         return r;
       },
-      py::arg("n"), "n standard normal variates from the process-wide generator (zu_randn, in order). Draws from the shared "
+      py::arg("n"),
+      "n standard normal variates from the process-wide generator (zu_randn, in order). Draws from the shared "
       "process-wide stream hold the interpreter lock; a zu.Generator lets other threads run.");
   m.def(
       "rand",

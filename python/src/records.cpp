@@ -36,6 +36,7 @@ void write_one(std::FILE *f, py::array a, void (*vw)(FILE *, T *), void (*mw)(FI
     if (!p) throw std::bad_alloc();
     v.v = p;
     if (t.size()) std::memcpy(p, t.data(), std::size_t(t.size()) * sizeof(T));
+    const WithoutGil unlocked(t.size());
     vw(f, p);
   } else {
     check_length(t.shape(0), "zu.write_records");
@@ -45,6 +46,7 @@ void write_one(std::FILE *f, py::array a, void (*vw)(FILE *, T *), void (*mw)(FI
     T **rows = static_cast<T **>(m.m);
     for (py::ssize_t r = 0; r < t.shape(0); ++r)
       if (t.shape(1)) std::memcpy(rows[r], t.data(r, 0), std::size_t(t.shape(1)) * sizeof(T));
+    const WithoutGil unlocked(t.size());
     mw(f, rows);
   }
 }
@@ -58,25 +60,38 @@ template <class T> py::array mat_array(T **m) {
   return from_mat(m);
 }
 
+// A record read from a file this call owns, without the interpreter lock:
+// the read may wait for the disk, whatever the record's size.
+template <class Read> auto read_unlocked(Read read) {
+  py::gil_scoped_release unlocked;
+  return read();
+}
+
+// The record `read` reads as an array, or None.
+template <class R> py::object record_of(R (*read)(std::FILE *), std::FILE *f, py::array (*array)(R)) {
+  R r = read_unlocked([&] { return read(f); });
+  return r ? py::object(array(r)) : py::none();
+}
+
 // One record of the kind, or None when the stream holds no readable record.
 py::object read_one(std::FILE *f, const std::string &kind) {
-  if (kind == "vec") { vec v = vec_new_fread(f); return v ? py::object(vec_array(v)) : py::none(); }
-  if (kind == "fvec") { vec v = fvec_new_fread(f); return v ? py::object(vec_array(v)) : py::none(); }
-  if (kind == "ivec") { ivec v = ivec_new_fread(f); return v ? py::object(vec_array(v)) : py::none(); }
-  if (kind == "bvec") { bvec v = bvec_new_fread(f); return v ? py::object(vec_array(v)) : py::none(); }
+  if (kind == "vec") return record_of(vec_new_fread, f, vec_array<double>);
+  if (kind == "fvec") return record_of(fvec_new_fread, f, vec_array<double>);
+  if (kind == "ivec") return record_of(ivec_new_fread, f, vec_array<int>);
+  if (kind == "bvec") return record_of(bvec_new_fread, f, vec_array<byte>);
   if (kind == "cvec") {
-    cvec v = cvec_new_fread(f);
+    cvec v = read_unlocked([f] { return cvec_new_fread(f); });
     if (!v) return py::none();
     OwnedVec owner(v);
     CArr r({py::ssize_t(Vec_length(v))});
     if (r.size()) std::memcpy(static_cast<void *>(r.mutable_data()), v, std::size_t(r.size()) * sizeof(cplx));
     return r;
   }
-  if (kind == "mat") { mat m = mat_new_fread(f); return m ? py::object(mat_array(m)) : py::none(); }
-  if (kind == "imat") { imat m = imat_new_fread(f); return m ? py::object(mat_array(m)) : py::none(); }
-  if (kind == "bmat") { bmat m = bmat_new_fread(f); return m ? py::object(mat_array(m)) : py::none(); }
+  if (kind == "mat") return record_of(mat_new_fread, f, mat_array<double>);
+  if (kind == "imat") return record_of(imat_new_fread, f, mat_array<int>);
+  if (kind == "bmat") return record_of(bmat_new_fread, f, mat_array<byte>);
   if (kind == "cmat") {
-    cmat m = cmat_new_fread(f);
+    cmat m = read_unlocked([f] { return cmat_new_fread(f); });
     if (!m) return py::none();
     OwnedMat owner(m);
     const idx_t h = Vec_length(m), w = width_of(m);
@@ -115,9 +130,11 @@ void bind_records(py::module_ &m) {
         for (py::array &a : list) {
           const char kind = a.dtype().kind();
           if (kind == 'f' && a.dtype().itemsize() == 4) {
-            auto t = input<double>(a, 1, "zu.write_records");
+            auto t = input<double>(a, 1, "zu.write_records: arrays");
             OwnedVec v;
-            fvec_fwrite(f.f, to_vec(t, v, "zu.write_records"));
+            double *p = to_vec(t, v, "zu.write_records: arrays");
+            const WithoutGil unlocked(t.size());
+            fvec_fwrite(f.f, p);
           } else if (kind == 'f') {
             write_one<double>(f.f, a, vec_fwrite, mat_fwrite);
           } else if (kind == 'i') {

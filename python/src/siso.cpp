@@ -32,26 +32,27 @@ py::tuple siso_decode(py::object code, py::object channel, py::object apriori, c
                       bool terminated, bool coded) {
   const char *fn = "zu.siso_decode";
   const zu_siso_algorithm_t alg = algorithm_of(algorithm);
-  py::array_t<int, py::array::c_style> g = input<int>(code.attr("generators"), 2, fn);
+  py::array_t<int, py::array::c_style> g = input<int>(code.attr("generators"), 2, "zu.siso_decode: code.generators");
   const int feedback = py::cast<int>(code.attr("feedback"));
   OwnedMat gm;
   int **gp = to_mat(g, gm, fn);
   OwnedCode c;
   c.c = zu_convolutional_code_new(gp, feedback);
-  if (!c.c) raise_refusal("zu.siso_decode: the code's generators were refused");
-  DArr ch = input<double>(channel, 1, fn);
+  checked_result(c.c, "zu.siso_decode: the code's generators were refused");
+  DArr ch = input<double>(channel, 1, "zu.siso_decode: channel_llr");
   OwnedVec chv, apv;
-  double *chp = to_vec(ch, chv, fn), *app = nullptr;
-  if (!apriori.is_none()) app = to_vec(input<double>(apriori, 1, fn), apv, fn);
+  double *chp = to_vec(ch, chv, "zu.siso_decode: channel_llr"), *app = nullptr;
+  if (!apriori.is_none())
+    app = to_vec(input<double>(apriori, 1, "zu.siso_decode: apriori"), apv, "zu.siso_decode: apriori");
   OwnedLlrs out;
   int status;
   {
-    py::gil_scoped_release unlocked;
+    // A forward and a backward pass over every state and branch of each step.
+    const WithoutGil unlocked(ch.size() * c.c->nb_states * c.c->nb_inputs / c.c->n);
     status = zu_siso_decode(c.c, chp, app, alg, terminated ? ZU_SISO_TERMINATED : ZU_SISO_OPEN,
                             ZU_SISO_INFORMATION | (coded ? ZU_SISO_CODED : 0), &out.r);
   }
-  if (status != 0) raise_refusal("zu.siso_decode: the LLRs were refused");
-  flush_warnings();
+  checked_status(status, "zu.siso_decode: the LLRs were refused");
   if (!coded) return py::make_tuple(from_vec(out.r.posterior), from_vec(out.r.extrinsic));
   return py::make_tuple(from_vec(out.r.posterior), from_vec(out.r.extrinsic), from_vec(out.r.coded_posterior),
                         from_vec(out.r.coded_extrinsic));
@@ -81,12 +82,14 @@ raise ValueError with the library's reason.)doc");
   m.def(
       "llr_bpsk_awgn",
       [](py::object received, double sigma) {
-        const char *fn = "zu.llr_bpsk_awgn";
         OwnedVec in, out;
-        double *r = to_vec(input<double>(received, 1, fn), in, fn);
-        out.v = zu_llr_bpsk_awgn(r, sigma);
-        if (!out.v) raise_refusal("zu.llr_bpsk_awgn: the noise level was refused");
-        flush_warnings();
+        DArr a = input<double>(received, 1, "zu.llr_bpsk_awgn: received");
+        double *r = to_vec(a, in, "zu.llr_bpsk_awgn: received");
+        {
+          const WithoutGil unlocked(a.size());
+          out.v = zu_llr_bpsk_awgn(r, sigma);
+        }
+        checked_result(out.v, "zu.llr_bpsk_awgn: the noise level was refused");
         return from_vec(static_cast<double *>(out.v));
       },
       py::arg("received"), py::arg("sigma"),
@@ -96,12 +99,14 @@ raise ValueError with the library's reason.)doc");
   m.def(
       "hard_decisions",
       [](py::object llr) {
-        const char *fn = "zu.hard_decisions";
         OwnedVec in, out;
-        double *l = to_vec(input<double>(llr, 1, fn), in, fn);
-        out.v = zu_llr_hard_decisions(l);
-        if (!out.v) raise_refusal("zu.hard_decisions: the LLRs were refused");
-        flush_warnings();
+        DArr a = input<double>(llr, 1, "zu.hard_decisions: llr");
+        double *l = to_vec(a, in, "zu.hard_decisions: llr");
+        {
+          const WithoutGil unlocked(a.size());
+          out.v = zu_llr_hard_decisions(l);
+        }
+        checked_result(out.v, "zu.hard_decisions: the LLRs were refused");
         return from_vec(static_cast<std::uint8_t *>(out.v));
       },
       py::arg("llr"), "The bits (uint8) the LLRs favour: 1 where an LLR is negative, 0 otherwise (a tie or NaN is 0).");
@@ -109,13 +114,15 @@ raise ValueError with the library's reason.)doc");
   m.def(
       "llr_from_label_probabilities",
       [](py::object app, int n) {
-        const char *fn = "zu.llr_from_label_probabilities";
         OwnedMat in;
         OwnedVec out;
-        double **a = to_mat(input<double>(app, 2, fn), in, fn);
-        out.v = zu_llr_from_label_probabilities(a, n);
-        if (!out.v) raise_refusal("zu.llr_from_label_probabilities: the probabilities were refused");
-        flush_warnings();
+        DArr p = input<double>(app, 2, "zu.llr_from_label_probabilities: app");
+        double **a = to_mat(p, in, "zu.llr_from_label_probabilities: app");
+        {
+          const WithoutGil unlocked(p.size() * n);
+          out.v = zu_llr_from_label_probabilities(a, n);
+        }
+        checked_result(out.v, "zu.llr_from_label_probabilities: the probabilities were refused");
         return from_vec(static_cast<double *>(out.v));
       },
       py::arg("app"), py::arg("n"),

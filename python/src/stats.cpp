@@ -22,9 +22,14 @@ void bind_stats(py::module_ &m) {
   m.def(
       "entropy",
       [](py::object p) {
-        DArr a = input<double>(p, 1, "zu.entropy");
+        DArr a = input<double>(p, 1, "zu.entropy: p");
         OwnedVec v;
-        const double r = entropy(to_vec(a, v, "zu.entropy"));
+        double *pv = to_vec(a, v, "zu.entropy: p");
+        double r;
+        {
+          const WithoutGil unlocked(a.size());
+          r = entropy(pv);
+        }
         flush_warnings();
         return r;
       },
@@ -39,11 +44,14 @@ Elements that are 0, negative or NaN count nothing; p is not normalised
   m.def(
       "histogram",
       [](py::object symbols, int n) {
-        IArr s = input<int>(symbols, 1, "zu.histogram");
+        IArr s = input<int>(symbols, 1, "zu.histogram: symbols");
         OwnedVec v, r;
-        r.v = histogram(n, to_vec(s, v, "zu.histogram"));
-        flush_warnings();
-        if (!r.v) throw std::bad_alloc();
+        int *sv = to_vec(s, v, "zu.histogram: symbols");
+        {
+          const WithoutGil unlocked(s.size());
+          r.v = histogram(n, sv);
+        }
+        checked_result(r.v, "zu.histogram");
         return from_vec(static_cast<int *>(r.v));
       },
       py::arg("symbols"), py::arg("n"),
@@ -54,11 +62,14 @@ them; a negative n gives an empty result.)doc");
   m.def(
       "histogram_normalized",
       [](py::object symbols, int n) {
-        IArr s = input<int>(symbols, 1, "zu.histogram_normalized");
+        IArr s = input<int>(symbols, 1, "zu.histogram_normalized: symbols");
         OwnedVec v, r;
-        r.v = histogram_normalized(n, to_vec(s, v, "zu.histogram_normalized"));
-        flush_warnings();
-        if (!r.v) throw std::bad_alloc();
+        int *sv = to_vec(s, v, "zu.histogram_normalized: symbols");
+        {
+          const WithoutGil unlocked(s.size());
+          r.v = histogram_normalized(n, sv);
+        }
+        checked_result(r.v, "zu.histogram_normalized");
         return from_vec(static_cast<double *>(r.v));
       },
       py::arg("symbols"), py::arg("n"),
@@ -66,12 +77,15 @@ them; a negative n gives an empty result.)doc");
   m.def(
       "histogram_cond",
       [](py::object symbols, int n) {
-        IArr s = input<int>(symbols, 1, "zu.histogram_cond");
+        IArr s = input<int>(symbols, 1, "zu.histogram_cond: symbols");
         OwnedVec v;
         OwnedMat r;
-        r.m = histogram_cond(n, to_vec(s, v, "zu.histogram_cond"));
-        flush_warnings();
-        if (!r.m) throw std::bad_alloc();
+        int *sv = to_vec(s, v, "zu.histogram_cond: symbols");
+        {
+          const WithoutGil unlocked(s.size() + py::ssize_t(n > 0 ? n : 0) * (n > 0 ? n : 0));
+          r.m = histogram_cond(n, sv);
+        }
+        checked_result(r.m, "zu.histogram_cond");
         auto out = empty<int>({n > 0 ? n : 0, n > 0 ? n : 0});
         int **rows = static_cast<int **>(r.m);
         for (int i = 0; i < n; ++i) std::memcpy(out.mutable_data(i, 0), rows[i], std::size_t(n) * sizeof(int));
@@ -84,9 +98,15 @@ them; a negative n gives an empty result.)doc");
       "markov_stationary",
       [](py::object P) {
         OwnedMat mp;
-        double **p = square(P, mp, "zu.markov_stationary");
+        double **p = square(P, mp, "zu.markov_stationary: P");
         OwnedVec r;
-        r.v = markov_marg_pdf(p);
+        {
+          // At least 7 squarings of the matrix: n^3 each.
+          const py::ssize_t n = Vec_length(p);
+          const WithoutGil unlocked(7 * n * n * n);
+          r.v = markov_marg_pdf(p);
+        }
+        if (!r.v) throw std::bad_alloc();
         if (r.v == vec_null) {
           r.v = nullptr;
           raise_refusal("zu.markov_stationary: the matrix is not square");
@@ -104,8 +124,13 @@ do not converge (a periodic chain), gives a warning with the result.)doc");
       "entropy_markov",
       [](py::object P) {
         OwnedMat mp;
-        double **p = square(P, mp, "zu.entropy_markov");
-        const double r = entropy_markov(p);
+        double **p = square(P, mp, "zu.entropy_markov: P");
+        double r;
+        {
+          const py::ssize_t n = Vec_length(p);
+          const WithoutGil unlocked(7 * n * n * n);
+          r = entropy_markov(p);
+        }
         if (std::isnan(r) && !pending_warnings().empty()) raise_refusal("zu.entropy_markov: refused");
         flush_warnings();
         return r;
@@ -114,11 +139,14 @@ do not converge (a periodic chain), gives a warning with the result.)doc");
   m.def(
       "gg_pdf",
       [](py::object x, double scale, double shape) {
-        DArr a = input<double>(x, 1, "zu.gg_pdf");
+        DArr a = input<double>(x, 1, "zu.gg_pdf: x");
         OwnedVec v, r;
-        r.v = source_pdf_GG(to_vec(a, v, "zu.gg_pdf"), scale, shape);
-        if (!r.v) throw std::bad_alloc();
-        flush_warnings();
+        double *xv = to_vec(a, v, "zu.gg_pdf: x");
+        {
+          const WithoutGil unlocked(a.size());
+          r.v = source_pdf_GG(xv, scale, shape);
+        }
+        checked_result(r.v, "zu.gg_pdf");
         return from_vec(static_cast<double *>(r.v));
       },
       py::arg("x"), py::arg("scale"), py::arg("shape"),
@@ -129,8 +157,13 @@ do not converge (a periodic chain), gives a warning with the result.)doc");
         DArr ha = input<double>(h, 1, "zu.gg_fit: h"), xa = input<double>(x, 1, "zu.gg_fit: x");
         if (ha.size() != xa.size()) throw py::value_error("zu.gg_fit: h and x must have the same length");
         OwnedVec hv, xv;
-        double *hp = to_vec(ha, hv, "zu.gg_fit"), *xp = to_vec(xa, xv, "zu.gg_fit");
-        source_estim_GG_from_histo(hp, xp, &scale, &shape);
+        double *hp = to_vec(ha, hv, "zu.gg_fit: h"), *xp = to_vec(xa, xv, "zu.gg_fit: x");
+        {
+          // A descent of many steps, each over the whole histogram: real
+          // work at any size.
+          py::gil_scoped_release unlocked;
+          source_estim_GG_from_histo(hp, xp, &scale, &shape);
+        }
         flush_warnings();
         return py::make_tuple(scale, shape);
       },
@@ -144,7 +177,12 @@ gradient descent on the Kullback-Leibler divergence. Returns (scale, shape).)doc
         DArr ha = input<double>(h, 1, "zu.kl_distance: h"), qa = input<double>(q, 1, "zu.kl_distance: q");
         if (qa.size() < ha.size()) throw py::value_error("zu.kl_distance: q must be at least as long as h");
         OwnedVec hv, qv;
-        const double r = vec_distance_kullback_leibler(to_vec(ha, hv, "zu.kl_distance"), to_vec(qa, qv, "zu.kl_distance"));
+        double *hp = to_vec(ha, hv, "zu.kl_distance: h"), *qp = to_vec(qa, qv, "zu.kl_distance: q");
+        double r;
+        {
+          const WithoutGil unlocked(ha.size());
+          r = vec_distance_kullback_leibler(hp, qp);
+        }
         flush_warnings();
         return r;
       },

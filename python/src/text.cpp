@@ -21,7 +21,12 @@ using CArr = py::array_t<std::complex<double>, py::array::c_style | py::array::f
 template <class T, class Read> py::array read_vector(const std::string &text, Read read, const char *kind) {
   FilledVec<T> v(static_cast<T *>(__Vec_new_alloc(sizeof(T), 0, 10)));
   if (!v.v) throw std::bad_alloc();
-  if (!read(text.c_str(), &v.v))
+  bool ok;
+  {
+    const WithoutGil unlocked(py::ssize_t(text.size()));
+    ok = read(text.c_str(), &v.v);
+  }
+  if (!ok)
     raise_refusal(std::string("Unable to read a vector of ") + kind + " in string " + text);
   flush_warnings();
   return from_vec(v.v);
@@ -83,7 +88,9 @@ void put_array(std::FILE *f, const char *conv, py::handle value, bool matrix, co
   }
 }
 
-// One conversion with its value.
+// One conversion with its value. The printer runs with the interpreter
+// lock: it reads the process-wide default formats, which
+// zu.set_print_defaults changes under that lock alone.
 void put(std::FILE *f, const std::string &conv, py::handle value) {
   const char opener = conv.front(), letter = conv.back();
   const char *c = conv.c_str();
@@ -196,7 +203,10 @@ library's message.)doc");
       [](const std::string &text) {
         FilledMat<double> owner(mat_new_alloc(0, 0, 10, 10));
         if (!owner.m) throw std::bad_alloc();
-        zu_read_mat(text.c_str(), &owner.m);
+        {
+          const WithoutGil unlocked(py::ssize_t(text.size()));
+          zu_read_mat(text.c_str(), &owner.m);
+        }
         flush_warnings();
         const mat p = owner.m;
         const idx_t h = Vec_length(p);
