@@ -25,6 +25,7 @@ struct Turbo {
   std::string kind;
   int seed = 0;
   int puncture = 1;
+  bool constituent_set = false;  // even to 13, 15: that takes the general path
 
   Turbo(int K, py::object interleaver, int seed_, int puncture_, py::object constituent)
       : seed(seed_), puncture(puncture_) {
@@ -61,6 +62,7 @@ struct Turbo {
         c = nullptr;
         raise_refusal(std::string(me) + ": the constituent was refused");
       }
+      constituent_set = true;
     }
     if (puncture == 2) {
       imat pattern = imat_new_zeros(2, 2);
@@ -131,7 +133,7 @@ std::string describe(const Turbo &t) {
   if (t.puncture != 1) args += ", puncture=" + std::to_string(t.puncture);
   int feedback = 0, forward = 0;
   zu_turbo_code_constituent(t.c, &feedback, &forward);
-  if (feedback != 013 || forward != 015) args += ", constituent=(" + octal(feedback) + ", " + octal(forward) + ")";
+  if (t.constituent_set) args += ", constituent=(" + octal(feedback) + ", " + octal(forward) + ")";
   const std::string call = "zu.TurboCode(" + args + ")";
   return t.kind == "permutation" ? "<" + call + ">" : call;
 }
@@ -160,7 +162,8 @@ path (doubles, one frame at a time, much slower whatever the arithmetic).)doc")
       .def(py::pickle(
           [](const Turbo &t) -> py::object {
             const py::object interleaver = t.kind == "permutation" ? py::object(interleaver_of(t)) : py::str(t.kind);
-            return py::make_tuple(zu_turbo_code_k(t.c), interleaver, t.seed, t.puncture, constituent_of(t));
+            const py::object constituent = t.constituent_set ? py::object(constituent_of(t)) : py::none();
+            return py::make_tuple(zu_turbo_code_k(t.c), interleaver, t.seed, t.puncture, constituent);
           },
           [](py::object state) {
             return restored("zu.TurboCode", [&] {
