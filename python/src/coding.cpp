@@ -107,8 +107,8 @@ template <class Call> py::array labels(Trellis &tr, Call call, const char *fn) {
     const WithoutGil unlocked(py::ssize_t(tr.T) * tr.L);
     r.v = call(tr);
   }
-  if (!r.v) throw std::bad_alloc();
   if (!pending_warnings().empty()) raise_refusal(fn);
+  if (!r.v) throw std::bad_alloc();
   return from_vec(static_cast<int *>(r.v));
 }
 
@@ -118,8 +118,8 @@ template <class Call> py::array probabilities(Trellis &tr, Call call, const char
     const WithoutGil unlocked(py::ssize_t(tr.T) * tr.L);
     r.m = call(tr);
   }
-  if (!r.m) throw std::bad_alloc();
   if (!pending_warnings().empty()) raise_refusal(fn);
+  if (!r.m) throw std::bad_alloc();
   // An L x 0 result has rows of no width: the shape comes from the trellis.
   auto out = empty<double>({tr.L, tr.T});
   double **rows = static_cast<double **>(r.m);
@@ -336,8 +336,8 @@ void bind_coding_toolbox(py::module_ &m) {
           const WithoutGil unlocked(c.search_work(mp) * (search == "exact" ? c.c->nb_states : passes));
           out.v = zu_tailbiting_decode(c.c, mp, s, passes, &metric);
         }
-        if (!out.v) throw std::bad_alloc();
-        if (Vec_length(mm.m) < c.c->nb_outputs || (search == "wrap" && passes < 1)) raise_refusal(fn);
+        if (!out.v && pending_warnings().empty()) throw std::bad_alloc();
+        if (!out.v || Vec_length(mm.m) < c.c->nb_outputs || (search == "wrap" && passes < 1)) raise_refusal(fn);
         flush_warnings();
         return py::make_tuple(from_vec(static_cast<std::uint8_t *>(out.v)), metric);
       },
@@ -539,7 +539,7 @@ and the bits are 0.)doc")
               py::gil_scoped_release unlocked;
               r.m = zu_convolutional_code_distance_spectrum(c.c, terms);
             }
-            if (!r.m) raise_refusal("zu.ConvolutionalCode.distance_spectrum");
+            checked_result(r.m, "zu.ConvolutionalCode.distance_spectrum");
             return from_mat(static_cast<double *const *>(r.m));
           },
           py::arg("terms"),
