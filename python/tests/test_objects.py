@@ -7,6 +7,7 @@
 # numpy's MT19937 (a peer) on the same words.
 import copy
 import pickle
+import warnings
 
 import numpy as np
 import pytest
@@ -175,6 +176,21 @@ KEY = GENERATOR_STATE[0]
 )
 def test_tampered_states_are_refused(cls, state):
     refused(cls, state)
+
+
+@pytest.mark.parametrize(
+    "cls, state",
+    [
+        (zu.ConvolutionalCode, (np.array([[2**24, 1]]), 0)),  # tables past the library's budget
+        (zu.Wavelet2D, ("9/7", 2, (50000, 50000))),  # a buffer larger than one vector
+    ],
+)
+def test_states_too_large_for_memory_stay_memory_errors(cls, state):
+    # Refused before anything is allocated, as their constructors refuse them
+    # (the wavelet's reason arrives as a warning, the code's as the message).
+    with warnings.catch_warnings(), pytest.raises(MemoryError):
+        warnings.simplefilter("ignore", zu.LibraryWarning)
+        cls.__new__(cls).__setstate__(state)
 
 
 def test_the_states_the_tampered_ones_come_from_are_taken():
