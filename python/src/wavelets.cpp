@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common.hpp"
+#include "workers.hpp"
 
 namespace zupy {
 namespace {
@@ -172,6 +173,142 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
   return o;
 }
 
+// ---- batches ----
+
+// An input of a batch transform: C-contiguous float64 with the transformed
+// axes last, in their order (height, width), and the batch before them.
+// `axes` are the input's transformed axes (0-based) and `moved` says that
+// they had to be brought to the end, so the result goes back the same way.
+struct Batch {
+  Arr in;
+  std::vector<py::ssize_t> axes;
+  bool moved = false;
+};
+
+std::string dimensions_text(std::size_t k) { return k == 1 ? "1 dimension" : std::to_string(k) + " dimensions"; }
+
+// The array in the layout above, with one copy at most: none when it is
+// already float64 and C-contiguous with the axes last (a stack of signals
+// or pictures), else the one that converts and moves it together.
+Batch batch_of(py::handle x, const std::vector<py::ssize_t> &asked, const char *fn) {
+  static py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
+  static py::handle moveaxis = py::object(py::module_::import("numpy").attr("moveaxis")).release();
+  static py::handle axis_error = py::object(py::module_::import("numpy").attr("AxisError")).release();
+  const std::size_t k = asked.size();
+  py::array a = py::isinstance<py::array>(x) ? py::reinterpret_borrow<py::array>(x) : py::array(asarray(x));
+  const py::ssize_t nd = a.ndim();
+  if (std::size_t(nd) < k)
+    throw py::value_error(std::string(fn) + ": expected an array of at least " + dimensions_text(k) +
+                          (k == 2 ? " (height, width)" : "") + ", got " + std::to_string(nd) + "-D");
+  Batch b;
+  for (py::ssize_t axis : asked) {
+    if (axis < -nd || axis >= nd) {
+      PyErr_SetString(axis_error.ptr(), (std::string(fn) + ": axis " + std::to_string(axis) +
+                                         " is out of bounds for a " + std::to_string(nd) + "-D array").c_str());
+      throw py::error_already_set();
+    }
+    b.axes.push_back(axis < 0 ? axis + nd : axis);
+  }
+  if (k == 2 && b.axes[0] == b.axes[1])
+    throw py::value_error(std::string(fn) + ": axes (" + std::to_string(asked[0]) + ", " + std::to_string(asked[1]) +
+                          ") name the same axis twice");
+  py::tuple from(k), to(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    from[i] = b.axes[i];
+    to[i] = nd - py::ssize_t(k) + py::ssize_t(i);
+    b.moved = b.moved || b.axes[i] != nd - py::ssize_t(k) + py::ssize_t(i);
+  }
+  b.in = input<double>(b.moved ? moveaxis(a, from, to) : py::object(a), -1, fn);
+  return b;
+}
+
+// The result of a batch in the input's shape (a C-contiguous array).
+py::object unbatched(const Batch &b, Arr out) {
+  if (!b.moved) return out;
+  static py::handle moveaxis = py::object(py::module_::import("numpy").attr("moveaxis")).release();
+  static py::handle contiguous = py::object(py::module_::import("numpy").attr("ascontiguousarray")).release();
+  const py::ssize_t nd = out.ndim(), k = py::ssize_t(b.axes.size());
+  py::tuple from(k), to(k);
+  for (py::ssize_t i = 0; i < k; ++i) {
+    from[i] = nd - k + i;
+    to[i] = b.axes[std::size_t(i)];
+  }
+  return contiguous(moveaxis(out, from, to));
+}
+
+// The transform of every slice of a batch, each by the library's call for
+// one signal (picture) through an object each worker prepares for the
+// slices' shape, so that every slice is bit for bit the one-slice result.
+py::object transform_batch(py::handle x, const std::string &wavelet, int levels, const std::vector<py::ssize_t> &axes,
+                           py::handle workers, bool forward, const char *fn) {
+  lifting_of(wavelet, fn);
+  const Batch b = batch_of(x, axes, fn);
+  const int nd = int(b.in.ndim()), k = int(axes.size());
+  const py::ssize_t *sides = b.in.shape() + (nd - k);
+  for (int i = 0; i < k; ++i) check_length(sides[i], fn);
+  warn_useless_levels(levels, sides, k, fn);
+  Arr out = empty<double>(std::vector<py::ssize_t>(b.in.shape(), b.in.shape() + nd));
+  const py::ssize_t size = b.in.size();
+  if (size == 0) {
+    flush_warnings();
+    return unbatched(b, out);
+  }
+  const idx_t height = k == 2 ? idx_t(sides[0]) : 1, width = idx_t(sides[k - 1]);
+  const py::ssize_t slice = py::ssize_t(height) * width, slices = size / slice;
+  const int team = worker_count(workers, slices, size, fn);
+  const double *src = b.in.data();
+  double *dst = out.mutable_data();
+  auto part = [&](py::ssize_t first, py::ssize_t last) {
+    if (first == last) return;
+    if (k == 1) {
+      std::optional<Wavelet1D> w;
+      try {
+        w.emplace(wavelet, levels, width, fn);
+      } catch (const std::bad_alloc &) {
+        refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
+      }
+      for (py::ssize_t i = first; i < last; ++i) {
+        const int r = forward ? zu_wavelet_transform_into(w->w, src + i * slice, width, dst + i * slice)
+                              : zu_wavelet_itransform_into(w->w, src + i * slice, width, dst + i * slice);
+        if (r != 0) refuse(std::string(fn) + ": the transform was refused", PyExc_MemoryError);
+      }
+    } else {
+      std::optional<Wavelet2D> w;
+      try {
+        w.emplace(wavelet, levels, height, width, fn);
+      } catch (const std::bad_alloc &) {
+        refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
+      }
+      for (py::ssize_t i = first; i < last; ++i) {
+        const int r = forward ? zu_wavelet2D_transform_into(w->w, src + i * slice, dst + i * slice, width, height)
+                              : zu_wavelet2D_itransform_into(w->w, src + i * slice, dst + i * slice, width, height);
+        if (r != 0) refuse(std::string(fn) + ": the transform was refused", PyExc_MemoryError);
+      }
+    }
+  };
+  try {
+    std::optional<py::gil_scoped_release> unlocked;
+    if (team > 1 || size > kReleaseAbove) unlocked.emplace();
+    run_chunks(team, slices, part);
+  } catch (const Refused &r) {
+    raise_refused(r);
+  }
+  flush_warnings();
+  return unbatched(b, out);
+}
+
+std::vector<py::ssize_t> axes_of(py::handle axes, const char *fn) {
+  std::vector<py::ssize_t> v;
+  const bool pair = py::isinstance<py::sequence>(axes) && !py::isinstance<py::str>(axes) && py::len(axes) == 2;
+  if (pair)
+    for (py::handle a : axes) {
+      if (!PyIndex_Check(a.ptr()) || PyBool_Check(a.ptr())) break;
+      v.push_back(a.cast<py::ssize_t>());
+    }
+  if (v.size() != 2) throw py::type_error(std::string(fn) + ": axes must be two integers (height axis, width axis)");
+  return v;
+}
+
 // The separable transform: the 1D wavelet of `levels` levels along every
 // row, then along every column (zu/separable2D.h), through library matrices.
 Arr separable(py::handle a, const std::string &wavelet, int levels, bool forward, const char *fn) {
@@ -233,52 +370,62 @@ is decomposed fully). A new float64 array of a's shape.)doc");
       py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2_separable (rows first, then columns).");
   m.def(
       "dwt",
-      [](py::object x, const std::string &wavelet, int levels) {
-        Wavelet1D w(wavelet, levels, 0, "zu.dwt");
-        return run1(w, x, py::none(), true, "zu.dwt");
+      [](py::object x, const std::string &wavelet, int levels, py::ssize_t axis, py::object workers) {
+        return transform_batch(x, wavelet, levels, {axis}, workers, true, "zu.dwt");
       },
-      py::arg("x"), py::arg("wavelet"), py::arg("levels"),
+      py::arg("x"), py::arg("wavelet"), py::arg("levels"), py::arg("axis") = -1, py::arg("workers") = py::none(),
       R"doc(Forward 1D lifting wavelet transform.
 
-x        1-D array (converted to float64 once if it is not already)
+x        array (converted to float64 once if it is not already); the
+         transform runs along `axis`, every other axis is a batch of signals
 wavelet  "5/3" or "9/7"
 levels   number of decomposition levels (any; levels past single samples do nothing)
+axis     the axis of the signals (default the last)
+workers  threads a batch is spread over: None or -1 for every core this
+         process may use (no more than there are signals), or a count
 
-Returns a new float64 array of x's length in the library's layout: the last
-approximation first, then the details from the coarsest level to the finest
-(the finest fill the last len(x) // 2 places). zu.subbands cuts it.)doc");
+Returns a new C-contiguous float64 array of x's shape, each signal in the
+library's layout: the last approximation first, then the details from the
+coarsest level to the finest (the finest fill the last n // 2 places).
+zu.subbands cuts it. Every signal is bit for bit zu.dwt of that signal
+alone, whatever the workers.)doc");
   m.def(
       "idwt",
-      [](py::object c, const std::string &wavelet, int levels) {
-        Wavelet1D w(wavelet, levels, 0, "zu.idwt");
-        return run1(w, c, py::none(), false, "zu.idwt");
+      [](py::object c, const std::string &wavelet, int levels, py::ssize_t axis, py::object workers) {
+        return transform_batch(c, wavelet, levels, {axis}, workers, false, "zu.idwt");
       },
-      py::arg("c"), py::arg("wavelet"), py::arg("levels"),
-      "Inverse of zu.dwt: a new float64 array of c's length.");
+      py::arg("c"), py::arg("wavelet"), py::arg("levels"), py::arg("axis") = -1, py::arg("workers") = py::none(),
+      "Inverse of zu.dwt (along `axis`, batches as zu.dwt): a new float64 array of c's shape.");
   m.def(
       "dwt2",
-      [](py::object a, const std::string &wavelet, int levels) {
-        Wavelet2D w(wavelet, levels, 0, 0, "zu.dwt2");
-        return run2(w, a, py::none(), true, "zu.dwt2");
+      [](py::object a, const std::string &wavelet, int levels, py::object axes, py::object workers) {
+        return transform_batch(a, wavelet, levels, axes_of(axes, "zu.dwt2"), workers, true, "zu.dwt2");
       },
-      py::arg("a"), py::arg("wavelet"), py::arg("levels"),
+      py::arg("a"), py::arg("wavelet"), py::arg("levels"), py::arg("axes") = py::make_tuple(-2, -1),
+      py::arg("workers") = py::none(),
       R"doc(Forward 2D lifting wavelet transform (rows, then columns, at each level).
 
-a        2-D array (height x width), converted to float64 once if needed
+a        array of pictures (converted to float64 once if needed): the
+         transform runs over `axes`, every other axis is a batch
 wavelet  "5/3" or "9/7"
 levels   number of decomposition levels
+axes     the pictures' (height axis, width axis), default (-2, -1)
+workers  threads a batch is spread over: None or -1 for every core this
+         process may use (no more than there are pictures), or a count
 
-Returns a new float64 array of a's shape: at each level the high-low band
-(high along the rows) at the top right, low-high at the bottom left,
-high-high at the bottom right, and the last low-low at the top left.
-zu.subbands2 cuts it into bands.)doc");
+Returns a new C-contiguous float64 array of a's shape; in each picture at
+each level the high-low band (high along the rows) at the top right,
+low-high at the bottom left, high-high at the bottom right, and the last
+low-low at the top left. zu.subbands2 cuts a picture into bands. Every
+picture is bit for bit zu.dwt2 of that picture alone, whatever the workers.)doc");
   m.def(
       "idwt2",
-      [](py::object c, const std::string &wavelet, int levels) {
-        Wavelet2D w(wavelet, levels, 0, 0, "zu.idwt2");
-        return run2(w, c, py::none(), false, "zu.idwt2");
+      [](py::object c, const std::string &wavelet, int levels, py::object axes, py::object workers) {
+        return transform_batch(c, wavelet, levels, axes_of(axes, "zu.idwt2"), workers, false, "zu.idwt2");
       },
-      py::arg("c"), py::arg("wavelet"), py::arg("levels"), "Inverse of zu.dwt2: a new float64 array of c's shape.");
+      py::arg("c"), py::arg("wavelet"), py::arg("levels"), py::arg("axes") = py::make_tuple(-2, -1),
+      py::arg("workers") = py::none(),
+      "Inverse of zu.dwt2 (over `axes`, batches as zu.dwt2): a new float64 array of c's shape.");
 
   py::class_<Wavelet1D>(m, "Wavelet", R"doc(A 1D wavelet prepared for one signal length.
 

@@ -171,7 +171,6 @@ def test_sizes_other_than_the_prepared_one_raise_the_librarys_message():
 @pytest.mark.parametrize("bad,error", [
     (np.zeros(8, dtype=complex), TypeError),
     (np.array(["a", "b"]), TypeError),
-    (np.zeros((4, 4)), ValueError),  # 2-D into a 1-D transform
     (5.0, ValueError),               # 0-D
 ])
 def test_unsuitable_inputs_raise(bad, error):
