@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common.hpp"
+#include "batch_layout.hpp"
 #include "workers.hpp"
 
 namespace zupy {
@@ -77,8 +78,6 @@ struct Wavelet2D {
   Wavelet2D(const Wavelet2D &) = delete;
   ~Wavelet2D() { zu_wavelet2D_delete(w); }
 };
-
-using Arr = py::array_t<double, py::array::c_style>;
 
 // The number of levels that change a transform of this shape: each level
 // halves every side (rounding up) and acts while one side is longer than a
@@ -175,75 +174,14 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
 
 // ---- batches ----
 
-// An input of a batch transform: C-contiguous float64 with the transformed
-// axes last, in their order (height, width), and the batch before them.
-// `axes` are the input's transformed axes (0-based) and `moved` says that
-// they had to be brought to the end, so the result goes back the same way.
-struct Batch {
-  Arr in;
-  std::vector<py::ssize_t> axes;
-  bool moved = false;
-};
-
-std::string dimensions_text(std::size_t k) { return k == 1 ? "1 dimension" : std::to_string(k) + " dimensions"; }
-
-// The array in the layout above, with one copy at most: none when it is
-// already float64 and C-contiguous with the axes last (a stack of signals
-// or pictures), else the one that converts and moves it together.
-Batch batch_of(py::handle x, const std::vector<py::ssize_t> &asked, const char *fn) {
-  static py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
-  static py::handle moveaxis = py::object(py::module_::import("numpy").attr("moveaxis")).release();
-  static py::handle axis_error = py::object(py::module_::import("numpy").attr("AxisError")).release();
-  const std::size_t k = asked.size();
-  py::array a = py::isinstance<py::array>(x) ? py::reinterpret_borrow<py::array>(x) : py::array(asarray(x));
-  const py::ssize_t nd = a.ndim();
-  if (std::size_t(nd) < k)
-    throw py::value_error(std::string(fn) + ": expected an array of at least " + dimensions_text(k) +
-                          (k == 2 ? " (height, width)" : "") + ", got " + std::to_string(nd) + "-D");
-  Batch b;
-  for (py::ssize_t axis : asked) {
-    if (axis < -nd || axis >= nd) {
-      PyErr_SetString(axis_error.ptr(), (std::string(fn) + ": axis " + std::to_string(axis) +
-                                         " is out of bounds for a " + std::to_string(nd) + "-D array").c_str());
-      throw py::error_already_set();
-    }
-    b.axes.push_back(axis < 0 ? axis + nd : axis);
-  }
-  if (k == 2 && b.axes[0] == b.axes[1])
-    throw py::value_error(std::string(fn) + ": axes (" + std::to_string(asked[0]) + ", " + std::to_string(asked[1]) +
-                          ") name the same axis twice");
-  py::tuple from(k), to(k);
-  for (std::size_t i = 0; i < k; ++i) {
-    from[i] = b.axes[i];
-    to[i] = nd - py::ssize_t(k) + py::ssize_t(i);
-    b.moved = b.moved || b.axes[i] != nd - py::ssize_t(k) + py::ssize_t(i);
-  }
-  b.in = input<double>(b.moved ? moveaxis(a, from, to) : py::object(a), -1, fn);
-  return b;
-}
-
-// The result of a batch in the input's shape (a C-contiguous array).
-py::object unbatched(const Batch &b, Arr out) {
-  if (!b.moved) return out;
-  static py::handle moveaxis = py::object(py::module_::import("numpy").attr("moveaxis")).release();
-  static py::handle contiguous = py::object(py::module_::import("numpy").attr("ascontiguousarray")).release();
-  const py::ssize_t nd = out.ndim(), k = py::ssize_t(b.axes.size());
-  py::tuple from(k), to(k);
-  for (py::ssize_t i = 0; i < k; ++i) {
-    from[i] = nd - k + i;
-    to[i] = b.axes[std::size_t(i)];
-  }
-  return contiguous(moveaxis(out, from, to));
-}
-
 // The transform of every slice of a batch, each by the library's call for
 // one signal (picture) through an object each worker prepares for the
 // slices' shape, so that every slice is bit for bit the one-slice result.
-py::object transform_batch(py::handle x, const std::string &wavelet, int levels, const std::vector<py::ssize_t> &axes,
+py::object transform_batch(py::handle x, const std::string &wavelet, int levels, const py::ssize_t *axes, int k,
                            py::handle workers, bool forward, const char *fn) {
   lifting_of(wavelet, fn);
-  const Batch b = batch_of(x, axes, fn);
-  const int nd = int(b.in.ndim()), k = int(axes.size());
+  const Batch b = batch_of(x, axes, k, fn);
+  const int nd = int(b.in.ndim());
   const py::ssize_t *sides = b.in.shape() + (nd - k);
   for (int i = 0; i < k; ++i) check_length(sides[i], fn);
   warn_useless_levels(levels, sides, k, fn);
@@ -254,59 +192,48 @@ py::object transform_batch(py::handle x, const std::string &wavelet, int levels,
     return unbatched(b, out);
   }
   const idx_t height = k == 2 ? idx_t(sides[0]) : 1, width = idx_t(sides[k - 1]);
-  const py::ssize_t slice = py::ssize_t(height) * width, slices = size / slice;
-  const int team = worker_count(workers, slices, size, fn);
+  const py::ssize_t slice = py::ssize_t(height) * width, slices_count = size / slice;
+  const int team = worker_count(workers, slices_count, size, fn);
   const double *src = b.in.data();
   double *dst = out.mutable_data();
-  auto part = [&](py::ssize_t first, py::ssize_t last) {
-    if (first == last) return;
-    if (k == 1) {
-      std::optional<Wavelet1D> w;
-      try {
-        w.emplace(wavelet, levels, width, fn);
-      } catch (const std::bad_alloc &) {
-        refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
-      }
-      for (py::ssize_t i = first; i < last; ++i) {
-        const int r = forward ? zu_wavelet_transform_into(w->w, src + i * slice, width, dst + i * slice)
-                              : zu_wavelet_itransform_into(w->w, src + i * slice, width, dst + i * slice);
-        if (r != 0) refuse(std::string(fn) + ": the transform was refused", PyExc_MemoryError);
-      }
-    } else {
-      std::optional<Wavelet2D> w;
-      try {
-        w.emplace(wavelet, levels, height, width, fn);
-      } catch (const std::bad_alloc &) {
-        refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
-      }
-      for (py::ssize_t i = first; i < last; ++i) {
-        const int r = forward ? zu_wavelet2D_transform_into(w->w, src + i * slice, dst + i * slice, width, height)
-                              : zu_wavelet2D_itransform_into(w->w, src + i * slice, dst + i * slice, width, height);
-        if (r != 0) refuse(std::string(fn) + ": the transform was refused", PyExc_MemoryError);
-      }
+  // Each worker's object sizes itself for every call (from the thread's
+  // block cache, so nothing is allocated after the first): a prepared one
+  // would also keep a copy of every band in its buffer, memory traffic that
+  // a batch, bound by memory, feels.
+  auto worker = [&](Slices &slices) {
+    std::optional<Wavelet1D> w1;
+    std::optional<Wavelet2D> w2;
+    try {
+      if (k == 1)
+        w1.emplace(wavelet, levels, 0, fn);
+      else
+        w2.emplace(wavelet, levels, 0, 0, fn);
+    } catch (const std::bad_alloc &) {
+      refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
     }
+    py::ssize_t first, last;
+    while (slices.next(first, last))
+      for (py::ssize_t i = first; i < last; ++i) {
+        const double *from = src + i * slice;
+        double *to = dst + i * slice;
+        const int r = k == 1 ? (forward ? zu_wavelet_transform_into(w1->w, from, width, to)
+                                        : zu_wavelet_itransform_into(w1->w, from, width, to))
+                             : (forward ? zu_wavelet2D_transform_into(w2->w, from, to, width, height)
+                                        : zu_wavelet2D_itransform_into(w2->w, from, to, width, height));
+        // Sizes are the call's own, so only memory is ever missing here.
+        if (r != 0) refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
+      }
   };
   try {
+    Slices slices(slices_count, slice, team);
     std::optional<py::gil_scoped_release> unlocked;
     if (team > 1 || size > kReleaseAbove) unlocked.emplace();
-    run_chunks(team, slices, part);
+    run_team(team, slices, worker);
   } catch (const Refused &r) {
     raise_refused(r);
   }
   flush_warnings();
   return unbatched(b, out);
-}
-
-std::vector<py::ssize_t> axes_of(py::handle axes, const char *fn) {
-  std::vector<py::ssize_t> v;
-  const bool pair = py::isinstance<py::sequence>(axes) && !py::isinstance<py::str>(axes) && py::len(axes) == 2;
-  if (pair)
-    for (py::handle a : axes) {
-      if (!PyIndex_Check(a.ptr()) || PyBool_Check(a.ptr())) break;
-      v.push_back(a.cast<py::ssize_t>());
-    }
-  if (v.size() != 2) throw py::type_error(std::string(fn) + ": axes must be two integers (height axis, width axis)");
-  return v;
 }
 
 // The separable transform: the 1D wavelet of `levels` levels along every
@@ -371,7 +298,7 @@ is decomposed fully). A new float64 array of a's shape.)doc");
   m.def(
       "dwt",
       [](py::object x, const std::string &wavelet, int levels, py::ssize_t axis, py::object workers) {
-        return transform_batch(x, wavelet, levels, {axis}, workers, true, "zu.dwt");
+        return transform_batch(x, wavelet, levels, &axis, 1, workers, true, "zu.dwt");
       },
       py::arg("x"), py::arg("wavelet"), py::arg("levels"), py::arg("axis") = -1, py::arg("workers") = py::none(),
       R"doc(Forward 1D lifting wavelet transform.
@@ -392,14 +319,16 @@ alone, whatever the workers.)doc");
   m.def(
       "idwt",
       [](py::object c, const std::string &wavelet, int levels, py::ssize_t axis, py::object workers) {
-        return transform_batch(c, wavelet, levels, {axis}, workers, false, "zu.idwt");
+        return transform_batch(c, wavelet, levels, &axis, 1, workers, false, "zu.idwt");
       },
       py::arg("c"), py::arg("wavelet"), py::arg("levels"), py::arg("axis") = -1, py::arg("workers") = py::none(),
       "Inverse of zu.dwt (along `axis`, batches as zu.dwt): a new float64 array of c's shape.");
   m.def(
       "dwt2",
       [](py::object a, const std::string &wavelet, int levels, py::object axes, py::object workers) {
-        return transform_batch(a, wavelet, levels, axes_of(axes, "zu.dwt2"), workers, true, "zu.dwt2");
+        py::ssize_t pair[2];
+        axes_pair(axes, pair, "zu.dwt2");
+        return transform_batch(a, wavelet, levels, pair, 2, workers, true, "zu.dwt2");
       },
       py::arg("a"), py::arg("wavelet"), py::arg("levels"), py::arg("axes") = py::make_tuple(-2, -1),
       py::arg("workers") = py::none(),
@@ -421,7 +350,9 @@ picture is bit for bit zu.dwt2 of that picture alone, whatever the workers.)doc"
   m.def(
       "idwt2",
       [](py::object c, const std::string &wavelet, int levels, py::object axes, py::object workers) {
-        return transform_batch(c, wavelet, levels, axes_of(axes, "zu.idwt2"), workers, false, "zu.idwt2");
+        py::ssize_t pair[2];
+        axes_pair(axes, pair, "zu.idwt2");
+        return transform_batch(c, wavelet, levels, pair, 2, workers, false, "zu.idwt2");
       },
       py::arg("c"), py::arg("wavelet"), py::arg("levels"), py::arg("axes") = py::make_tuple(-2, -1),
       py::arg("workers") = py::none(),

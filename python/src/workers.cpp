@@ -54,6 +54,7 @@ int worker_count(py::handle workers, py::ssize_t slices, py::ssize_t elements, c
       throw py::value_error(std::string(fn) + ": workers must be a positive count, or -1 or None for every core, not " +
                             std::to_string(asked));
   }
+  if (slices <= 1) return 1;
   long long n = asked;
   if (asked == -1) {
     n = usable_cores();
@@ -62,47 +63,55 @@ int worker_count(py::handle workers, py::ssize_t slices, py::ssize_t elements, c
   return int(std::max<long long>(1, std::min<long long>(n, slices)));
 }
 
-void run_chunks(int workers, py::ssize_t slices, const std::function<void(py::ssize_t, py::ssize_t)> &part) {
-  struct Chunk {
-    py::ssize_t first, last;
+Slices::Slices(py::ssize_t count, py::ssize_t slice_elements, int workers) : count_(count) {
+  const py::ssize_t share = count / (4 * py::ssize_t(std::max(1, workers)));
+  run_ = std::max<py::ssize_t>(1, std::min((py::ssize_t(1) << 16) / std::max<py::ssize_t>(1, slice_elements), share));
+}
+
+bool Slices::next(py::ssize_t &first, py::ssize_t &last) {
+  first = next_.fetch_add(run_, std::memory_order_relaxed);
+  if (first >= count_) return false;
+  last = std::min(count_, first + run_);
+  return true;
+}
+
+void run_threads(int workers, Slices &slices, const std::function<void(Slices &)> &worker) {
+  struct Member {
     std::exception_ptr failure;
     std::vector<std::string> warnings;
   };
-  std::vector<Chunk> chunks(std::size_t(std::max(1, workers)));
-  const py::ssize_t n = py::ssize_t(chunks.size());
-  for (py::ssize_t i = 0; i < n; ++i) chunks[std::size_t(i)] = {slices * i / n, slices * (i + 1) / n, nullptr, {}};
+  std::vector<Member> team(std::size_t(std::max(1, workers)));
 
-  // A part's warnings are those of the thread it runs on, from its start.
-  auto run = [&part](Chunk &c) {
+  // A worker's warnings are those of the thread it runs on, from its start.
+  auto run = [&](Member &m) {
     std::vector<std::string> before;
     before.swap(pending_warnings());
     try {
-      part(c.first, c.last);
+      worker(slices);
     } catch (...) {
-      c.failure = std::current_exception();
+      m.failure = std::current_exception();
+      slices.stop();
     }
-    c.warnings.swap(pending_warnings());
+    m.warnings.swap(pending_warnings());
     pending_warnings().swap(before);
   };
 
   std::vector<std::thread> threads;
-  threads.reserve(chunks.size());
-  std::size_t started = 1;
+  threads.reserve(team.size() - 1);
   try {
-    for (; started < chunks.size(); ++started) threads.emplace_back(run, std::ref(chunks[started]));
+    for (std::size_t i = 1; i < team.size(); ++i) threads.emplace_back(run, std::ref(team[i]));
   } catch (const std::system_error &) {
-    // No more threads: the chunks left run below, one after the other.
+    // No more threads: those started and this one share the work.
   }
-  run(chunks[0]);
-  for (std::size_t i = started; i < chunks.size(); ++i) run(chunks[i]);
+  run(team[0]);
   for (std::thread &t : threads) t.join();
 
   auto &pending = pending_warnings();
-  for (Chunk &c : chunks)
-    for (std::string &m : c.warnings)
-      if (std::find(pending.begin(), pending.end(), m) == pending.end()) pending.push_back(std::move(m));
-  for (Chunk &c : chunks)
-    if (c.failure) std::rethrow_exception(c.failure);
+  for (Member &m : team)
+    for (std::string &w : m.warnings)
+      if (std::find(pending.begin(), pending.end(), w) == pending.end()) pending.push_back(std::move(w));
+  for (Member &m : team)
+    if (m.failure) std::rethrow_exception(m.failure);
 }
 
 }  // namespace zupy
