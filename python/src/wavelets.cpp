@@ -15,10 +15,12 @@ const zu_wavelet_lifting_t *lifting_of(const std::string &name, const char *fn) 
   throw py::value_error(std::string(fn) + ": wavelet must be \"5/3\" or \"9/7\", not \"" + name + "\"");
 }
 
-// Large signals and images run without the interpreter lock; below this
-// many elements taking and giving it back costs more than it lets other
-// threads do.
-constexpr py::ssize_t kReleaseAbove = 1 << 14;
+// Every transform of more than this many elements (a few microseconds of
+// work) runs without the interpreter lock. Below it, handing the lock to a
+// waiting thread and taking it back costs more than the work: three threads
+// of 1024-sample transforms that let go of it ran at a third of one
+// thread's rate, where holding it keeps them at one thread's rate.
+constexpr py::ssize_t kReleaseAbove = 1 << 12;
 
 // A prepared object keeps one set of work storage (and an unprepared one
 // sizes itself for the call), so it serves one transform at a time: each
