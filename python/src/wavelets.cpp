@@ -366,7 +366,7 @@ Wavelet(wavelet, levels, length) keeps its work storage across calls, so
 repeated transforms of the same length allocate nothing but their results
 (or nothing at all with out=). Other lengths are refused with ValueError.
 Threads may share one object: its calls take turns on the work storage,
-those above 2^14 elements without the interpreter lock; an object per
+those above 2^12 elements without the interpreter lock; an object per
 thread lets them run at once.)doc")
       .def(py::init([](const std::string &wavelet, int levels, idx_t length) {
              if (length < 0) throw py::value_error("zu.Wavelet: the length must not be negative");
@@ -404,7 +404,7 @@ thread lets them run at once.)doc")
 
 Wavelet2D(wavelet, levels, shape) keeps its work buffer across calls. Other
 shapes are refused with ValueError (the library's message). Threads may
-share one object: its calls take turns on the work buffer, those above 2^14
+share one object: its calls take turns on the work buffer, those above 2^12
 elements without the interpreter lock; an object per thread lets them run
 at once.)doc")
       .def(py::init([](const std::string &wavelet, int levels, std::pair<idx_t, idx_t> shape) {
