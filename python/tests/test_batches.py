@@ -209,3 +209,42 @@ def test_memory_a_worker_cannot_get_is_raised_in_the_caller_as_memory_error():
     assert len(lines) == 3 and lines[2] == "True", r.stdout
     for line in lines[:2]:
         assert line.startswith("MemoryError out of memory: "), r.stdout
+
+
+def batch_in_a_child(a):
+    c = zu.dwt2(a, "9/7", 3, workers=3)
+    return c, len(os.listdir("/proc/self/task"))
+
+
+def test_a_child_made_by_fork_runs_batches_on_threads_of_its_own():
+    # The parent's worker threads are not in the child: it makes its own
+    # (rather than counting on threads that are gone, or on a lock one of
+    # them may have held).
+    import multiprocessing
+
+    a = sample((6, 20, 20), np.float64, "C")
+    expected = zu.dwt2(a, "9/7", 3, workers=3)
+    with multiprocessing.get_context("fork").Pool(1) as pool:
+        c, threads = pool.apply_async(batch_in_a_child, (a,)).get(timeout=60)
+    assert np.array_equal(c, expected)
+    assert threads >= 3
+
+
+def test_batches_called_from_several_threads_at_once_share_the_workers_and_keep_their_bits():
+    import threading
+
+    stacks = [sample((9, 24, 20), np.float64, "C", seed=s) for s in range(4)]
+    expected = [loop_2d(a, "9/7", 3, (-2, -1), True) for a in stacks]
+    wrong = []
+
+    def caller(i):
+        for _ in range(20):
+            if not np.array_equal(zu.dwt2(stacks[i], "9/7", 3, workers=4), expected[i]):
+                wrong.append(i)
+
+    threads = [threading.Thread(target=caller, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert wrong == []
