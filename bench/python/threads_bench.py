@@ -1,6 +1,6 @@
 """Python threads of 1D transforms: the calls of three threads, each running
 zu.dwt (9/7, 5 levels) on a signal of its own length, against the calls of
-one thread, for lengths from 2^10 to 2^20. A call of more than 2^12 samples
+one thread, for lengths from 2^10 to 2^20. A call of more than 2^14 samples
 lets go of the interpreter lock, so the three threads' rate approaches three
 times one thread's where the work is long enough.
 

@@ -15,13 +15,6 @@ const zu_wavelet_lifting_t *lifting_of(const std::string &name, const char *fn) 
   throw py::value_error(std::string(fn) + ": wavelet must be \"5/3\" or \"9/7\", not \"" + name + "\"");
 }
 
-// Every transform of more than this many elements (a few microseconds of
-// work) runs without the interpreter lock. Below it, handing the lock to a
-// waiting thread and taking it back costs more than the work: three threads
-// of 1024-sample transforms that let go of it ran at a third of one
-// thread's rate, where holding it keeps them at one thread's rate.
-constexpr py::ssize_t kReleaseAbove = 1 << 12;
-
 // A prepared object keeps one set of work storage (and an unprepared one
 // sizes itself for the call), so it serves one transform at a time: each
 // call holds the object's lock while the library works on it. The lock is
@@ -140,8 +133,7 @@ Arr run1(Wavelet1D &w, py::handle x, py::object out, bool forward, const char *f
   int r;
   {
     const Exclusive only(w.busy);
-    std::optional<py::gil_scoped_release> unlocked;
-    if (in.size() > kReleaseAbove) unlocked.emplace();
+    const WithoutGil unlocked(in.size());
     r = forward ? zu_wavelet_transform_into(w.w, src, n, dst) : zu_wavelet_itransform_into(w.w, src, n, dst);
   }
   if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
@@ -164,8 +156,7 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
   int r;
   {
     const Exclusive only(w.busy);
-    std::optional<py::gil_scoped_release> unlocked;
-    if (in.size() > kReleaseAbove) unlocked.emplace();
+    const WithoutGil unlocked(in.size());
     r = forward ? zu_wavelet2D_transform_into(w.w, src, dst, wd, h)
                 : zu_wavelet2D_itransform_into(w.w, src, dst, wd, h);
   }
@@ -228,8 +219,9 @@ py::object transform_batch(py::handle x, const std::string &wavelet, int levels,
   };
   try {
     Slices slices(slices_count, slice, team);
-    std::optional<py::gil_scoped_release> unlocked;
-    if (team > 1 || size > kReleaseAbove) unlocked.emplace();
+    // A team runs without the lock whatever its size: its threads start
+    // and end while the caller waits.
+    const WithoutGil unlocked(team > 1 ? kKeepGilUpTo + 1 : size);
     run_team(team, slices, worker);
   } catch (const Refused &r) {
     raise_refused(r);
@@ -366,7 +358,7 @@ Wavelet(wavelet, levels, length) keeps its work storage across calls, so
 repeated transforms of the same length allocate nothing but their results
 (or nothing at all with out=). Other lengths are refused with ValueError.
 Threads may share one object: its calls take turns on the work storage,
-those above 2^12 elements without the interpreter lock; an object per
+those above 2^14 elements without the interpreter lock; an object per
 thread lets them run at once.)doc")
       .def(py::init([](const std::string &wavelet, int levels, idx_t length) {
              if (length < 0) throw py::value_error("zu.Wavelet: the length must not be negative");
@@ -404,7 +396,7 @@ thread lets them run at once.)doc")
 
 Wavelet2D(wavelet, levels, shape) keeps its work buffer across calls. Other
 shapes are refused with ValueError (the library's message). Threads may
-share one object: its calls take turns on the work buffer, those above 2^12
+share one object: its calls take turns on the work buffer, those above 2^14
 elements without the interpreter lock; an object per thread lets them run
 at once.)doc")
       .def(py::init([](const std::string &wavelet, int levels, std::pair<idx_t, idx_t> shape) {
