@@ -28,15 +28,14 @@ bool is_integer(py::handle v) { return PyIndex_Check(v.ptr()) && !PyBool_Check(v
 
 Batch batch_of(py::handle x, const py::ssize_t *asked, int count, const char *fn) {
   static py::handle asarray = numpy_function("asarray");
-  Batch b;
-  b.count = count;
   py::object a = py::isinstance<py::array>(x) ? py::reinterpret_borrow<py::object>(x) : py::object(asarray(x));
   const py::ssize_t nd = py::reinterpret_borrow<py::array>(a).ndim();
   if (nd < count)
     throw py::value_error(std::string(fn) + ": expected an array of at least " +
                           (count == 1 ? "1 dimension" : "2 dimensions (height, width)") + ", got " +
                           std::to_string(nd) + "-D");
-  py::ssize_t last[2];
+  py::ssize_t axes[2] = {0, 0}, last[2] = {0, 0};
+  bool moved = false;
   for (int i = 0; i < count; ++i) {
     const py::ssize_t axis = asked[i];
     if (axis < -nd || axis >= nd) {
@@ -45,15 +44,15 @@ Batch batch_of(py::handle x, const py::ssize_t *asked, int count, const char *fn
                                          " is out of bounds for a " + std::to_string(nd) + "-D array").c_str());
       throw py::error_already_set();
     }
-    b.axes[i] = axis < 0 ? axis + nd : axis;
+    axes[i] = axis < 0 ? axis + nd : axis;
     last[i] = nd - count + i;
-    b.moved = b.moved || b.axes[i] != last[i];
+    moved = moved || axes[i] != last[i];
   }
-  if (count == 2 && b.axes[0] == b.axes[1])
+  if (count == 2 && axes[0] == axes[1])
     throw py::value_error(std::string(fn) + ": axes (" + std::to_string(asked[0]) + ", " + std::to_string(asked[1]) +
                           ") name the same axis twice");
-  b.in = input<double>(b.moved ? moved_axes(a, b.axes, last, count) : a, -1, fn);
-  return b;
+  // (Made last: an empty Arr would be a new numpy array of its own.)
+  return Batch{input<double>(moved ? moved_axes(a, axes, last, count) : a, -1, fn), count, {axes[0], axes[1]}, moved};
 }
 
 py::object unbatched(const Batch &b, Arr out) {
