@@ -55,6 +55,20 @@ Batch batch_of(py::handle x, const py::ssize_t *asked, int count, const char *fn
   return Batch{input<double>(moved ? moved_axes(a, axes, last, count) : a, -1, fn), count, {axes[0], axes[1]}, moved};
 }
 
+Arr result_of(const Batch &b) {
+  std::vector<py::ssize_t> shape(b.in.shape(), b.in.shape() + b.in.ndim());
+  const py::ssize_t size = b.in.size();
+  if (size > py::ssize_t(ZU_CACHED_BLOCK_MAX / sizeof(double)) && size <= py::ssize_t(INT32_MAX)) {
+    if (vec v = vec_new(idx_t(size))) {
+      py::capsule owner(v, [](void *p) { vec_delete(static_cast<vec>(p)); });
+      return Arr(shape, v, owner);
+    }
+    // Refused (and warned of): numpy may still find the memory.
+    if (!pending_warnings().empty()) pending_warnings().pop_back();
+  }
+  return empty<double>(shape);
+}
+
 py::object unbatched(const Batch &b, Arr out) {
   if (!b.moved) return out;
   static py::handle contiguous = numpy_function("ascontiguousarray");

@@ -27,6 +27,15 @@ struct Batch {
 // numpy.AxisError, values that float64 cannot hold TypeError (as `input`).
 Batch batch_of(py::handle x, const py::ssize_t *axes, int count, const char *fn);
 
+// A new, uninitialised C-contiguous array for a batch's result in the
+// batch's layout. One above ZU_CACHED_BLOCK_MAX bytes is a library vector
+// that the array owns: when the array goes, the library keeps its block for
+// the next result of that size (zu/memory.h), where the C allocator would
+// map fresh pages for every call. Touching those for the first time cost a
+// batch on every core a third of its time (256 pictures of 512 x 512: 14.4
+// against 10.4 ms); a loop over same-size batches now pays it once.
+Arr result_of(const Batch &b);
+
 // The result computed in the batch's layout, in the input's shape: `out`
 // itself, or a C-contiguous copy with the axes put back.
 py::object unbatched(const Batch &b, Arr out);

@@ -178,7 +178,7 @@ py::object transform_batch(py::handle x, const std::string &wavelet, int levels,
   const py::ssize_t *sides = b.in.shape() + (nd - k);
   for (int i = 0; i < k; ++i) check_length(sides[i], fn);
   warn_useless_levels(levels, sides, k, fn);
-  Arr out = empty<double>(std::vector<py::ssize_t>(b.in.shape(), b.in.shape() + nd));
+  Arr out = result_of(b);
   const py::ssize_t size = b.in.size();
   if (size == 0) {
     flush_warnings();

@@ -248,3 +248,21 @@ def test_batches_called_from_several_threads_at_once_share_the_workers_and_keep_
     for t in threads:
         t.join()
     assert wrong == []
+
+
+def test_results_above_the_librarys_cached_block_size_are_ordinary_arrays_of_their_own():
+    # Results over 32 MiB live in library blocks that are kept for the next
+    # result of the size: each must still be a writable array of its own,
+    # right after another of the same size went back.
+    a = sample((17, 512, 513), np.float64, "C")
+    expected = loop_2d(a, "9/7", 4, (-2, -1), True)
+    first = zu.dwt2(a, "9/7", 4)
+    assert first.nbytes > 32 << 20 and np.array_equal(first, expected)
+    del first
+    second, third = zu.dwt2(a, "9/7", 4, workers=2), zu.dwt2(a, "9/7", 4)
+    assert np.array_equal(second, expected) and np.array_equal(third, expected)
+    second[:] = 0
+    assert np.array_equal(third, expected) and second.flags.writeable and second.flags.c_contiguous
+    assert np.allclose(zu.idwt2(third, "9/7", 4), a, rtol=0, atol=1e-9)
+    x = sample((5 << 20,), np.float64, "C")
+    assert np.array_equal(zu.dwt(x, "5/3", 3), zu.Wavelet("5/3", 3, x.size).forward(x))
