@@ -5,8 +5,9 @@ wavedec2 / waverec2 ('bior4.4', mode 'symmetric') over the same pictures.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python/batch_bench.py [--pictures N] [--repeats R]
 
-Each figure is the best of R runs (the machine may be shared). The pictures
-are made here from a fixed seed.
+Each figure is the best of R runs (the machine may be shared; the
+PyWavelets loop, which takes seconds, of half as many). The pictures are
+made here from a fixed seed.
 """
 import argparse
 import os
@@ -32,13 +33,17 @@ def main():
     p.add_argument("--size", type=int, default=512)
     p.add_argument("--levels", type=int, default=5)
     p.add_argument("--repeats", type=int, default=5)
-    p.add_argument("--peer-pictures", type=int, default=32,
-                   help="pictures the PyWavelets loop is timed on (scaled to --pictures)")
+    p.add_argument("--peer-pictures", type=int, default=0,
+                   help="pictures the PyWavelets loop is timed on, scaled to --pictures (default: all)")
     args = p.parse_args()
     n, s, levels = args.pictures, args.size, args.levels
     cores = len(os.sched_getaffinity(0))
     pictures = np.random.default_rng(2027).uniform(0, 255, (n, s, s))
+    # The first batch of the size touches fresh pages for its result; later
+    # ones reuse the blocks the library kept (docs/python.md, Batches).
+    t0 = time.perf_counter()
     coefficients = zu.dwt2(pictures, "9/7", levels)
+    first = time.perf_counter() - t0
 
     rows = []
     for name, forward in (("forward", True), ("inverse", False)):
@@ -54,7 +59,7 @@ def main():
     except ImportError:
         pywt = None
     if pywt is not None:
-        k = min(n, args.peer_pictures)
+        k = min(n, args.peer_pictures or n)
         lists = [pywt.wavedec2(a, "bior4.4", mode="symmetric", level=levels) for a in pictures[:k]]
         f = best_time(lambda: [pywt.wavedec2(a, "bior4.4", mode="symmetric", level=levels) for a in pictures[:k]],
                       max(1, args.repeats // 2)) * n / k
@@ -70,8 +75,9 @@ def main():
         if peer:
             line += f" {peer[name]:10.3f}s {peer[name] / every:12.1f}x"
         print(line)
-    if peer:
-        print(f"(the PyWavelets loop timed on {min(n, args.peer_pictures)} pictures and scaled to {n})")
+    print(f"(the first forward batch on every core, on fresh pages: {first:.3f}s)")
+    if peer and args.peer_pictures and args.peer_pictures < n:
+        print(f"(the PyWavelets loop timed on {args.peer_pictures} pictures and scaled to {n})")
 
 
 if __name__ == "__main__":
