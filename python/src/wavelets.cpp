@@ -168,8 +168,8 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
 // ---- batches ----
 
 // The transform of every slice of a batch, each by the library's call for
-// one signal (picture) through an object each worker prepares for the
-// slices' shape, so that every slice is bit for bit the one-slice result.
+// one signal (picture) through a wavelet object of its worker's own, so
+// that every slice is bit for bit the one-slice result.
 py::object transform_batch(py::handle x, const std::string &wavelet, int levels, const py::ssize_t *axes, int k,
                            py::handle workers, bool forward, const char *fn) {
   lifting_of(wavelet, fn);
