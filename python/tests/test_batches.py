@@ -109,12 +109,30 @@ def test_a_batch_of_pictures_is_the_loop_of_one_picture_calls(shape, axes, wavel
     assert np.array_equal(a, keep)
 
 
-def test_the_common_stack_is_transformed_where_it_lies():
-    # A C-contiguous float64 stack with the default axes is read in place:
-    # numpy's own arrays come through as they are, and a list works too.
-    a = sample((4, 8, 8), np.float64, "C")
-    assert np.array_equal(zu.dwt2(a.tolist(), "9/7", 2), zu.dwt2(a, "9/7", 2))
-    assert np.array_equal(zu.dwt(a.tolist(), "9/7", 2), zu.dwt(a, "9/7", 2))
+def peak_bytes_of(call):
+    """The most memory numpy held at once during call (its arrays are traced)."""
+    import tracemalloc
+
+    tracemalloc.start()
+    try:
+        tracemalloc.reset_peak()
+        before = tracemalloc.get_traced_memory()[0]
+        call()
+        return tracemalloc.get_traced_memory()[1] - before
+    finally:
+        tracemalloc.stop()
+
+
+@pytest.mark.parametrize("run,shape", [(zu.dwt2, (8, 128, 128)), (zu.dwt, (16, 8192))])
+def test_the_common_stack_is_read_where_it_lies_and_other_layouts_are_copied_once(run, shape):
+    a = sample(shape, np.float64, "C")
+    mib = a.nbytes / 2**20
+    # C order with the default axes: the result is the only new array.
+    assert peak_bytes_of(lambda: run(a, "9/7", 3)) / 2**20 < 1.2 * mib
+    # Fortran order, or another dtype: one converted copy beside the result.
+    for other in (np.asfortranarray(a), a.astype(np.float32)):
+        assert 1.8 * mib < peak_bytes_of(lambda: run(other, "9/7", 3)) / 2**20 < 2.5 * mib
+    assert np.array_equal(run(a.tolist(), "9/7", 3), run(a, "9/7", 3))
 
 
 @pytest.mark.parametrize("workers", [1, 2, 3, None, -1, 64])
