@@ -15,30 +15,16 @@ const zu_wavelet_lifting_t *lifting_of(const std::string &name, const char *fn) 
   throw py::value_error(std::string(fn) + ": wavelet must be \"5/3\" or \"9/7\", not \"" + name + "\"");
 }
 
-// A prepared object keeps one set of work storage (and an unprepared one
-// sizes itself for the call), so it serves one transform at a time: each
-// call holds the object's lock while the library works on it. The lock is
-// waited for without the interpreter lock, because the thread inside may
-// need the interpreter lock back before it can let go of the object.
-class Exclusive {
- public:
-  explicit Exclusive(std::mutex &busy) : lock_(busy, std::try_to_lock) {
-    if (!lock_.owns_lock()) {
-      py::gil_scoped_release unlocked;
-      lock_.lock();
-    }
-  }
-
- private:
-  std::unique_lock<std::mutex> lock_;
-};
-
 struct Wavelet1D {
   zu_wavelet_t *w = nullptr;
   std::mutex busy;
   std::string name;
   int levels = 0;
-  Wavelet1D(const std::string &wavelet, int lv, idx_t length, const char *fn) : name(wavelet), levels(lv) {
+  // The size asked for when it was made (0: none). An object without one
+  // sizes itself for each call, and the library then keeps that call's size.
+  idx_t length = 0;
+  Wavelet1D(const std::string &wavelet, int lv, idx_t len, const char *fn)
+      : name(wavelet), levels(lv), length(std::max<idx_t>(len, 0)) {
     w = zu_wavelet_new(lifting_of(wavelet, fn), lv);
     if (!w) throw std::bad_alloc();
     if (length > 0) {
@@ -58,8 +44,9 @@ struct Wavelet2D {
   std::mutex busy;
   std::string name;
   int levels = 0;
-  Wavelet2D(const std::string &wavelet, int lv, idx_t height, idx_t width, const char *fn)
-      : name(wavelet), levels(lv) {
+  idx_t height = 0, width = 0;  // the shape asked for when it was made, as Wavelet1D's length
+  Wavelet2D(const std::string &wavelet, int lv, idx_t h, idx_t wd, const char *fn)
+      : name(wavelet), levels(lv), height(h > 0 && wd > 0 ? h : 0), width(h > 0 && wd > 0 ? wd : 0) {
     w = zu_wavelet2D_new(lifting_of(wavelet, fn), lv);
     if (!w) throw std::bad_alloc();
     if (height > 0 && width > 0) {
@@ -127,12 +114,15 @@ Arr run1(Wavelet1D &w, py::handle x, py::object out, bool forward, const char *f
   Arr o = output_for(in, out, fn);
   if (overlap(in, o)) throw py::value_error(std::string(fn) + ": out must not overlap the input");
   warn_useless_levels(w.levels, in.shape(), 1, fn);
+  if (w.length > 0 && in.size() != w.length)
+    throw py::value_error(std::string(fn) + ": " + std::to_string(in.size()) +
+                          " samples for a wavelet prepared for " + std::to_string(w.length));
   const idx_t n = idx_t(in.size());
   const double *src = in.data();
   double *dst = o.mutable_data();
   int r;
   {
-    const Exclusive only(w.busy);
+    const OneAtATime only(w.busy);
     const WithoutGil unlocked(in.size());
     r = forward ? zu_wavelet_transform_into(w.w, src, n, dst) : zu_wavelet_itransform_into(w.w, src, n, dst);
   }
@@ -150,12 +140,16 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
   if (overlap(in, o) && in.data() != o.data())
     throw py::value_error(std::string(fn) + ": out must be the input itself or not overlap it");
   warn_useless_levels(w.levels, in.shape(), 2, fn);
+  // Said here in numpy's order (height, width); the library says width first.
+  if (w.width > 0 && (in.shape(0) != w.height || in.shape(1) != w.width))
+    throw py::value_error(std::string(fn) + ": a " + shape_text(in.shape(), 2) + " array for a wavelet prepared for (" +
+                          std::to_string(w.height) + ", " + std::to_string(w.width) + ")");
   const idx_t h = idx_t(in.shape(0)), wd = idx_t(in.shape(1));
   const double *src = in.data();
   double *dst = o.mutable_data();
   int r;
   {
-    const Exclusive only(w.busy);
+    const OneAtATime only(w.busy);
     const WithoutGil unlocked(in.size());
     r = forward ? zu_wavelet2D_transform_into(w.w, src, dst, wd, h)
                 : zu_wavelet2D_itransform_into(w.w, src, dst, wd, h);
@@ -375,14 +369,14 @@ thread lets them run at once.)doc")
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet1D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet1D &w) { return w.levels; })
-      .def_property_readonly("length", [](const Wavelet1D &w) { return w.w->length; })
+      .def_property_readonly("length", [](const Wavelet1D &w) { return w.length; })
       .def("__repr__",
            [](const Wavelet1D &w) {
              return "zu.Wavelet('" + w.name + "', levels=" + std::to_string(w.levels) +
-                    ", length=" + std::to_string(w.w->length) + ")";
+                    ", length=" + std::to_string(w.length) + ")";
            })
       .def(py::pickle(
-          [](const Wavelet1D &w) -> py::object { return py::make_tuple(w.name, w.levels, w.w->length); },
+          [](const Wavelet1D &w) -> py::object { return py::make_tuple(w.name, w.levels, w.length); },
           [](py::object state) {
             return restored("zu.Wavelet", [&] {
               const py::tuple t = state_tuple(state, 3, "zu.Wavelet");
@@ -395,7 +389,7 @@ thread lets them run at once.)doc")
   py::class_<Wavelet2D>(m, "Wavelet2D", R"doc(A 2D wavelet prepared for one image shape.
 
 Wavelet2D(wavelet, levels, shape) keeps its work buffer across calls. Other
-shapes are refused with ValueError (the library's message). Threads may
+shapes are refused with ValueError, named (height, width). Threads may
 share one object: its calls take turns on the work buffer, those above 2^14
 elements without the interpreter lock; an object per thread lets them run
 at once.)doc")
@@ -415,15 +409,15 @@ at once.)doc")
           py::arg("c"), py::arg("out") = py::none(), "The inverse transform of c (as zu.idwt2), into out when given.")
       .def_property_readonly("wavelet", [](const Wavelet2D &w) { return w.name; })
       .def_property_readonly("levels", [](const Wavelet2D &w) { return w.levels; })
-      .def_property_readonly("shape", [](const Wavelet2D &w) { return py::make_tuple(w.w->height, w.w->width); })
+      .def_property_readonly("shape", [](const Wavelet2D &w) { return py::make_tuple(w.height, w.width); })
       .def("__repr__",
            [](const Wavelet2D &w) {
              return "zu.Wavelet2D('" + w.name + "', levels=" + std::to_string(w.levels) + ", shape=(" +
-                    std::to_string(w.w->height) + ", " + std::to_string(w.w->width) + "))";
+                    std::to_string(w.height) + ", " + std::to_string(w.width) + "))";
            })
       .def(py::pickle(
           [](const Wavelet2D &w) -> py::object {
-            return py::make_tuple(w.name, w.levels, py::make_tuple(w.w->height, w.w->width));
+            return py::make_tuple(w.name, w.levels, py::make_tuple(w.height, w.width));
           },
           [](py::object state) {
             return restored("zu.Wavelet2D", [&] {

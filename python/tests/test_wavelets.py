@@ -161,11 +161,14 @@ def test_out_arrays_and_the_in_place_2d_transform():
         w.forward(a, out=np.empty((32, 25)))
 
 
-def test_sizes_other_than_the_prepared_one_raise_the_librarys_message():
-    with pytest.raises(ValueError, match=r"^zu_wavelet_transform_into: 9 elements for a wavelet prepared for 8$"):
+def test_sizes_other_than_the_prepared_one_are_refused_in_numpys_order():
+    with pytest.raises(ValueError, match=r"^zu.Wavelet.forward: 9 samples for a wavelet prepared for 8$"):
         zu.Wavelet("5/3", 2, 8).forward(np.zeros(9))
-    with pytest.raises(ValueError, match=r"a 7 x 8 image for a wavelet prepared for 7 x 9"):
+    with pytest.raises(ValueError, match=r"^zu.Wavelet2D.inverse: a \(8, 7\) array for a wavelet prepared for \(9, 7\)$"):
         zu.Wavelet2D("9/7", 2, (9, 7)).inverse(np.zeros((8, 7)))
+    # the transposed shape has the same number of elements and is refused too
+    with pytest.raises(ValueError, match=r"a \(7, 9\) array for a wavelet prepared for \(9, 7\)"):
+        zu.Wavelet2D("9/7", 2, (9, 7)).forward(np.zeros((7, 9)))
 
 
 @pytest.mark.parametrize("bad,error", [
