@@ -9,6 +9,7 @@ library gives arrive as zu.LibraryWarning through the warnings module.
 from ._zu import *  # noqa: F401,F403
 from ._zu import LibraryWarning, NULL_INDEX  # noqa: F401
 from ._zu import _check_file_to_write
+from ._coefficients import array_to_coeffs, coeffs_to_array, wavedec, wavedec2, waverec, waverec2  # noqa: F401
 
 import numpy as _np
 
