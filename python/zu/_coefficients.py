@@ -123,14 +123,18 @@ def array_to_coeffs(arr, coeff_slices, output_format="wavedec2"):
     arr = _real(arr, "arr", fn)
     if arr.ndim != ndim:
         raise ValueError(f"{fn}: output_format={output_format!r} needs a {ndim}-D array, not one of shape {arr.shape}")
+    if not _slices_of_a_list(coeff_slices, ndim):
+        raise ValueError(f"{fn}: coeff_slices must be those zu.coeffs_to_array gave: a list of a tuple of "
+                         f"{ndim} slices for cA_n, then " + ("one such tuple for each cD_j" if ndim == 1 else
+                                                             "a tuple of three for each (cH_j, cV_j, cD_j)"))
+    ours = [arr[coeff_slices[0]]] + [arr[s] if ndim == 1 else tuple(arr[t] for t in s) for s in coeff_slices[1:]]
+    wrong = f"{fn}: coeff_slices do not describe the library's layout of a {arr.shape} array"
     try:
-        ours = [arr[coeff_slices[0]]] + [arr[s] if ndim == 1 else tuple(arr[t] for t in s)
-                                         for s in coeff_slices[1:]]
-    except (TypeError, IndexError) as e:
-        raise ValueError(f"{fn}: coeff_slices must be those zu.coeffs_to_array gave: {e}") from None
-    whole, slices = _assemble(ours, ndim, fn, flip=False)
-    if whole.shape != arr.shape or slices != _as_tuples(coeff_slices):
-        raise ValueError(f"{fn}: coeff_slices do not describe the library's layout of a {arr.shape} array")
+        whole, slices = _assemble(ours, ndim, fn, flip=False)
+    except ValueError as e:
+        raise ValueError(f"{wrong} ({e})") from None
+    if whole.shape != arr.shape or slices != list(coeff_slices):
+        raise ValueError(wrong)
     if ndim == 1:
         return [ours[0].copy()] + [-d for d in ours[1:]]
     return [ours[0].copy()] + [(-h, -v, d.copy()) for h, v, d in ours[1:]]
@@ -179,14 +183,19 @@ def _ndim_of(coeffs, fn):
     """1 for a list of zu.wavedec, 2 for one of zu.wavedec2."""
     if not isinstance(coeffs, (list, tuple)) or len(coeffs) == 0:
         raise TypeError(f"{fn}: coeffs must be a non-empty list [cA_n, ...], not {type(coeffs).__name__}")
-    if len(coeffs) > 1:
-        return 2 if isinstance(coeffs[1], (list, tuple)) else 1
     return 2 if _np.ndim(coeffs[0]) == 2 else 1
 
 
-def _as_tuples(slices):
-    return [tuple(s) if i == 0 or not isinstance(s[0], tuple) else tuple(tuple(t) for t in s)
-            for i, s in enumerate(slices)]
+def _slices_of_a_list(slices, ndim):
+    """Whether slices has the shape of coeffs_to_array's coeff_slices."""
+    def band(s):
+        return isinstance(s, tuple) and len(s) == ndim and all(isinstance(k, slice) for k in s)
+
+    def level(s):
+        return band(s) if ndim == 1 else isinstance(s, tuple) and len(s) == 3 and all(band(t) for t in s)
+
+    return isinstance(slices, (list, tuple)) and len(slices) > 0 and band(slices[0]) and all(
+        level(s) for s in slices[1:])
 
 
 def _assemble(coeffs, ndim, fn, flip=True):
