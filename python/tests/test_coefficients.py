@@ -96,19 +96,19 @@ ROUND_TRIP_SHAPES = [(1, 1), (1, 2), (2, 1), (2, 3), (3, 3), (5, 7), (1, 40), (4
 @pytest.mark.filterwarnings("ignore:.*useful ones:zu.LibraryWarning")
 def test_round_trips_give_the_input_back_at_every_size(wavelet):
     rng = np.random.default_rng(4)
-    for scale in (1.0, 1e6):
+    for scale in (1.0, 1e6, 1e-6):
         for n in [*range(0, 70), 1000, 1025]:
             x = rng.standard_normal(n) * scale
             for levels in (None, 1, zu.dwt_max_level(n) + 2):
                 y = zu.waverec(zu.wavedec(x, wavelet, levels), wavelet)
                 assert y.shape == x.shape
-                assert np.max(np.abs(y - x), initial=0) <= 1e-12 * scale * max(np.max(np.abs(x), initial=0), 1)
+                assert np.max(np.abs(y - x), initial=0) <= 1e-12 * np.max(np.abs(x), initial=0)
         for shape in ROUND_TRIP_SHAPES:
             a = rng.standard_normal(shape) * scale
             for levels in (None, 1, 2, zu.dwt_max_level(shape) + 2):
                 b = zu.waverec2(zu.wavedec2(a, wavelet, levels), wavelet)
                 assert b.shape == a.shape
-                assert np.max(np.abs(b - a), initial=0) <= 1e-12 * scale * max(np.max(np.abs(a), initial=0), 1)
+                assert np.max(np.abs(b - a), initial=0) <= 1e-12 * np.max(np.abs(a), initial=0)
 
 
 def test_the_inverses_take_bands_of_any_real_dtype():

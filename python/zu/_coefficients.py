@@ -11,6 +11,7 @@ back on the way out; cD in 2-D went through it twice and keeps its sign.
 Every band of a list is a fresh C-contiguous float64 array of its own.
 """
 import operator
+import warnings
 
 import numpy as _np
 
@@ -102,7 +103,8 @@ def coeffs_to_array(coeffs, padding=0, axes=None):
     axes may only be None or the last axes, the ones the list is along.
     """
     ndim = _ndim_of(coeffs, "zu.coeffs_to_array")
-    if axes is not None and tuple(_np.atleast_1d(axes)) not in {1: [(-1,), (0,)], 2: [(-2, -1), (0, 1)]}[ndim]:
+    last_axes = {1: [(-1,), (0,)], 2: [(-2, -1), (0, 1)]}[ndim]
+    if axes is not None and tuple(_np.atleast_1d(axes).tolist()) not in last_axes:
         raise ValueError(f"zu.coeffs_to_array: the list is along the last {ndim} axes, not axes={axes!r}")
     return _assemble(coeffs, ndim, "zu.coeffs_to_array")
 
@@ -156,8 +158,6 @@ def _levels(level, shape, ndim, fn):
     if levels < 0:
         raise ValueError(f"{fn}: level must not be negative, not {levels}")
     if levels > useful:
-        import warnings
-
         warnings.warn(f"{fn}: {levels} levels asked of a {tuple(shape)} array, which has {useful} useful ones "
                       f"(zu.dwt_max_level); the levels past them are empty bands", LibraryWarning, stacklevel=3)
     return levels, useful
@@ -216,7 +216,7 @@ def _assemble(coeffs, ndim, fn, flip=True):
     for depth, details in enumerate(coeffs[1:]):
         j = levels - depth
         if ndim == 1:
-            (d,) = _fitting(fn, size, [(f"cD_{j}", details, (0,))])
+            (d,) = _checked(fn, size, [(f"cD_{j}", details, (0,))])
             (a,) = size
             placed.append(((slice(a, a + len(d)),), -d if flip else d))
             slices.append((slice(a, a + len(d)),))
@@ -226,7 +226,7 @@ def _assemble(coeffs, ndim, fn, flip=True):
             raise ValueError(f"{fn}: level {j} must be a tuple (cH_{j}, cV_{j}, cD_{j})")
         # cH is as wide as the approximation, cV as high; cD is as high as
         # cH and as wide as cV.
-        h, v, d = _fitting(fn, size, [(f"cH_{j}", details[0], (0,)), (f"cV_{j}", details[1], (1,)),
+        h, v, d = _checked(fn, size, [(f"cH_{j}", details[0], (0,)), (f"cV_{j}", details[1], (1,)),
                                       (f"cD_{j}", details[2], (0, 1))])
         if d.shape != (h.shape[0], v.shape[1]):
             raise ValueError(f"{fn}: cD_{j} has shape {d.shape}; with cH_{j} of shape {h.shape} and cV_{j} "
@@ -245,7 +245,7 @@ def _assemble(coeffs, ndim, fn, flip=True):
     return arr, slices
 
 
-def _fitting(fn, size, bands):
+def _checked(fn, size, bands):
     """Converts each (name, band, halved axes) and checks its shape against
     the approximation's: the halved axes one sample shorter or as long, the
     others as long."""
