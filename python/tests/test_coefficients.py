@@ -32,14 +32,14 @@ def test_a_2d_list_cut_by_hand():
     expected = [c[:2, :2], -c[2:3, :2], -c[:2, 2:4], c[2:3, 2:4], -c[3:5, :4], -c[:3, 4:7], c[3:5, 4:7]]
     got = zu.wavedec2(a, "9/7", 2)
     assert [type(level) for level in got] == [np.ndarray, tuple, tuple]
-    assert all(same_bits(g, e) for g, e in zip(flat(got), expected))
+    assert all(same_bits(g, e) for g, e in zip(flat(got), expected, strict=True))
 
 
 def test_a_1d_list_cut_by_hand():
     x = np.random.default_rng(2).standard_normal(11)  # 11 -> 6 -> 3
     c = zu.dwt(x, "5/3", 2)
     got = zu.wavedec(x, "5/3", 2)
-    assert all(same_bits(g, e) for g, e in zip(got, [c[:3], -c[3:6], -c[6:11]]))
+    assert all(same_bits(g, e) for g, e in zip(got, [c[:3], -c[3:6], -c[6:11]], strict=True))
 
 
 @pytest.mark.parametrize("wavelet,shape,levels", LIST_CASES)
@@ -50,12 +50,12 @@ def test_lists_are_the_librarys_bands_in_pywavelets_order_and_signs(wavelet, sha
     expected = [bands[0]] + [b for hl, lh, hh in bands[1:] for b in (-lh, -hl, hh)]
     got = zu.wavedec2(a, wavelet, levels)
     assert len(got) == n + 1
-    assert all(same_bits(g, e) for g, e in zip(flat(got), expected))
+    assert all(same_bits(g, e) for g, e in zip(flat(got), expected, strict=True))
     x = a.ravel()
     n = zu.dwt_max_level(x.size) if levels is None else levels
     bands = zu.subbands(zu.dwt(x, wavelet, n), n)
     got = zu.wavedec(x, wavelet, levels)
-    assert all(same_bits(g, e) for g, e in zip(got, [bands[0]] + [-d for d in bands[1:]]))
+    assert all(same_bits(g, e) for g, e in zip(got, [bands[0]] + [-d for d in bands[1:]], strict=True))
 
 
 def test_every_band_is_an_array_of_its_own():
@@ -78,7 +78,7 @@ def test_one_level_is_pywavelets_central_part_in_its_order_and_signs(wavelet, sh
         ca, (ch, cv, cd) = peer
         central = [ca[off:off + hc, off:off + wc], ch[off:off + hf, off:off + wc],
                    cv[off:off + hc, off:off + wf], cd[off:off + hf, off:off + wf]]
-        for mine, ref in zip(ours, central):
+        for mine, ref in zip(ours, central, strict=True):
             assert mine.shape == ref.shape
             assert np.allclose(mine, ref, rtol=0, atol=tol * 255 * 4)
     x = a[0]
@@ -135,11 +135,11 @@ def test_coeffs_to_array_is_the_transform_and_array_to_coeffs_its_inverse(wavele
         arr, slices = zu.coeffs_to_array(coeffs)
         assert same_bits(arr, transform(x, wavelet, len(coeffs) - 1))
         back = zu.array_to_coeffs(arr, slices, output_format=form)
-        assert all(same_bits(p, q) for p, q in zip(flat(back), flat(coeffs)))
+        assert all(same_bits(p, q) for p, q in zip(flat(back), flat(coeffs), strict=True))
         # The slices tile the array once, each over its band in the library's sign.
         cover = np.zeros(arr.shape, dtype=int)
         signs = [1] + [s for _ in coeffs[1:] for s in ((-1, -1, 1) if form == "wavedec2" else (-1,))]
-        for s, band, sign in zip(_flat_slices(slices, form), flat(coeffs), signs):
+        for s, band, sign in zip(_flat_slices(slices, form), flat(coeffs), signs, strict=True):
             assert isinstance(s, tuple) and all(isinstance(k, slice) for k in s)
             assert np.array_equal(arr[s], sign * band)
             cover[s] += 1
@@ -165,8 +165,8 @@ def test_more_levels_than_useful_warn_once_and_give_empty_bands(run, x):
     assert len(more) == useful + 3 and len(at_max) == len(by_default) == useful + 1
     extra = flat(more)[1:1 + 2 * (1 if x.ndim == 1 else 3)]
     assert more[0].size == 1 and all(b.size == 0 for b in extra)
-    assert all(same_bits(p, q) for p, q in zip(flat([more[0], *more[3:]]), flat(at_max)))
-    assert all(same_bits(p, q) for p, q in zip(flat(by_default), flat(at_max)))
+    assert all(same_bits(p, q) for p, q in zip(flat([more[0], *more[3:]]), flat(at_max), strict=True))
+    assert all(same_bits(p, q) for p, q in zip(flat(by_default), flat(at_max), strict=True))
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         back = (zu.waverec if x.ndim == 1 else zu.waverec2)(more, "9/7")
