@@ -179,7 +179,8 @@ def _c1():
 
 
 def _c2():
-    return zu.wavedec2(np.ones((10, 7)), "9/7", 2)  # cA (3, 2); level 2 (2, 2) (3, 2) (2, 2); level 1 (5, 4) (5, 3) (5, 3)
+    # cA (3, 2); level 2: (2, 2) (3, 2) (2, 2); level 1: (5, 4) (5, 3) (5, 3)
+    return zu.wavedec2(np.ones((10, 7)), "9/7", 2)
 
 
 def _c1slices():
@@ -210,10 +211,12 @@ REFUSALS = [
      r"cV_2 has shape \(2, 2\), but .* its height must be 3"),
     (lambda: zu.waverec2(_swap(_c2(), 2, 2, np.zeros((4, 3))), "9/7"), ValueError,
      r"cD_1 has shape \(4, 3\); with cH_1 of shape \(5, 4\) and cV_1 of shape \(5, 3\) it must be \(5, 3\)"),
-    (lambda: zu.waverec2(_c2()[:2] + [_c2()[2][:2]], "9/7"), ValueError, r"level 1 must be a tuple \(cH_1, cV_1, cD_1\)"),
+    (lambda: zu.waverec2(_c2()[:2] + [_c2()[2][:2]], "9/7"), ValueError,
+     r"level 1 must be a tuple \(cH_1, cV_1, cD_1\)"),
     # PyWavelets' own lists: their bands grow at the boundaries.
     (lambda: zu.waverec2(pywt.wavedec2(np.ones((64, 48)), "bior4.4", mode="reflect", level=2), "9/7"), ValueError,
-     r"zu.waverec2: cH_1 has shape \(36, 28\), but after an approximation of shape \(44, 36\) its height must be 44 or 43"),
+     r"zu.waverec2: cH_1 has shape \(36, 28\), but after an approximation of shape \(44, 36\) "
+     r"its height must be 44 or 43"),
     (lambda: zu.wavedec(np.ones(8), "9/7", -1), ValueError, r"zu.wavedec: level must not be negative"),
     (lambda: zu.wavedec(np.ones(8), "9/7", 2.0), TypeError, r"level must be an integer or None, not float"),
     (lambda: zu.wavedec(np.ones((2, 8)), "9/7", 1), ValueError, r"zu.wavedec: expected a 1-D array, got 2-D"),
@@ -226,7 +229,8 @@ REFUSALS = [
     (lambda: zu.array_to_coeffs(np.zeros((11, 7)), zu.coeffs_to_array(_c2())[1]), ValueError,
      r"do not describe the library's layout of a \(11, 7\) array"),
     (lambda: zu.array_to_coeffs(np.zeros(20), [_c1slices()[0], _c1slices()[2], _c1slices()[1], _c1slices()[3]],
-                                "wavedec"), ValueError, r"do not describe the library's layout of a \(20,\) array \(.*cD_3 has shape \(5,\)"),
+                                "wavedec"), ValueError,
+     r"do not describe the library's layout of a \(20,\) array \(.*cD_3 has shape \(5,\)"),
     (lambda: zu.array_to_coeffs(np.zeros(20), [(slice(0, 3),), 7], "wavedec"), ValueError,
      r"coeff_slices must be those zu.coeffs_to_array gave"),
     (lambda: zu.coeffs_to_array(_c2(), axes=(0,)), ValueError, r"along the last 2 axes, not axes=\(0,\)"),
