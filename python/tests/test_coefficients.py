@@ -199,7 +199,9 @@ REFUSALS = [
     (lambda: zu.waverec([*_c1()[:2], np.zeros(6), _c1()[3]], "9/7"), ValueError,
      r"zu.waverec: cD_2 has shape \(6,\), but after an approximation of shape \(5,\) its length must be 5 or 4"),
     (lambda: zu.waverec([*_c1()[:3], np.zeros(12)], "9/7"), ValueError, r"cD_1 has shape \(12,\).* must be 10 or 9"),
-    (lambda: zu.waverec(_c1()[:1] + [np.zeros((2, 1))] + _c1()[2:], "9/7"), ValueError, r"cD_3 must be 1-D"),
+    (lambda: zu.waverec(_c1()[:1] + [np.zeros((2, 1))] + _c1()[2:], "9/7"), ValueError,
+     r"cD_3 has shape \(2, 1\), whose batch \(2,\) is not cA_n's \(\)"),
+    (lambda: zu.waverec2(_c2()[:1] + [np.zeros(2)] + _c2()[2:], "9/7"), ValueError, r"coeffs must be a list"),
     (lambda: zu.waverec(_c1()[:3] + [None], "9/7"), TypeError, r"cD_1 is None; give zeros"),
     (lambda: zu.waverec(_c1()[:3] + [np.zeros(10, complex)], "9/7"), TypeError, r"cD_1 must be an array of real"),
     (lambda: zu.waverec(_c2(), "9/7"), ValueError, r"zu.waverec: coeffs must be a list \[cA_n, cD_n"),
@@ -219,7 +221,10 @@ REFUSALS = [
      r"its height must be 44 or 43"),
     (lambda: zu.wavedec(np.ones(8), "9/7", -1), ValueError, r"zu.wavedec: level must not be negative"),
     (lambda: zu.wavedec(np.ones(8), "9/7", 2.0), TypeError, r"level must be an integer or None, not float"),
-    (lambda: zu.wavedec(np.ones((2, 8)), "9/7", 1), ValueError, r"zu.wavedec: expected a 1-D array, got 2-D"),
+    (lambda: zu.wavedec(np.float64(1), "9/7", 1), ValueError, r"zu.wavedec: expected a 1-D array, got 0-D"),
+    (lambda: zu.wavedec(np.ones((2, 8)), "9/7", 1, axis=2), np.AxisError, r"axis 2"),
+    (lambda: zu.wavedec2(np.ones((2, 8, 8)), "9/7", 1, axes=1), TypeError, r"axes must be two integers"),
+    (lambda: zu.coeffs_to_array(zu.wavedec2(np.ones((2, 8, 8)), "9/7", 1)), ValueError, r"not a batch"),
     (lambda: zu.wavedec2(np.ones(8), "9/7", 1), ValueError, r"zu.wavedec2: expected a 2-D array, got 1-D"),
     (lambda: zu.wavedec2(np.ones((4, 4)), "haar", 1), ValueError, r'"5/3" or "9/7"'),
     (lambda: zu.array_to_coeffs(*zu.coeffs_to_array(_c2()), output_format="wavedecn"), ValueError,
@@ -235,6 +240,34 @@ REFUSALS = [
      r"coeff_slices must be those zu.coeffs_to_array gave"),
     (lambda: zu.coeffs_to_array(_c2(), axes=(0,)), ValueError, r"along the last 2 axes, not axes=\(0,\)"),
 ]
+
+
+@pytest.mark.parametrize("axes", [(-2, -1), (0, 2), (2, 1)])
+def test_batches_along_any_axes_are_the_lists_of_each_picture_or_signal(axes):
+    # A stack of three 9 x 14 pictures with the stack's axis where the
+    # transformed axes leave it; bands keep that axis in its place.
+    rng = np.random.default_rng(9)
+    pictures = rng.standard_normal((3, 9, 14))
+    dims = [d % 3 for d in axes]
+    stack_axis = ({0, 1, 2} - set(dims)).pop()
+    stack = np.moveaxis(pictures, (0, 1, 2), (stack_axis, *dims))
+    got = zu.wavedec2(stack, "5/3", 2, axes=axes)
+    one = [zu.wavedec2(p, "5/3", 2) for p in pictures]
+    for k, band in enumerate(flat(got)):
+        assert band.flags.c_contiguous
+        for i in range(3):
+            picture_band = np.moveaxis(band, (stack_axis, *dims), (0, 1, 2))[i]
+            assert same_bits(np.ascontiguousarray(picture_band), flat(one[i])[k])
+    back = zu.waverec2(got, "5/3", axes=axes)
+    assert back.shape == stack.shape and np.allclose(back, stack, rtol=0, atol=1e-12)
+    signals = pictures.reshape(3, -1)
+    for axis in (0, -1):
+        x = signals if axis == -1 else signals.T.copy()
+        got = zu.wavedec(x, "9/7", 3, axis=axis)
+        for k, band in enumerate(got):
+            for i in range(3):
+                assert same_bits(np.moveaxis(band, axis, -1)[i].copy(), zu.wavedec(signals[i], "9/7", 3)[k])
+        assert np.allclose(zu.waverec(got, "9/7", axis=axis), x, rtol=0, atol=1e-12)
 
 
 @pytest.mark.parametrize("call,error,message", REFUSALS)
