@@ -58,3 +58,10 @@ def subbands2(c, levels):
     for h, w, hc, wc in reversed(sizes):
         bands.append((c[:hc, wc:w], c[hc:h, :wc], c[hc:h, wc:w]))
     return bands
+
+
+# Last, once every public name is here: the compiled functions wrapped so
+# that they pickle, show signatures and give short TypeErrors (zu/_exports.py).
+from . import _exports, _zu
+
+_exports.export(globals(), _zu)
