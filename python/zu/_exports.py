@@ -14,6 +14,8 @@ found again by name in another process.
 """
 import ast
 import inspect
+import numbers
+import re
 import types
 
 PUBLIC_MODULE = "zu"
@@ -179,7 +181,13 @@ class _Default:
         return self.text
 
 
-def _default(node):
+# pybind11 writes a default without a repr of its own as <... object at 0x...>
+_ODD_DEFAULT = re.compile(r"= (<[^<>]*>)")
+
+
+def _default(node, odd):
+    if isinstance(node, ast.Name) and node.id in odd:
+        return _Default(odd[node.id])
     try:
         return ast.literal_eval(node)
     except ValueError:
@@ -201,8 +209,14 @@ def _form(line, module):
     """The form of a pybind11 signature line such as
     "dwt2(a: object, wavelet: str, levels: int) -> numpy.ndarray[numpy.float64]",
     or None when the line does not read as one."""
+    odd = {}
+
+    def stand_in(match):
+        odd[f"_default{len(odd)}"] = match.group(1)
+        return f"= _default{len(odd) - 1}"
+
     try:
-        tree = ast.parse(f"def {line.strip()}: pass")
+        tree = ast.parse(f"def {_ODD_DEFAULT.sub(stand_in, line.strip())}: pass")
     except SyntaxError:
         return None
     if len(tree.body) != 1 or not isinstance(tree.body[0], ast.FunctionDef):
@@ -214,7 +228,7 @@ def _form(line, module):
     # those take no keyword, nor does anything before them
     unnamed = [i for i, p in enumerate(positional) if p.arg[:3] == "arg" and p.arg[3:].isdigit()]
     last_unnamed = unnamed[-1] if unnamed else -1
-    defaults = [P.empty] * (len(positional) - len(a.defaults)) + [_default(d) for d in a.defaults]
+    defaults = [P.empty] * (len(positional) - len(a.defaults)) + [_default(d, odd) for d in a.defaults]
     parameters, kinds = [], {}
     for i, (p, default) in enumerate(zip(positional, defaults)):
         only = i < len(a.posonlyargs) or i <= last_unnamed
@@ -223,7 +237,7 @@ def _form(line, module):
     if a.vararg:
         parameters.append(P(a.vararg.arg, P.VAR_POSITIONAL))
     for p, default in zip(a.kwonlyargs, a.kw_defaults):
-        parameters.append(P(p.arg, P.KEYWORD_ONLY, default=P.empty if default is None else _default(default)))
+        parameters.append(P(p.arg, P.KEYWORD_ONLY, default=P.empty if default is None else _default(default, odd)))
         kinds[p.arg] = _kind(p.annotation, module)
     if a.kwarg:
         parameters.append(P(a.kwarg.arg, P.VAR_KEYWORD))
@@ -253,19 +267,27 @@ def _forms(builtin, module):
 
 
 def _misfit(form, args, kwargs):
-    """What is wrong with the arguments for one form, or None if nothing
-    this side can see."""
+    """(binds, reason): whether the arguments bind to the form's parameters,
+    and what is wrong with them for that form (None if nothing this side
+    can see)."""
+    parameters = form.signature.parameters
+    P = inspect.Parameter
+    if not any(p.kind is P.VAR_KEYWORD for p in parameters.values()):
+        # a misspelt keyword first: bind() would only see the parameter it misses
+        for name in kwargs:
+            if name not in parameters or parameters[name].kind is P.POSITIONAL_ONLY:
+                return False, f"got an unexpected keyword argument {name!r}"
     try:
         bound = form.signature.bind(*args, **kwargs)
     except TypeError as refusal:
-        return str(refusal)
+        return False, str(refusal)
     for name, value in bound.arguments.items():
         kind = form.kinds.get(name)
         if kind is not None:
             actual = kind.misfit(value)
             if actual is not None:
-                return f"{name} must be {kind.description}, not {actual}"
-    return None
+                return True, f"{name} must be {kind.description}, not {actual}"
+    return True, None
 
 
 def _is_refusal(error, builtin):
@@ -280,14 +302,16 @@ def _short_error(title, forms, args, kwargs):
     """The one-line TypeError for arguments pybind11 refused."""
     if forms is None:
         return TypeError(f"{title}: the arguments do not fit; help({title}) shows its parameters")
-    reasons = [_misfit(form, args, kwargs) for form in forms]
-    if len(forms) == 1 and reasons[0] is not None:
-        return TypeError(f"{title}: {reasons[0]}")
-    fitting = [r for r in reasons if r is not None and "must be" in r]
-    if len(fitting) == 1:
-        return TypeError(f"{title}: {fitting[0]}")
+    verdicts = [_misfit(form, args, kwargs) for form in forms]
+    if len(forms) == 1 and verdicts[0][1] is not None:
+        return TypeError(f"{title}: {verdicts[0][1]}")
+    # of overloads, the one form the arguments bind to says what is wrong
+    binding = [reason for binds, reason in verdicts if binds and reason is not None]
+    if len(binding) == 1:
+        return TypeError(f"{title}: {binding[0]}")
     shown = " or ".join(form.text.split(" -> ")[0] for form in forms)
-    hint = "; is a number out of range?" if any(_is_int(v) for v in (*args, *kwargs.values())) else ""
+    integers = [v for v in (*args, *kwargs.values()) if isinstance(v, numbers.Integral) and not isinstance(v, bool)]
+    hint = "; is a number out of range?" if integers else ""
     return TypeError(f"{title}: the arguments do not fit {shown}{hint}")
 
 
