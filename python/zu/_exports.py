@@ -318,6 +318,10 @@ def _short_error(title, forms, args, kwargs):
 # --- the wrappers ------------------------------------------------------------
 
 
+_ANY_ARGUMENTS = inspect.Signature([inspect.Parameter("args", inspect.Parameter.VAR_POSITIONAL),
+                                    inspect.Parameter("kwargs", inspect.Parameter.VAR_KEYWORD)])
+
+
 def _wrapper(builtin, title, forms):
     def call(*args, **kwargs):
         try:
@@ -342,8 +346,9 @@ def wrap(builtin, module, qualname=None, title=None):
     f.__qualname__ = qualname
     f.__module__ = PUBLIC_MODULE
     f.__doc__ = builtin.__doc__
-    if forms is not None and len(forms) == 1:
-        f.__signature__ = forms[0].signature
+    f.__wrapped__ = builtin
+    # inspect would otherwise follow __wrapped__ to the builtin, and fail
+    f.__signature__ = forms[0].signature if forms is not None and len(forms) == 1 else _ANY_ARGUMENTS
     return f
 
 
