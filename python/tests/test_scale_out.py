@@ -7,6 +7,9 @@ import functools
 import multiprocessing
 import os
 import pickle
+import re
+import subprocess
+import sys
 import types
 
 import cloudpickle
@@ -94,3 +97,24 @@ def test_a_dask_cluster_maps_a_transform_and_a_statistic_over_a_corpus(tmp_path)
     counts = np.unique(np.rint(loop[0]), return_counts=True)[1] / loop[0].size
     assert got_statistics[0] == pytest.approx(-(counts * np.log2(counts)).sum(), rel=1e-12)
     assert len(set(got_statistics)) == len(corpus)
+
+
+def test_the_recipe_in_the_docs_runs_as_written(tmp_path, source_dir):
+    section = (source_dir / "docs" / "python.md").read_text().split("\n## Scale-out", 1)[1].split("\n## ", 1)[0]
+    (code,) = re.findall(r"```py\n(.*?)```", section, re.S)
+    (tmp_path / "subband_entropies.py").write_text(code)
+    (tmp_path / "pictures").mkdir()
+    for i, picture in enumerate(pictures(5, seed=3)):
+        zu.write_pgm(tmp_path / "pictures" / f"p{i}.pgm", picture)
+    # the script runs elsewhere: it finds this zu by an absolute path
+    found = os.pathsep.join([os.path.dirname(os.path.dirname(os.path.abspath(zu.__file__))),
+                             os.environ.get("PYTHONPATH", "")])
+    run = subprocess.run([sys.executable, "subband_entropies.py"], cwd=tmp_path, capture_output=True, text=True,
+                         env=dict(os.environ, PYTHONPATH=found), timeout=600)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.startswith("5 pictures, ")
+    # the loop, here, with the recipe's own function
+    recipe = {"__name__": "recipe"}
+    exec(compile(code, "subband_entropies.py", "exec"), recipe)
+    loop = [recipe["subband_entropies"](tmp_path / "pictures" / f"p{i}.pgm") for i in range(5)]
+    assert np.array_equal(np.loadtxt(tmp_path / "entropies.txt"), loop)  # %.18e keeps every bit
