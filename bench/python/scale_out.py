@@ -101,7 +101,8 @@ def main():
         paths = write_corpus(pathlib.Path(folder), options.pictures, options.size)
         print(f"{options.pictures} pictures of {options.size} x {options.size}, {WAVELET} {LEVELS} levels "
               f"+ 16 subband entropies; {options.workers} worker processes of 1 thread; {os.cpu_count()} cores; "
-              f"workers' malloc: {'glibc defaults' if options.glibc_defaults else 'MALLOC_MMAP_THRESHOLD_=32 MiB'}")
+              f"workers' malloc: {'glibc defaults' if options.glibc_defaults else 'MALLOC_MMAP_THRESHOLD_=32 MiB'}; "
+              f"load average {os.getloadavg()[0]:.1f} (other processes share the cores)")
 
         loop_time, expected = best_seconds(lambda: [subband_entropies(p) for p in paths], options.repeats)
         print(f"{'loop':24s} {loop_time:7.3f} s")
