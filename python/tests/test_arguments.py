@@ -125,7 +125,7 @@ def test_a_wrong_argument_gives_one_short_line_naming_it(call, message):
 
 
 def test_typeerrors_of_the_librarys_own_pass_unchanged():
-    with pytest.raises(TypeError, match="^zu.entropy: cannot convert an array of complex128 to float64"):
+    with pytest.raises(TypeError, match="^zu.entropy: p: cannot convert an array of complex128 to float64"):
         zu.entropy(np.array([0.5j, 0.5]))
 
 

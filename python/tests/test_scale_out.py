@@ -1,7 +1,7 @@
 # The package scaled out over processes: its functions travel by reference
-# through pickle and cloudpickle, so process pools of every start method and
-# a dask cluster of worker processes run them and get exactly the loop's
-# numbers.
+# through pickle and cloudpickle, its objects by state, so process pools of
+# every start method and a dask cluster of worker processes run them and get
+# exactly the loop's numbers.
 import concurrent.futures
 import functools
 import multiprocessing
@@ -51,17 +51,25 @@ def test_every_public_function_pickles_by_reference():
 
 
 @pytest.mark.parametrize("method", ["spawn", "forkserver", "fork"])
-def test_a_process_pool_maps_a_transform_with_the_loops_numbers(method):
+def test_a_process_pool_maps_functions_and_objects_with_the_loops_numbers(method):
     corpus = pictures(4)
     transform = functools.partial(zu.dwt2, wavelet="9/7", levels=3)
     context = multiprocessing.get_context(method)
+    prepared = zu.Wavelet2D("9/7", 3, corpus[0].shape)
+    generator = zu.Generator(2027)
+    generator.randn(5)  # somewhere inside its stream
     with concurrent.futures.ProcessPoolExecutor(max_workers=2, mp_context=context) as pool:
         results = list(pool.map(transform, corpus))
+        # objects go with their state: a prepared transform, and a generator
+        # that goes on from where it stood
+        by_object = list(pool.map(prepared.forward, corpus))
+        drawn = pool.submit(zu.Generator.randn, generator, 1000).result()
         # an error in a worker comes back as the same short TypeError
         with pytest.raises(TypeError, match="^zu.dwt2: levels must be int, not str$"):
             pool.submit(zu.dwt2, corpus[0], "9/7", "3").result()
-    for got, picture in zip(results, corpus):
-        assert np.array_equal(got, zu.dwt2(picture, "9/7", 3))
+    for got, also, picture in zip(results, by_object, corpus):
+        assert np.array_equal(got, zu.dwt2(picture, "9/7", 3)) and np.array_equal(also, got)
+    assert np.array_equal(drawn, generator.randn(1000))
 
 
 @pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")  # Debian's tornado
@@ -87,11 +95,19 @@ def test_a_dask_cluster_maps_a_transform_and_a_statistic_over_a_corpus(tmp_path)
         pyramids = client.map(zu.dwt2, read, wavelet="9/7", levels=3)
         statistics = client.map(entropy_of_rounded, pyramids)
         got_pyramids, got_statistics = client.gather(pyramids), client.gather(statistics)
+        # objects go with their state, to each worker that runs a task
+        prepared = zu.Wavelet2D("9/7", 3, corpus[0].shape)
+        by_object = client.gather(client.map(prepared.forward, read))
+        generator = zu.Generator(2027)
+        generator.randn(5)
+        drawn = client.gather(client.map(zu.Generator.randn, [generator] * 4, [1000] * 4, pure=False))
         assert len(set(client.run(os.getpid).values()) - {os.getpid()}) == 2  # two processes of their own
 
     loop = [zu.dwt2(zu.read_pgm(p), "9/7", 3) for p in paths]
-    for got, expected in zip(got_pyramids, loop):
-        assert np.array_equal(got, expected)
+    for got, also, expected in zip(got_pyramids, by_object, loop):
+        assert np.array_equal(got, expected) and np.array_equal(also, expected)
+    next_draws = generator.randn(1000)
+    assert all(np.array_equal(d, next_draws) for d in drawn)
     assert got_statistics == [entropy_of_rounded(p) for p in loop]
     # the statistic is the entropy of the rounded coefficients' distribution
     counts = np.unique(np.rint(loop[0]), return_counts=True)[1] / loop[0].size
