@@ -97,7 +97,7 @@ WRONG_CALLS = [
     (lambda: zu.format(3, picture), "zu.format: fmt must be str, not int"),
     (lambda: zu.dwt2(picture, "9/7"), "zu.dwt2: missing a required argument: 'levels'"),
     (lambda: zu.dwt2(picture, "9/7", level=2), "zu.dwt2: got an unexpected keyword argument 'level'"),
-    (lambda: zu.dwt2(picture, "9/7", 2, 4), "zu.dwt2: too many positional arguments"),
+    (lambda: zu.entropy_binary(0.1, 2), "zu.entropy_binary: too many positional arguments"),
     (lambda: zu.seed(2**80), "zu.seed: the arguments do not fit seed(s: int); is a number out of range?"),
     # constructors and methods
     (lambda: zu.Wavelet2D("9/7", 2, 64), "zu.Wavelet2D: shape must be a sequence of 2 ints, not int"),
