@@ -33,13 +33,33 @@ std::vector<std::string> &pending_warnings() {
 
 void install_handler() { zu_set_diagnostic_handler(handler, nullptr); }
 
+namespace {
+
+// The package presents every function through one thin Python function
+// (zu/_exports.py), whose code is this. A warning belongs to its caller, so
+// that the warnings module shows the caller's line and filters by the
+// caller's module.
+PyObject *presenting_code = nullptr;
+
+int warning_stack_level() {
+  PyFrameObject *frame = PyEval_GetFrame();  // borrowed
+  if (!frame || !presenting_code) return 1;
+  PyCodeObject *code = PyFrame_GetCode(frame);
+  const bool presented = reinterpret_cast<PyObject *>(code) == presenting_code;
+  Py_DECREF(code);
+  return presented ? 2 : 1;
+}
+
+}  // namespace
+
 bool show_warnings() {
   auto &pending = pending_warnings();
   if (pending.empty()) return true;
   std::vector<std::string> list;
   list.swap(pending);
+  const int level = warning_stack_level();
   for (const std::string &m : list)
-    if (PyErr_WarnEx(warning_category, m.c_str(), 1) < 0) return false;
+    if (PyErr_WarnEx(warning_category, m.c_str(), level) < 0) return false;
   return true;
 }
 
@@ -150,6 +170,12 @@ PYBIND11_MODULE(_zu, m) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
+  m.def(
+      "_warn_past",
+      [](py::object code) {
+        Py_XSETREF(zupy::presenting_code, code.release().ptr());
+      },
+      py::arg("code"), "Warnings given under a frame running this code object go to its caller (zu/_exports.py).");
   zupy::install_handler();
   zupy::bind_wavelets(m);
   zupy::bind_stats(m);

@@ -3,6 +3,7 @@
 # argument of the wrong kind instead of printing every argument's value.
 import inspect
 import types
+import warnings
 
 import numpy as np
 import pytest
@@ -127,6 +128,19 @@ def test_a_wrong_argument_gives_one_short_line_naming_it(call, message):
 def test_typeerrors_of_the_librarys_own_pass_unchanged():
     with pytest.raises(TypeError, match="^zu.entropy: p: cannot convert an array of complex128 to float64"):
         zu.entropy(np.array([0.5j, 0.5]))
+
+
+def test_the_librarys_warnings_point_at_the_callers_line():
+    # not at the Python function that stands for the builtin: the warnings
+    # module shows that line and filters by the caller's module
+    code = zu.ConvolutionalCode([[5, 7]])
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        line = inspect.currentframe().f_lineno + 1
+        zu.dwt2(np.zeros((1, 1)), "9/7", 1)
+        code.encode_symbols([3])
+    assert [(w.category, w.filename, w.lineno) for w in caught] == [
+        (zu.LibraryWarning, __file__, line), (zu.LibraryWarning, __file__, line + 1)]
 
 
 class FakeBuiltin:

@@ -372,6 +372,8 @@ def export(namespace, module):
     """Presents every public name of `namespace` (the package's globals)
     that comes from the compiled `module` or from the package's own files:
     builtins wrapped, classes claimed, Python functions named zu.<name>."""
+    # every wrapper runs the same code; the library's warnings skip its frame
+    module._warn_past(_wrapper(None, "", None).__code__)
     for name in namespace.get("__all__", [n for n in namespace if not n.startswith("_")]):
         value = namespace.get(name)
         if isinstance(value, types.BuiltinFunctionType) and value.__module__ == module.__name__ \
