@@ -6,6 +6,7 @@ of the C library. Input the library refuses raises ValueError (or TypeError
 for values of the wrong kind) with the library's message; warnings the
 library gives arrive as zu.LibraryWarning through the warnings module.
 """
+from ._version import __version__  # noqa: F401
 from ._zu import *  # noqa: F401,F403
 from ._zu import LibraryWarning, NULL_INDEX  # noqa: F401
 from ._zu import _check_file_to_write
