@@ -4,7 +4,8 @@
 #                    AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
 #                    targets, and the library's tests built for aarch64 under qemu
 #   make experiment  run hushmark on the sample playlist, on this display
-#   make install     build, then install under PREFIX (/usr/local by default)
+#   make install     build, then install under PREFIX (/usr/local by default), the
+#                    Python package zu included
 FUZZ_SECONDS ?= 600
 # make test's fuzzing: a fixed number of new inputs per target from a fixed
 # seed, so that the same commit gives the same result on every machine.
@@ -26,7 +27,11 @@ configure: deps
 build: configure
 	cmake --build build -j $(JOBS)
 
-# Headers, libzu.a, the programs, the CMake package and zu.pc under $(PREFIX).
+# Headers, libzu.a, the programs, the CMake package and zu.pc under $(PREFIX),
+# and the Python package zu in the folder the build's interpreter installs
+# packages in (/usr/local/lib/python3.X/dist-packages for Debian's); for a
+# prefix that interpreter does not search, the install prints the PYTHONPATH
+# line to use.
 install: build
 	cmake --install build --prefix $(PREFIX)
 
