@@ -7,7 +7,12 @@
 # them is a fault this test reports.
 import ast
 import inspect
+import os
 import pathlib
+import re
+import subprocess
+import sys
+import textwrap
 
 import pytest
 import zu
@@ -190,3 +195,44 @@ def test_every_annotation_names_a_real_type():
 
 def test_the_stubs_are_marked_for_type_checkers():
     assert STUBS.with_name("py.typed").is_file()
+
+
+# Code a user writes, checked by mypy against the stubs: the types it infers
+# are those asserted, and exactly the lines marked "# wrong" are errors.
+USER_CODE = """
+import numpy as np
+from numpy.typing import NDArray
+from typing import Any, assert_type
+import zu
+
+x = np.zeros((8, 8))
+assert_type(zu.dwt2(x, "9/7", 2), NDArray[np.float64])
+assert_type(zu.Wavelet2D("5/3", 2, (8, 8)).forward(x, out=x), NDArray[np.float64])
+assert_type(zu.read_wav("a.wav"), tuple[NDArray[np.float64], int, int])
+code = zu.ConvolutionalCode([[0o133, 0o171]])
+assert_type(code.union_bound(code.distance_spectrum(4), 3.0), float)
+assert_type(code.union_bound(code.distance_spectrum(4), np.arange(5.0)), NDArray[np.float64])
+assert_type(code.next_state, NDArray[np.int32])
+assert_type(zu.TurboCode(40).decode(np.zeros(132))[0], NDArray[np.uint8])
+assert_type(zu.Generator(1).random_raw(3), NDArray[np.uint32])
+assert_type(zu.modulate([0, 1], "bpsk"), NDArray[np.complex128])
+zu.dwt2(x, "9/7", levels="2")  # wrong
+zu.dwt2(x, "haar", 2)  # wrong
+zu.modulate([0, 1], "8psk")  # wrong
+zu.Generator()  # wrong
+code.encode([1, 0], 2)  # wrong
+"""
+
+
+def test_a_type_checker_reads_the_stubs(tmp_path):
+    pytest.importorskip("mypy")
+    user = tmp_path / "user.py"
+    user.write_text(textwrap.dedent(USER_CODE))
+    result = subprocess.run(
+        [sys.executable, "-m", "mypy", "--no-error-summary", "--cache-dir", str(tmp_path / "cache"), str(user)],
+        env={**os.environ, "MYPYPATH": str(STUBS.parent.parent)}, capture_output=True, text=True)
+    errors = [line for line in result.stdout.splitlines() if ": error:" in line]
+    assert not [e for e in errors if not e.startswith(str(user))], f"mypy finds errors in the stubs:\n{result.stdout}"
+    wrong = {i + 1 for i, line in enumerate(user.read_text().splitlines()) if line.endswith("# wrong")}
+    found = {int(re.match(r".*?:(\d+): error", e).group(1)) for e in errors}
+    assert found == wrong, f"mypy's errors are not the lines marked wrong {sorted(wrong)}:\n{result.stdout}{result.stderr}"
