@@ -98,7 +98,10 @@ def stub_parameters(node):
 
 
 def is_property(node):
-    return any(isinstance(d, ast.Name) and d.id == "property" for d in node.decorator_list)
+    """@property, or the @name.setter of one."""
+    return any((isinstance(d, ast.Name) and d.id == "property") or
+               (isinstance(d, ast.Attribute) and d.attr in ("setter", "deleter"))
+               for d in node.decorator_list)
 
 
 def members(body):
@@ -136,12 +139,25 @@ def shown(parameters):
 
 
 def check_function(label, obj, variants):
+    """Each variant (one def, or the @overload ones) has the runtime's
+    parameter names and kinds; a parameter is optional in some variant
+    exactly when it is at run time (an overload may require one that is
+    optional in another, e.g. to pick a return type)."""
     expected = runtime_parameters(obj)
     assert variants, f"{label} is not in the stubs"
     for kind, node in variants:
         assert kind == "function", f"{label} is a function at run time, a {kind} in the stubs"
-        assert stub_parameters(node) == expected, (
-            f"{label}: the stubs' parameters {shown(stub_parameters(node))} are not the runtime's {shown(expected)}")
+    stubbed = [stub_parameters(node) for _, node in variants]
+    if len(stubbed) == 1:
+        assert stubbed[0] == expected, (
+            f"{label}: the stubs' parameters {shown(stubbed[0])} are not the runtime's {shown(expected)}")
+        return
+    for parameters in stubbed:
+        assert [(n, k) for n, k, _ in parameters] == [(n, k) for n, k, _ in expected], (
+            f"{label}: an overload's parameters {shown(parameters)} are not the runtime's {shown(expected)}")
+    optional = [any(variant[i][2] for variant in stubbed) for i in range(len(expected))]
+    assert optional == [d for _, _, d in expected], (
+        f"{label}: the overloads make other parameters optional than the runtime's {shown(expected)}")
 
 
 def test_the_stubs_name_every_public_name_and_nothing_else(stubs):
