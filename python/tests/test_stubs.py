@@ -225,6 +225,8 @@ x = np.zeros((8, 8))
 assert_type(zu.dwt2(x, "9/7", 2), NDArray[np.float64])
 assert_type(zu.Wavelet2D("5/3", 2, (8, 8)).forward(x, out=x), NDArray[np.float64])
 assert_type(zu.read_wav("a.wav"), tuple[NDArray[np.float64], int, int])
+assert_type(zu.read_pgm("a.pgm"), NDArray[np.float64])
+assert_type(zu.Generator(1).state[0], NDArray[np.uint32])
 code = zu.ConvolutionalCode([[0o133, 0o171]])
 assert_type(code.union_bound(code.distance_spectrum(4), 3.0), float)
 assert_type(code.union_bound(code.distance_spectrum(4), np.arange(5.0)), NDArray[np.float64])
@@ -237,6 +239,7 @@ zu.dwt2(x, "haar", 2)  # wrong
 zu.modulate([0, 1], "8psk")  # wrong
 zu.Generator()  # wrong
 code.encode([1, 0], 2)  # wrong
+zu.read_wav("a.wav", layout="rows")  # wrong
 """
 
 
