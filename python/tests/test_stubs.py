@@ -223,6 +223,7 @@ import zu
 
 x = np.zeros((8, 8))
 assert_type(zu.dwt2(x, "9/7", 2), NDArray[np.float64])
+assert_type(zu.idwt(np.zeros((4, 16)), "5/3", 3, axis=0, workers=2), NDArray[np.float64])
 assert_type(zu.Wavelet2D("5/3", 2, (8, 8)).forward(x, out=x), NDArray[np.float64])
 assert_type(zu.read_wav("a.wav"), tuple[NDArray[np.float64], int, int])
 assert_type(zu.read_pgm("a.pgm"), NDArray[np.float64])
@@ -236,6 +237,7 @@ assert_type(zu.Generator(1).random_raw(3), NDArray[np.uint32])
 assert_type(zu.modulate([0, 1], "bpsk"), NDArray[np.complex128])
 zu.dwt2(x, "9/7", levels="2")  # wrong
 zu.dwt2(x, "haar", 2)  # wrong
+zu.dwt2(x, "9/7", 2, workers="all")  # wrong
 zu.modulate([0, 1], "8psk")  # wrong
 zu.Generator()  # wrong
 code.encode([1, 0], 2)  # wrong
