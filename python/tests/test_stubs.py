@@ -224,6 +224,8 @@ import zu
 x = np.zeros((8, 8))
 assert_type(zu.dwt2(x, "9/7", 2), NDArray[np.float64])
 assert_type(zu.idwt(np.zeros((4, 16)), "5/3", 3, axis=0, workers=2), NDArray[np.float64])
+assert_type(zu.wavedec(np.zeros(16), "9/7")[0], NDArray[np.float64])
+assert_type(zu.waverec2(zu.wavedec2(x, "9/7", 2), "9/7"), NDArray[np.float64])
 assert_type(zu.Wavelet2D("5/3", 2, (8, 8)).forward(x, out=x), NDArray[np.float64])
 assert_type(zu.read_wav("a.wav"), tuple[NDArray[np.float64], int, int])
 assert_type(zu.read_pgm("a.pgm"), NDArray[np.float64])

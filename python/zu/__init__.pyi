@@ -149,6 +149,33 @@ def subbands2(
     c: NDArray[np.float64], levels: int
 ) -> list[NDArray[np.float64] | tuple[NDArray[np.float64], NDArray[np.float64], NDArray[np.float64]]]: ...
 
+# Coefficient lists in PyWavelets' order and signs: [cA_n, cD_n, ..., cD_1]
+# and [cA_n, (cH_n, cV_n, cD_n), ..., (cH_1, cV_1, cD_1)]
+_Details2 = tuple[NDArray[np.float64], NDArray[np.float64], NDArray[np.float64]]
+_Slices = tuple[slice, ...]
+def wavedec(
+    x: ArrayLike, wavelet: _WaveletName, level: int | None = None, axis: int = -1
+) -> list[NDArray[np.float64]]: ...
+def waverec(coeffs: Sequence[ArrayLike], wavelet: _WaveletName, axis: int = -1) -> NDArray[np.float64]: ...
+def wavedec2(
+    a: ArrayLike, wavelet: _WaveletName, level: int | None = None, axes: tuple[int, int] = (-2, -1)
+) -> list[NDArray[np.float64] | _Details2]: ...
+def waverec2(
+    coeffs: Sequence[ArrayLike | tuple[ArrayLike, ArrayLike, ArrayLike]],
+    wavelet: _WaveletName,
+    axes: tuple[int, int] = (-2, -1),
+) -> NDArray[np.float64]: ...
+# (arr, coeff_slices): the library's one array, and the slices of each band
+# in it, shaped as the list
+def coeffs_to_array(
+    coeffs: Sequence[Any], padding: float = 0, axes: Sequence[int] | None = None
+) -> tuple[NDArray[np.float64], list[_Slices | tuple[_Slices, _Slices, _Slices]]]: ...
+def array_to_coeffs(
+    arr: ArrayLike,
+    coeff_slices: Sequence[_Slices | tuple[_Slices, _Slices, _Slices]],
+    output_format: Literal["wavedec", "wavedec2"] = "wavedec2",
+) -> list[Any]: ...
+
 # Statistics
 def entropy(p: ArrayLike) -> float: ...
 def entropy_binary(p: float) -> float: ...
