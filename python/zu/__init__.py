@@ -10,6 +10,7 @@ from ._version import __version__  # noqa: F401
 from ._zu import *  # noqa: F401,F403
 from ._zu import LibraryWarning, NULL_INDEX  # noqa: F401
 from ._zu import _check_file_to_write
+from ._coefficients import _layout
 from ._coefficients import array_to_coeffs, coeffs_to_array, wavedec, wavedec2, waverec, waverec2  # noqa: F401
 
 import numpy as _np
@@ -34,31 +35,17 @@ def write_bits(path, bits):
 def subbands(c, levels):
     """Cuts a 1D transform (zu.dwt layout) into views: [approximation,
     details of the coarsest level, ..., details of the finest level]."""
-    n = len(c)
-    bounds = [n]
-    for _ in range(levels):
-        bounds.append((bounds[-1] + 1) // 2)
-    bounds.reverse()  # bounds[0] is the approximation's length
-    bands = [c[: bounds[0]]]
-    for lo, hi in zip(bounds[:-1], bounds[1:]):
-        bands.append(c[lo:hi])
-    return bands
+    return [c[s] for (s,) in _layout((len(c),), levels)]
 
 
 def subbands2(c, levels):
     """Cuts a 2D transform (zu.dwt2 layout) into views: [low_low, then for
     each level from the coarsest to the finest the tuple (high_low, low_high,
     high_high)] (high_low: high-pass along the rows, top right)."""
-    h, w = c.shape
-    sizes = []
-    for _ in range(levels):
-        hc, wc = (h + 1) // 2, (w + 1) // 2
-        sizes.append((h, w, hc, wc))
-        h, w = hc, wc
-    bands = [c[:h, :w]]
-    for h, w, hc, wc in reversed(sizes):
-        bands.append((c[:hc, wc:w], c[hc:h, :wc], c[hc:h, wc:w]))
-    return bands
+    low, *details = _layout(_np.shape(c), levels)
+    # the layout lists each level in a coefficient list's order, whose first
+    # band (cH) is the library's low_high
+    return [c[low]] + [(c[high_low], c[low_high], c[high_high]) for low_high, high_low, high_high in details]
 
 
 # Last, once every public name is here: the compiled functions wrapped so
