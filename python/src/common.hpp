@@ -50,9 +50,12 @@ void flush_warnings();
 // when a warning raised; the warnings after it are dropped with it.
 bool show_warnings();
 
-// The last pending warning, taken out of the list: the library's reason for
-// refusing an input, raised as ValueError (or `type`) instead of being
-// warned; `fallback` when the library gave no reason.
+// The library's reason for refusing an input: the last pending warning,
+// taken out of the list, or `fallback` when the library gave no reason.
+std::string refusal_reason(const std::string &fallback);
+
+// The refusal_reason, raised as ValueError (or `type`) instead of being
+// warned, after the other pending warnings are shown.
 [[noreturn]] void raise_refusal(const std::string &fallback, PyObject *type = PyExc_ValueError);
 
 // ---- arrays ----

@@ -10,12 +10,7 @@
 namespace zupy {
 
 void refuse_file(const char *function, const std::string &path, const std::string &fallback) {
-  auto &pending = pending_warnings();
-  std::string reason = fallback;
-  if (!pending.empty()) {
-    reason = pending.back();
-    pending.pop_back();
-  }
+  const std::string reason = refusal_reason(fallback);
   flush_warnings();
   throw py::value_error(std::string(function) + ": " + path + ": " + reason);
 }

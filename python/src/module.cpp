@@ -1,6 +1,7 @@
 // The module `zu._zu`: the diagnostics handler, the array conversions and the
 // registration of every part. The package `zu` (zu/__init__.py) re-exports it.
 #include <mutex>
+#include <utility>
 
 #include "common.hpp"
 
@@ -67,13 +68,16 @@ void flush_warnings() {
   if (!show_warnings()) throw py::error_already_set();
 }
 
-void raise_refusal(const std::string &fallback, PyObject *type) {
+std::string refusal_reason(const std::string &fallback) {
   auto &pending = pending_warnings();
-  std::string message = fallback;
-  if (!pending.empty()) {
-    message = pending.back();
-    pending.pop_back();
-  }
+  if (pending.empty()) return fallback;
+  std::string reason = std::move(pending.back());
+  pending.pop_back();
+  return reason;
+}
+
+void raise_refusal(const std::string &fallback, PyObject *type) {
+  const std::string message = refusal_reason(fallback);
   flush_warnings();
   PyErr_SetString(type, message.c_str());
   throw py::error_already_set();

@@ -50,15 +50,8 @@ void set_state(Generator &g, py::handle key, py::handle position, const char *fn
   const long long p = position.cast<long long>();
   const int clamped = p < INT32_MIN ? INT32_MIN : p > INT32_MAX ? INT32_MAX : int(p);
   const OneAtATime only(g.busy);
-  if (zu_generator_set_state(g.g, words.data(), std::size_t(words.size()), clamped) != 0) {
-    auto &pending = pending_warnings();
-    std::string reason = "the state was refused";
-    if (!pending.empty()) {
-      reason = pending.back();
-      pending.pop_back();
-    }
-    throw py::value_error(std::string(fn) + ": " + reason);
-  }
+  if (zu_generator_set_state(g.g, words.data(), std::size_t(words.size()), clamped) != 0)
+    throw py::value_error(std::string(fn) + ": " + refusal_reason("the state was refused"));
 }
 
 // zu.Generator(seed=42) while it stands at its seed's start, which that

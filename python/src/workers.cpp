@@ -34,13 +34,7 @@ int usable_cores() {
 }  // namespace
 
 void refuse(const std::string &fallback, PyObject *type) {
-  auto &pending = pending_warnings();
-  Refused r{fallback, type};
-  if (!pending.empty()) {
-    r.message = pending.back();
-    pending.pop_back();
-  }
-  throw r;
+  throw Refused{refusal_reason(fallback), type};
 }
 
 void raise_refused(const Refused &r) {
