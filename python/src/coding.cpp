@@ -187,6 +187,28 @@ py::array same_kind(py::handle frame, const char *fn, const char *arg, Bits bits
   return from_vec(static_cast<std::uint8_t *>(out.v));
 }
 
+// The 2^n x T label metrics of the T steps of n received elements (argument
+// `arg`, of T's kind) with their optional erasure marks, which `fill`
+// writes into a library matrix of that shape.
+template <class T, class Fill>
+py::array label_metrics(py::handle received, int n, py::handle erased, const char *fn, const char *arg,
+                        const char *elements, Fill fill) {
+  auto r = input<T>(received, 1, named(fn, arg).c_str());
+  if (n < 1 || n > 30 || r.size() % n)
+    throw py::value_error(std::string(fn) + ": the " + elements + " are not whole steps of n");
+  OwnedVec rv, ev;
+  OwnedMat out(mat_new(1 << n, idx_t(r.size() / n)));
+  if (!out.m) throw std::bad_alloc();
+  T *rp = to_vec(r, rv, fn);
+  byte *ep = marks(erased, ev, fn);
+  {
+    const WithoutGil unlocked(r.size() << n);
+    fill(rp, ep, static_cast<double **>(out.m));
+  }
+  if (!pending_warnings().empty()) raise_refusal(fn);
+  return from_mat(static_cast<double **>(out.m));
+}
+
 zu_tailbiting_search_t search_of(const std::string &name) {
   if (name == "exact") return ZU_TAILBITING_EXACT;
   if (name == "wrap") return ZU_TAILBITING_WRAP;
@@ -243,46 +265,18 @@ void bind_coding_toolbox(py::module_ &m) {
   m.def(
       "bpsk_label_metrics",
       [](py::object received, int n, double sigma, py::object erased) {
-        const char *fn = "zu.bpsk_label_metrics";
-        DArr r = input<double>(received, 1, named(fn, "received").c_str());
-        if (n < 1 || n > 30 || r.size() % n) throw py::value_error(std::string(fn) + ": the values are not whole steps of n");
-        OwnedVec rv, ev;
-        OwnedMat out(mat_new(1 << n, idx_t(r.size() / n)));
-        if (!out.m) throw std::bad_alloc();
-        double *rp = to_vec(r, rv, fn);
-        byte *ep = marks(erased, ev, fn);
-        {
-          const WithoutGil unlocked(r.size() << n);
-          zu_bpsk_awgn_label_metrics_erased(rp, ep, n, sigma, static_cast<double **>(out.m));
-        }
-        if (!pending_warnings().empty()) raise_refusal(fn);
-        auto a = empty<double>({py::ssize_t(1) << n, r.size() / n});
-        for (idx_t l = 0; l < (1 << n); l++)
-          if (r.size()) std::memcpy(a.mutable_data(l, 0), static_cast<double **>(out.m)[l], std::size_t(r.size() / n) * 8);
-        return a;
+        return label_metrics<double>(received, n, erased, "zu.bpsk_label_metrics", "received", "values",
+                                     [&](double *r, byte *e, double **out) {
+                                       zu_bpsk_awgn_label_metrics_erased(r, e, n, sigma, out);
+                                     });
       },
       py::arg("received"), py::arg("n"), py::arg("sigma"), py::arg("erased") = py::none(),
       "BPSK label metrics (2^n x T) of received values, n per step, leaving the erased ones out.");
   m.def(
       "hard_label_metrics",
       [](py::object bits, int n, py::object erased) {
-        const char *fn = "zu.hard_label_metrics";
-        BArr b = input<std::uint8_t>(bits, 1, named(fn, "bits").c_str());
-        if (n < 1 || n > 30 || b.size() % n) throw py::value_error(std::string(fn) + ": the bits are not whole steps of n");
-        OwnedVec bv, ev;
-        OwnedMat out(mat_new(1 << n, idx_t(b.size() / n)));
-        if (!out.m) throw std::bad_alloc();
-        byte *bp = to_vec(b, bv, fn);
-        byte *ep = marks(erased, ev, fn);
-        {
-          const WithoutGil unlocked(b.size() << n);
-          zu_hard_label_metrics(bp, ep, n, static_cast<double **>(out.m));
-        }
-        if (!pending_warnings().empty()) raise_refusal(fn);
-        auto a = empty<double>({py::ssize_t(1) << n, b.size() / n});
-        for (idx_t l = 0; l < (1 << n); l++)
-          if (b.size()) std::memcpy(a.mutable_data(l, 0), static_cast<double **>(out.m)[l], std::size_t(b.size() / n) * 8);
-        return a;
+        return label_metrics<std::uint8_t>(bits, n, erased, "zu.hard_label_metrics", "bits", "bits",
+                                           [&](byte *b, byte *e, double **out) { zu_hard_label_metrics(b, e, n, out); });
       },
       py::arg("bits"), py::arg("n"), py::arg("erased") = py::none(),
       "Hamming label metrics (2^n x T): minus the distance between each label and the received bits, erased\n"
