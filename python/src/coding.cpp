@@ -166,25 +166,8 @@ byte *marks(py::handle erased, OwnedVec &owner, const char *fn) {
 template <class Bits, class Values>
 py::array same_kind(py::handle frame, const char *fn, const char *arg, Bits bits, Values values) {
   const std::string what = named(fn, arg);
-  OwnedVec in, out;
-  if (is_float(frame)) {
-    DArr a = input<double>(frame, 1, what.c_str());
-    double *v = to_vec(a, in, what.c_str());
-    {
-      const WithoutGil unlocked(a.size());
-      out.v = values(v);
-    }
-    checked_result(out.v, fn);
-    return from_vec(static_cast<double *>(out.v));
-  }
-  BArr a = input<std::uint8_t>(frame, 1, what.c_str());
-  byte *b = to_vec(a, in, what.c_str());
-  {
-    const WithoutGil unlocked(a.size());
-    out.v = bits(b);
-  }
-  checked_result(out.v, fn);
-  return from_vec(static_cast<std::uint8_t *>(out.v));
+  if (is_float(frame)) return vector_result<double, double>(frame, what.c_str(), fn, values);
+  return vector_result<std::uint8_t, std::uint8_t>(frame, what.c_str(), fn, bits);
 }
 
 // The 2^n x T label metrics of the T steps of n received elements (argument

@@ -255,6 +255,26 @@ class OneAtATime {
   std::unique_lock<std::mutex> lock_;
 };
 
+// ---- one vector in, one vector out ----
+
+// A library call of one vector that returns a new vector: `call` takes a
+// library copy of the 1-D array `obj` (converted to T, named `what` in
+// messages) and returns a vector of R, which comes back as a new array; a
+// NULL result is a refusal or a lack of memory (checked_result, `refused`
+// the reason when the library gave none).
+template <class R, class T, class Call>
+py::array_t<R, py::array::c_style> vector_result(py::handle obj, const char *what, const char *refused, Call call) {
+  OwnedVec in, out;
+  py::array_t<T, py::array::c_style> a = input<T>(obj, 1, what);
+  T *v = to_vec(a, in, what);
+  {
+    const WithoutGil unlocked(a.size());
+    out.v = call(v);
+  }
+  checked_result(out.v, refused);
+  return from_vec(static_cast<R *>(out.v));
+}
+
 // ---- pickled states ----
 
 // The pickled state `state` of a `cls` as a tuple of n items, or ValueError

@@ -82,15 +82,9 @@ raise ValueError with the library's reason.)doc");
   m.def(
       "llr_bpsk_awgn",
       [](py::object received, double sigma) {
-        OwnedVec in, out;
-        DArr a = input<double>(received, 1, "zu.llr_bpsk_awgn: received");
-        double *r = to_vec(a, in, "zu.llr_bpsk_awgn: received");
-        {
-          const WithoutGil unlocked(a.size());
-          out.v = zu_llr_bpsk_awgn(r, sigma);
-        }
-        checked_result(out.v, "zu.llr_bpsk_awgn: the noise level was refused");
-        return from_vec(static_cast<double *>(out.v));
+        return vector_result<double, double>(received, "zu.llr_bpsk_awgn: received",
+                                             "zu.llr_bpsk_awgn: the noise level was refused",
+                                             [&](double *r) { return zu_llr_bpsk_awgn(r, sigma); });
       },
       py::arg("received"), py::arg("sigma"),
       "The channel LLRs 2 y / sigma^2 of BPSK values y (a 0 sent as +1) received over Gaussian noise of "
@@ -99,15 +93,8 @@ raise ValueError with the library's reason.)doc");
   m.def(
       "hard_decisions",
       [](py::object llr) {
-        OwnedVec in, out;
-        DArr a = input<double>(llr, 1, "zu.hard_decisions: llr");
-        double *l = to_vec(a, in, "zu.hard_decisions: llr");
-        {
-          const WithoutGil unlocked(a.size());
-          out.v = zu_llr_hard_decisions(l);
-        }
-        checked_result(out.v, "zu.hard_decisions: the LLRs were refused");
-        return from_vec(static_cast<std::uint8_t *>(out.v));
+        return vector_result<std::uint8_t, double>(llr, "zu.hard_decisions: llr", "zu.hard_decisions: the LLRs were refused",
+                                                   zu_llr_hard_decisions);
       },
       py::arg("llr"), "The bits (uint8) the LLRs favour: 1 where an LLR is negative, 0 otherwise (a tie or NaN is 0).");
 

@@ -139,15 +139,8 @@ do not converge (a periodic chain), gives a warning with the result.)doc");
   m.def(
       "gg_pdf",
       [](py::object x, double scale, double shape) {
-        DArr a = input<double>(x, 1, "zu.gg_pdf: x");
-        OwnedVec v, r;
-        double *xv = to_vec(a, v, "zu.gg_pdf: x");
-        {
-          const WithoutGil unlocked(a.size());
-          r.v = source_pdf_GG(xv, scale, shape);
-        }
-        checked_result(r.v, "zu.gg_pdf");
-        return from_vec(static_cast<double *>(r.v));
+        return vector_result<double, double>(x, "zu.gg_pdf: x", "zu.gg_pdf",
+                                             [&](double *xv) { return source_pdf_GG(xv, scale, shape); });
       },
       py::arg("x"), py::arg("scale"), py::arg("shape"),
       "Generalized Gaussian distribution over the symbol values x: exp(-(|x|/scale)^shape), normalised to sum 1.");
