@@ -37,6 +37,10 @@ struct Wavelet1D {
   }
   Wavelet1D(const Wavelet1D &) = delete;
   ~Wavelet1D() { zu_wavelet_delete(w); }
+  // The forward or inverse transform of the n samples at src into dst.
+  int transform(bool forward, const double *src, idx_t n, double *dst) {
+    return forward ? zu_wavelet_transform_into(w, src, n, dst) : zu_wavelet_itransform_into(w, src, n, dst);
+  }
 };
 
 struct Wavelet2D {
@@ -59,6 +63,10 @@ struct Wavelet2D {
   }
   Wavelet2D(const Wavelet2D &) = delete;
   ~Wavelet2D() { zu_wavelet2D_delete(w); }
+  // The forward or inverse transform of the h x wd picture at src into dst.
+  int transform(bool forward, const double *src, double *dst, idx_t wd, idx_t h) {
+    return forward ? zu_wavelet2D_transform_into(w, src, dst, wd, h) : zu_wavelet2D_itransform_into(w, src, dst, wd, h);
+  }
 };
 
 // The number of levels that change a transform of this shape: each level
@@ -124,7 +132,7 @@ Arr run1(Wavelet1D &w, py::handle x, py::object out, bool forward, const char *f
   {
     const OneAtATime only(w.busy);
     const WithoutGil unlocked(in.size());
-    r = forward ? zu_wavelet_transform_into(w.w, src, n, dst) : zu_wavelet_itransform_into(w.w, src, n, dst);
+    r = w.transform(forward, src, n, dst);
   }
   if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
   flush_warnings();
@@ -151,8 +159,7 @@ Arr run2(Wavelet2D &w, py::handle a, py::object out, bool forward, const char *f
   {
     const OneAtATime only(w.busy);
     const WithoutGil unlocked(in.size());
-    r = forward ? zu_wavelet2D_transform_into(w.w, src, dst, wd, h)
-                : zu_wavelet2D_itransform_into(w.w, src, dst, wd, h);
+    r = w.transform(forward, src, dst, wd, h);
   }
   if (r != 0) raise_refusal(std::string(fn) + ": the transform was refused");
   flush_warnings();
@@ -203,10 +210,7 @@ py::object transform_batch(py::handle x, const std::string &wavelet, int levels,
       for (py::ssize_t i = first; i < last; ++i) {
         const double *from = src + i * slice;
         double *to = dst + i * slice;
-        const int r = k == 1 ? (forward ? zu_wavelet_transform_into(w1->w, from, width, to)
-                                        : zu_wavelet_itransform_into(w1->w, from, width, to))
-                             : (forward ? zu_wavelet2D_transform_into(w2->w, from, to, width, height)
-                                        : zu_wavelet2D_itransform_into(w2->w, from, to, width, height));
+        const int r = k == 1 ? w1->transform(forward, from, width, to) : w2->transform(forward, from, to, width, height);
         // Sizes are the call's own, so only memory is ever missing here.
         if (r != 0) refuse(std::string(fn) + ": out of memory", PyExc_MemoryError);
       }
