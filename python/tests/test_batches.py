@@ -83,30 +83,29 @@ CASES_2D = [
 ]
 
 
-@pytest.mark.parametrize("shape,axis,wavelet,levels,dtype,layout", CASES_1D)
-def test_a_batch_of_signals_is_the_loop_of_one_signal_calls(shape, axis, wavelet, levels, dtype, layout):
+# per rank of a slice: the forward and inverse calls, the name of their axis
+# argument, the slice-by-slice truth and the tolerance of the round trip
+TRANSFORMS = {
+    1: (zu.dwt, zu.idwt, "axis", loop_1d, 1e-10),
+    2: (zu.dwt2, zu.idwt2, "axes", loop_2d, 1e-9),
+}
+
+
+@pytest.mark.parametrize(
+    "rank,shape,axes,wavelet,levels,dtype,layout",
+    [(1, *case) for case in CASES_1D] + [(2, *case) for case in CASES_2D],
+)
+def test_a_batch_is_the_loop_of_one_slice_calls(rank, shape, axes, wavelet, levels, dtype, layout):
+    forward, inverse, axes_name, loop, atol = TRANSFORMS[rank]
     x = sample(shape, dtype, layout)
     keep = x.copy()
-    c = zu.dwt(x, wavelet, levels, axis=axis)
+    c = forward(x, wavelet, levels, **{axes_name: axes})
     assert c.shape == x.shape and c.dtype == np.float64 and c.flags.c_contiguous
-    assert np.array_equal(c, loop_1d(x, wavelet, levels, axis, True))
-    back = zu.idwt(c, wavelet, levels, axis=axis)
-    assert np.array_equal(back, loop_1d(c, wavelet, levels, axis, False))
-    assert np.allclose(back, x, rtol=0, atol=1e-10)
+    assert np.array_equal(c, loop(x, wavelet, levels, axes, True))
+    back = inverse(c, wavelet, levels, **{axes_name: axes})
+    assert np.array_equal(back, loop(c, wavelet, levels, axes, False))
+    assert np.allclose(back, x, rtol=0, atol=atol)
     assert np.array_equal(x, keep)
-
-
-@pytest.mark.parametrize("shape,axes,wavelet,levels,dtype,layout", CASES_2D)
-def test_a_batch_of_pictures_is_the_loop_of_one_picture_calls(shape, axes, wavelet, levels, dtype, layout):
-    a = sample(shape, dtype, layout)
-    keep = a.copy()
-    c = zu.dwt2(a, wavelet, levels, axes=axes)
-    assert c.shape == a.shape and c.dtype == np.float64 and c.flags.c_contiguous
-    assert np.array_equal(c, loop_2d(a, wavelet, levels, axes, True))
-    back = zu.idwt2(c, wavelet, levels, axes=axes)
-    assert np.array_equal(back, loop_2d(c, wavelet, levels, axes, False))
-    assert np.allclose(back, a, rtol=0, atol=1e-9)
-    assert np.array_equal(a, keep)
 
 
 def peak_bytes_of(call):
