@@ -150,12 +150,13 @@ def array_to_coeffs(arr, coeff_slices, output_format="wavedec2"):
                          f"{ndim} slices for cA_n, then " + ("one such tuple for each cD_j" if ndim == 1 else
                                                              "a tuple of three for each (cH_j, cV_j, cD_j)"))
     ours = [arr[coeff_slices[0]]] + [arr[s] if ndim == 1 else tuple(arr[t] for t in s) for s in coeff_slices[1:]]
-    wrong = f"{fn}: coeff_slices do not describe the library's layout of a {arr.shape} array"
-    try:
-        whole, slices = _assemble(ours, ndim, fn, flip=False)
-    except ValueError as e:
-        raise ValueError(f"{wrong} ({e})") from None
-    if whole.shape != arr.shape or slices != list(coeff_slices):
+    if _layout(arr.shape, len(coeff_slices) - 1) != list(coeff_slices):
+        wrong = f"{fn}: coeff_slices do not describe the library's layout of a {arr.shape} array"
+        # the bands they cut say what does not fit, when they can
+        try:
+            _assemble(ours, ndim, fn, flip=False)
+        except ValueError as e:
+            raise ValueError(f"{wrong} ({e})") from None
         raise ValueError(wrong)
     if ndim == 1:
         return [ours[0].copy()] + [-d for d in ours[1:]]
