@@ -115,12 +115,9 @@ py::tuple constituent_of(const Turbo &t) {
   return py::make_tuple(feedback, forward);
 }
 
-py::array_t<int> interleaver_of(const Turbo &t) {
+py::array_t<int, py::array::c_style> interleaver_of(const Turbo &t) {
   OwnedVec v(checked_result(zu_turbo_code_interleaver(t.c), "zu.TurboCode.interleaver"));
-  const int *p = static_cast<const int *>(v.v);
-  py::array_t<int> a(py::ssize_t(ivec_length(static_cast<ivec>(v.v))));
-  std::copy(p, p + a.size(), a.mutable_data());
-  return a;
+  return from_vec(static_cast<int *>(v.v));
 }
 
 // zu.TurboCode(40, interleaver='random', seed=3, puncture=2), the
