@@ -365,6 +365,10 @@ void bind_coding_toolbox(py::module_ &m) {
 
 }  // namespace
 
+zu_convolutional_code_t *convolutional_code_of(py::handle code) {
+  return py::isinstance<Code>(code) ? py::cast<Code &>(code).c : nullptr;
+}
+
 void bind_coding(py::module_ &m) {
   m.attr("NULL_INDEX") = int(NULL_INDEX);
 

@@ -338,6 +338,10 @@ struct Generator {
   unsigned long long words_drawn() const { return words_before + zu_generator_words_drawn(g); }
 };
 
+// The library's code of a zu.ConvolutionalCode (coding.cpp), for the parts
+// that decode with one; NULL for any other object.
+zu_convolutional_code_t *convolutional_code_of(py::handle code);
+
 // The registration of each part.
 void bind_wavelets(py::module_ &m);
 void bind_stats(py::module_ &m);

@@ -1,7 +1,7 @@
 // Soft-in soft-out decoding and the LLR helpers (zu/siso.h) on numpy
-// arrays. The decoder takes a zu.ConvolutionalCode (any object with its
-// `generators` and `feedback`) and builds the library's code from them for
-// the call; the LLRs come back as new float64 arrays.
+// arrays. The decoder takes a zu.ConvolutionalCode, whose library code it
+// uses as it is, or any object with its `generators` and `feedback`, from
+// which it builds one for the call; the LLRs come back as new float64 arrays.
 #include "common.hpp"
 
 #include <cstdint>
@@ -32,13 +32,16 @@ py::tuple siso_decode(py::object code, py::object channel, py::object apriori, c
                       bool terminated, bool coded) {
   const char *fn = "zu.siso_decode";
   const zu_siso_algorithm_t alg = algorithm_of(algorithm);
-  py::array_t<int, py::array::c_style> g = input<int>(code.attr("generators"), 2, "zu.siso_decode: code.generators");
-  const int feedback = py::cast<int>(code.attr("feedback"));
-  OwnedMat gm;
-  int **gp = to_mat(g, gm, fn);
-  OwnedCode c;
-  c.c = zu_convolutional_code_new(gp, feedback);
-  checked_result(c.c, "zu.siso_decode: the code's generators were refused");
+  OwnedCode built;
+  zu_convolutional_code_t *c = convolutional_code_of(code);
+  if (!c) {
+    py::array_t<int, py::array::c_style> g = input<int>(code.attr("generators"), 2, "zu.siso_decode: code.generators");
+    const int feedback = py::cast<int>(code.attr("feedback"));
+    OwnedMat gm;
+    int **gp = to_mat(g, gm, fn);
+    built.c = zu_convolutional_code_new(gp, feedback);
+    c = checked_result(built.c, "zu.siso_decode: the code's generators were refused");
+  }
   DArr ch = input<double>(channel, 1, "zu.siso_decode: channel_llr");
   OwnedVec chv, apv;
   double *chp = to_vec(ch, chv, "zu.siso_decode: channel_llr"), *app = nullptr;
@@ -48,8 +51,8 @@ py::tuple siso_decode(py::object code, py::object channel, py::object apriori, c
   int status;
   {
     // A forward and a backward pass over every state and branch of each step.
-    const WithoutGil unlocked(ch.size() * c.c->nb_states * c.c->nb_inputs / c.c->n);
-    status = zu_siso_decode(c.c, chp, app, alg, terminated ? ZU_SISO_TERMINATED : ZU_SISO_OPEN,
+    const WithoutGil unlocked(ch.size() * c->nb_states * c->nb_inputs / c->n);
+    status = zu_siso_decode(c, chp, app, alg, terminated ? ZU_SISO_TERMINATED : ZU_SISO_OPEN,
                             ZU_SISO_INFORMATION | (coded ? ZU_SISO_CODED : 0), &out.r);
   }
   checked_status(status, "zu.siso_decode: the LLRs were refused");
