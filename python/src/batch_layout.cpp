@@ -5,12 +5,6 @@ namespace zupy {
 
 namespace {
 
-// numpy's functions, kept for the life of the process: no destructor may
-// run after the interpreter has finalised.
-py::handle numpy_function(const char *name) {
-  return py::object(py::module_::import("numpy").attr(name)).release();
-}
-
 // The axes `from` of `a` moved to the places `to` (numpy.moveaxis: a view).
 py::object moved_axes(py::handle a, const py::ssize_t *from, const py::ssize_t *to, int count) {
   static py::handle moveaxis = numpy_function("moveaxis");

@@ -60,6 +60,10 @@ std::string refusal_reason(const std::string &fallback);
 
 // ---- arrays ----
 
+// A function of numpy (numpy.asarray, ...), kept for the life of the
+// process: no destructor may run after the interpreter has finalised.
+py::handle numpy_function(const char *name);
+
 // The array `obj` as a C-contiguous array of T with `ndim` dimensions
 // (ndim < 0: any). An ndarray that already fits is used as it is; anything
 // else is converted once, when numpy can do so without losing values of the

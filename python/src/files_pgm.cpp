@@ -137,7 +137,7 @@ py::array read_8_bits(const std::string &name, const Header &h) {
 py::array as_dtype(py::array stored, py::object dtype) {
   if (dtype.is_none()) return stored;
   const py::dtype want = py::dtype::from_args(dtype);
-  static py::handle can_cast = py::object(py::module_::import("numpy").attr("can_cast")).release();
+  static py::handle can_cast = numpy_function("can_cast");
   if (!py::bool_(can_cast(stored.dtype(), want)))
     throw py::type_error("zu.read_pgm: the " + std::string(py::str(stored.dtype())) +
                          " pixels of this picture do not fit " + std::string(py::str(py::handle(want))));

@@ -21,7 +21,7 @@ zu_modulation_t modulation_of(const std::string &name, const char *fn) {
 
 // A 1-D array of any numbers as complex128 (TypeError for other kinds).
 CArr complex_input(py::handle obj, const char *what) {
-  static py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
+  static py::handle asarray = numpy_function("asarray");
   py::array a = asarray(obj);
   const char kind = a.dtype().kind();
   if (a.size() > 0 && kind != 'c' && kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b')

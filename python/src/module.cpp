@@ -83,6 +83,10 @@ void raise_refusal(const std::string &fallback, PyObject *type) {
   throw py::error_already_set();
 }
 
+py::handle numpy_function(const char *name) {
+  return py::object(py::module_::import("numpy").attr(name)).release();
+}
+
 py::array converted(py::handle obj, py::handle dtype, int flags) {
   // PyArray_FromAny takes over a reference to the dtype.
   PyObject *descr = dtype ? dtype.inc_ref().ptr() : nullptr;
@@ -129,7 +133,7 @@ template <class T> py::array_t<T, py::array::c_style> input(py::handle obj, int 
   }
   // Kept for the life of the process: no destructor may run after the
   // interpreter has finalised.
-  static py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
+  static py::handle asarray = numpy_function("asarray");
   py::array a = asarray(obj);
   const char kind = a.dtype().kind();
   if (a.size() > 0 && !accepts_kind<T>(kind))

@@ -34,7 +34,7 @@ py::tuple state_of(const Generator &g) {
 // key 624 integers in 0 .. 2^32 - 1 (any integer dtype or sequence), then
 // the library's own checks of length, position and a dead key.
 void set_state(Generator &g, py::handle key, py::handle position, const char *fn) {
-  static py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
+  static py::handle asarray = numpy_function("asarray");
   py::array a = asarray(key);
   const char kind = a.dtype().kind();
   if (a.ndim() != 1 || (a.size() > 0 && kind != 'i' && kind != 'u'))
