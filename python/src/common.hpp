@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -173,11 +174,22 @@ template <class T> T **to_mat(const py::array_t<T, py::array::c_style> &a, Owned
   return m;
 }
 
+// The numpy element of a library element: the same type, or complex128 for
+// cplx, whose layout it shares (real part, then imaginary part).
+template <class T> struct ArrayElement {
+  using type = T;
+};
+template <> struct ArrayElement<cplx> {
+  using type = std::complex<double>;
+};
+template <class T> using ArrayOf = py::array_t<typename ArrayElement<T>::type, py::array::c_style>;
+static_assert(sizeof(std::complex<double>) == sizeof(cplx), "complex128 and cplx share their layout");
+
 // A library vector (released afterwards by the caller) copied into a new array.
-template <class T> py::array_t<T, py::array::c_style> from_vec(const T *v) {
+template <class T> ArrayOf<T> from_vec(const T *v) {
   const idx_t n = Vec_length(const_cast<T *>(v));
-  auto r = empty<T>({n});
-  if (n) std::memcpy(r.mutable_data(), v, std::size_t(n) * sizeof(T));
+  auto r = empty<typename ArrayElement<T>::type>({n});
+  if (n) std::memcpy(static_cast<void *>(r.mutable_data()), v, std::size_t(n) * sizeof(T));
   return r;
 }
 
@@ -187,12 +199,12 @@ inline idx_t width_of(int **m) { return imat_width(m); }
 inline idx_t width_of(byte **m) { return bmat_width(m); }
 inline idx_t width_of(cplx **m) { return cmat_width(m); }
 
-template <class T> py::array_t<T, py::array::c_style> from_mat(T *const *m) {
+template <class T> ArrayOf<T> from_mat(T *const *m) {
   const idx_t h = Vec_length(const_cast<T **>(m));
   const idx_t w = width_of(const_cast<T **>(m));
-  auto r = empty<T>({h, w});
+  auto r = empty<typename ArrayElement<T>::type>({h, w});
   for (idx_t i = 0; i < h; ++i)
-    if (w) std::memcpy(r.mutable_data(i, 0), m[i], std::size_t(w) * sizeof(T));
+    if (w) std::memcpy(static_cast<void *>(r.mutable_data(i, 0)), m[i], std::size_t(w) * sizeof(T));
   return r;
 }
 

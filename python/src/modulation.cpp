@@ -10,7 +10,6 @@ namespace {
 
 using Complex = std::complex<double>;
 using CArr = py::array_t<Complex, py::array::c_style>;
-static_assert(sizeof(Complex) == sizeof(cplx), "complex128 and cplx share their layout");
 
 zu_modulation_t modulation_of(const std::string &name, const char *fn) {
   const int m = zu_modulation_by_name(name.c_str());
@@ -41,13 +40,6 @@ cvec to_cvec(const CArr &a, OwnedVec &owner, const char *what) {
   return v;
 }
 
-CArr from_cvec(cvec v) {
-  const idx_t n = cvec_length(v);
-  CArr r({py::ssize_t(n)});
-  if (n) std::memcpy(static_cast<void *>(r.mutable_data()), static_cast<const void *>(v), std::size_t(n) * sizeof(cplx));
-  return r;
-}
-
 }  // namespace
 
 void bind_modulation(py::module_ &m) {
@@ -64,7 +56,7 @@ void bind_modulation(py::module_ &m) {
           out.v = zu_modulate(mod, bp);
         }
         checked_result(out.v, fn);
-        return from_cvec(static_cast<cvec>(out.v));
+        return from_vec(static_cast<cvec>(out.v));
       },
       py::arg("bits"), py::arg("modulation"),
       R"doc(Gray-mapped symbols (complex128, unit mean energy) of bits (non-zero is 1).
@@ -79,7 +71,7 @@ positive); each axis is a Gray-coded PAM. zu.constellation lists the points.)doc
         const char *fn = "zu.constellation";
         OwnedVec out;
         out.v = checked_result(zu_modulation_constellation(modulation_of(modulation, fn)), fn);
-        return from_cvec(static_cast<cvec>(out.v));
+        return from_vec(static_cast<cvec>(out.v));
       },
       py::arg("modulation"),
       "The 2^q points (complex128): element l is the symbol of the bits whose label is l, b0 its most significant bit.");
@@ -133,7 +125,7 @@ that is not positive and finite raise ValueError.)doc");
           out.v = zu_rayleigh_fading(g.g, idx_t(n), idx_t(block_length));
         }
         checked_result(out.v, fn);
-        return from_cvec(static_cast<cvec>(out.v));
+        return from_vec(static_cast<cvec>(out.v));
       },
       py::arg("generator"), py::arg("n"), py::arg("block_length") = 1,
       R"doc(n Rayleigh gains (complex128, E|h|^2 = 1) drawn from a zu.Generator, one per
@@ -153,7 +145,7 @@ frame. Each block takes two normals of the generator, real part first.)doc");
           out.v = zu_channel_output(g.g, xp, hp, n0);
         }
         checked_result(out.v, fn);
-        return from_cvec(static_cast<cvec>(out.v));
+        return from_vec(static_cast<cvec>(out.v));
       },
       py::arg("generator"), py::arg("symbols"), py::arg("n0"), py::arg("h") = py::none(),
       R"doc(h x + n (complex128): the symbols through the gains h (None for 1) and complex

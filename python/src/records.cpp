@@ -22,8 +22,6 @@ struct File {
   }
 };
 
-using CArr = py::array_t<std::complex<double>, py::array::c_style>;
-
 // A is the array's element type, T the library's one of the same layout.
 template <class T, class A = T>
 void write_one(std::FILE *f, py::array a, void (*vw)(FILE *, T *), void (*mw)(FILE *, T **)) {
@@ -79,27 +77,11 @@ py::object read_one(std::FILE *f, const std::string &kind) {
   if (kind == "fvec") return record_of(fvec_new_fread, f, vec_array<double>);
   if (kind == "ivec") return record_of(ivec_new_fread, f, vec_array<int>);
   if (kind == "bvec") return record_of(bvec_new_fread, f, vec_array<byte>);
-  if (kind == "cvec") {
-    cvec v = read_unlocked([f] { return cvec_new_fread(f); });
-    if (!v) return py::none();
-    OwnedVec owner(v);
-    CArr r({py::ssize_t(Vec_length(v))});
-    if (r.size()) std::memcpy(static_cast<void *>(r.mutable_data()), v, std::size_t(r.size()) * sizeof(cplx));
-    return r;
-  }
+  if (kind == "cvec") return record_of(cvec_new_fread, f, vec_array<cplx>);
   if (kind == "mat") return record_of(mat_new_fread, f, mat_array<double>);
   if (kind == "imat") return record_of(imat_new_fread, f, mat_array<int>);
   if (kind == "bmat") return record_of(bmat_new_fread, f, mat_array<byte>);
-  if (kind == "cmat") {
-    cmat m = read_unlocked([f] { return cmat_new_fread(f); });
-    if (!m) return py::none();
-    OwnedMat owner(m);
-    const idx_t h = Vec_length(m), w = width_of(m);
-    CArr r({py::ssize_t(h), py::ssize_t(w)});
-    for (idx_t i = 0; i < h; ++i)
-      if (w) std::memcpy(static_cast<void *>(r.mutable_data(i, 0)), m[i], std::size_t(w) * sizeof(cplx));
-    return r;
-  }
+  if (kind == "cmat") return record_of(cmat_new_fread, f, mat_array<cplx>);
   throw py::value_error("zu.read_records: kind must be one of vec, fvec, ivec, bvec, cvec, mat, imat, bmat, cmat, not " +
                         kind);
 }
