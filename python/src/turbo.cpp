@@ -43,10 +43,12 @@ struct Turbo {
     }
     if (kind != "random") seed = 0;  // read by the random interleaver alone
     checked_result(c, "zu.TurboCode: the code was refused");
-    if (puncture != 1 && puncture != 2) {
-      zu_turbo_code_delete(c);
+    // Owned here until the constructor has finished: no destructor runs for
+    // one that throws, whichever step (or warning turned error) throws.
+    std::unique_ptr<zu_turbo_code_t, void (*)(zu_turbo_code_t *)> owned(c, zu_turbo_code_delete);
+    c = nullptr;
+    if (puncture != 1 && puncture != 2)
       throw py::value_error(std::string(me) + ": puncture must be 1 (rate 1/3) or 2 (rate 1/2)");
-    }
     if (!constituent.is_none()) {
       // Before the puncturing, which the constituent's tail length shapes.
       int feedback = 0, forward = 0;
@@ -54,23 +56,21 @@ struct Turbo {
         auto pair = constituent.cast<std::pair<int, int>>();
         feedback = pair.first, forward = pair.second;
       } catch (const py::cast_error &) {
-        zu_turbo_code_delete(c);
         throw py::value_error(std::string(me) + ": constituent must be a pair (feedback, forward) of octal polynomials");
       }
-      if (zu_turbo_code_set_constituent(c, feedback, forward) != 0) {
-        zu_turbo_code_delete(c);
-        c = nullptr;
+      if (zu_turbo_code_set_constituent(owned.get(), feedback, forward) != 0)
         raise_refusal(std::string(me) + ": the constituent was refused");
-      }
       constituent_set = true;
     }
     if (puncture == 2) {
       imat pattern = imat_new_zeros(2, 2);
+      if (!pattern) throw std::bad_alloc();
       pattern[0][0] = pattern[1][1] = 1;
-      zu_turbo_code_set_puncturing(c, pattern);
+      zu_turbo_code_set_puncturing(owned.get(), pattern);
       imat_delete(pattern);
     }
     flush_warnings();
+    c = owned.release();
   }
   Turbo(const Turbo &) = delete;
   ~Turbo() {
