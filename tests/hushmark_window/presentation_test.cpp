@@ -4,7 +4,6 @@
 // within the range, and a session run again with that seed starts the same.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,6 @@
 
 namespace hushmark_window {
 namespace {
-
-std::string twelve_decimals(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%12.12lf", x);
-  return text;
-}
 
 // The names of the pictures the log holds, in its order.
 std::vector<std::string> logged_names(const std::string &log) {
@@ -95,8 +88,7 @@ Starts run_accepting_at_once(const std::vector<std::string> &args) {
   for (const auto &screen : events_named(r, "screen")) {
     if (screen.text("kind") != "picture") continue;
     s.recorded.push_back({screen.number("acoef"), screen.number("bcoef")});
-    entries += "acoef : " + twelve_decimals(screen.number("acoef")) + "\nbcoef : " +
-               twelve_decimals(screen.number("bcoef")) + "\n";
+    entries += logged_coefficients(screen.number("acoef"), screen.number("bcoef"));
   }
   std::string logged;
   const std::string text = text_of(run.path("_output/" + run.files_in("_output")[0]));

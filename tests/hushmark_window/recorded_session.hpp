@@ -28,6 +28,14 @@ inline hushmark::RecordReading record_of(const Session &run) {
   return logs.size() == 1 ? record_of_log(run, logs[0]) : hushmark::RecordReading{};
 }
 
+// The log's two lines of an entry's coefficients, as hushmark prints them
+// ("%12.12lf"), for coefficients a record holds.
+inline std::string logged_coefficients(double acoef, double bcoef) {
+  char text[128];
+  std::snprintf(text, sizeof text, "acoef : %12.12lf\nbcoef : %12.12lf\n", acoef, bcoef);
+  return text;
+}
+
 inline std::vector<hushmark::RecordEvent> events_named(const hushmark::RecordReading &r, const std::string &event) {
   std::vector<hushmark::RecordEvent> found;
   for (const auto &e : r.events)

@@ -5,7 +5,6 @@
 // no session that cannot keep its record.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,6 @@
 
 namespace hushmark_window {
 namespace {
-
-std::string twelve_decimals(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%12.12lf", x);
-  return text;
-}
 
 // A key as the observer pressed it and what it must have left.
 struct Expected {
@@ -135,8 +128,7 @@ TEST(SessionRecordWindow, HoldsEveryKeyAsPressed) {
     const int picture = k == 8 ? 1 : 2;
     const hushmark::RecordEvent &screen = screens[std::size_t(picture)];
     entries += std::string("im: ") + names[picture - 1] + ", wavSB: [1," + (picture == 1 ? "2" : "3") +
-               "]\nacoef : " + twelve_decimals(accept.number("acoef")) +
-               "\nbcoef : " + twelve_decimals(accept.number("bcoef")) + "\n\n";
+               "]\n" + logged_coefficients(accept.number("acoef"), accept.number("bcoef")) + "\n";
     const std::string saved = pictures_folder_of(log) + "/marked_sb.1." + (picture == 1 ? "2_" : "3_") +
                               names[picture - 1];
     EXPECT_EQ(accept.text("picture"), saved);
