@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "hushmark/text_stream.hpp"
 #include "support/captured_text.hpp"
 #include "zu/mat_storage.h"
 #include "zu/wavelet2D.h"
@@ -26,8 +27,7 @@ struct Read {
 
 Read read(const std::string &text) {
   Read r;
-  std::FILE *in = text.empty() ? std::fopen("/dev/null", "r")
-                               : fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+  std::FILE *in = hushmark_test::text_stream(text);
   r.console = zu_test::captured(
       [&](std::FILE *console) { r.ok = hushmark::read_playlist(in, console, r.playlist, r.problem); });
   std::fclose(in);

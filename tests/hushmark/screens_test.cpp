@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "hushmark/text_stream.hpp"
+
 using hushmark::Action;
 using hushmark::Key;
 using hushmark::KeyState;
@@ -17,10 +19,10 @@ using hushmark::ScreenStep;
 
 namespace {
 
-Playlist parsed(std::string text) {
+Playlist parsed(const std::string &text) {
   Playlist playlist;
   std::string problem;
-  std::FILE *in = fmemopen(text.data(), text.size(), "r");
+  std::FILE *in = hushmark_test::text_stream(text);
   std::FILE *console = std::fopen("/dev/null", "w");
   EXPECT_TRUE(hushmark::read_playlist(in, console, playlist, problem)) << problem;
   std::fclose(console);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hushmark/text_stream.hpp"
 #include "io/scratch_files.hpp"
 
 using hushmark::JsonLine;
@@ -49,8 +50,7 @@ std::string python_names(const std::string &path) {
 }
 
 RecordReading read_text(const std::string &text) {
-  std::FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  if (text.empty()) in = std::fopen("/dev/null", "r");
+  std::FILE *in = hushmark_test::text_stream(text);
   RecordReading r = hushmark::read_session_record(in);
   std::fclose(in);
   return r;

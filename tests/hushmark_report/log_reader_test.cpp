@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hushmark/text_stream.hpp"
+
 using ::testing::HasSubstr;
 using namespace hushmark_report;
 
@@ -23,8 +25,7 @@ std::string entry(const std::string &name, int level, int orientation, const std
 }
 
 LogSet read_text(const std::string &text, bool *is_log = nullptr) {
-  std::FILE *in = ::fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  if (text.empty()) in = std::tmpfile();  // fmemopen refuses a size of 0
+  std::FILE *in = hushmark_test::text_stream(text);
   LogSet set;
   const bool log = read_log(in, "x.log", set);
   std::fclose(in);
@@ -191,7 +192,7 @@ TEST(LogReader, SessionsInTheOrderTheyRan) {
   for (const auto &log : logs) {
     std::string text = "curve: 1 (1: linear, 2: ^2, 3: sqrt)\ntime: " + std::string(log.stamp) + "\n";
     for (const std::string &p : log.pictures) text += entry(p, 1, 1, "0.5", "0.5");
-    std::FILE *in = ::fmemopen(text.data(), text.size(), "r");
+    std::FILE *in = hushmark_test::text_stream(text);
     ASSERT_TRUE(read_log(in, log.path, set));
     std::fclose(in);
   }
