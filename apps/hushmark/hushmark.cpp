@@ -165,11 +165,10 @@ struct Session {
   std::FILE *log = nullptr;
   SessionRecord record;
   std::string pictures;  // the folder of this session's accepted pictures
-  std::string playlist;  // the playlist's path, to name its lines
-  int curve = 0;
-  RepeatTiming repeat;
+  // The settings the screens run with (the playlist's path names its lines),
+  // as the record's session line gives them.
+  SessionFacts facts;
   std::optional<RandomStarts> starts;  // where each picture starts, when not at 2e-5
-  int refused_flash_ms = 0;
   bool lost = false;  // something accepted could not be kept (said on stderr)
 
   // Appends a line to the record; the first line that cannot be written is
@@ -188,15 +187,16 @@ struct Session {
 // of pictures (both named after the log); without a log and a record there
 // is no experiment (false, having said why, and no log left behind). A
 // folder that cannot be made is said here once; each picture that cannot be
-// saved for it is said when it is accepted.
-bool open_session(Session &session, SessionFacts facts) {
+// saved for it is said when it is accepted. The log's path and time complete
+// session.facts, which open the record.
+bool open_session(Session &session) {
   for (const char *folder : kOutputFolders)
     if (!ensure_folder(folder))
       std::fprintf(stderr, "hushmark: cannot create the folder %s: %s\n", folder, std::strerror(errno));
   const std::time_t now = std::time(nullptr);
   const std::tm today = *std::localtime(&now);
   std::string path;
-  session.log = create_log(today, session.curve, path);
+  session.log = create_log(today, session.facts.curve, path);
   if (!session.log) {
     std::fprintf(stderr, "hushmark: cannot create the log %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
@@ -209,9 +209,9 @@ bool open_session(Session &session, SessionFacts facts) {
     std::remove(path.c_str());
     return false;
   }
-  facts.log = path;
-  facts.time = time_stamp(today);
-  session.note(session_line(facts));
+  session.facts.log = path;
+  session.facts.time = time_stamp(today);
+  session.note(session_line(session.facts));
   session.pictures = session_pictures_folder(path);
   ensure_folder(session.pictures.c_str());
   return true;
@@ -472,7 +472,7 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
   const int width = imageO->w, height = imageO->h;
   std::string problem;
   if (step.is_image() && !entry_fits_picture(entry, width, height, problem)) {
-    std::fprintf(stderr, "hushmark: invalid playlist %s:%s\n", session.playlist.c_str(), problem.c_str());
+    std::fprintf(stderr, "hushmark: invalid playlist %s:%s\n", session.facts.playlist.c_str(), problem.c_str());
     return ScreenEnd::failed;
   }
   if (step.is_image())
@@ -489,7 +489,7 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
     std::printf("IMG_Load: %s\n", SDL_GetError());
     return ScreenEnd::failed;
   }
-  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, session.curve);
+  const std::unique_ptr<ScreenModel> made = model_of(std::move(picture), step, session.facts.curve);
   // The library has said what it could not allocate; this names the picture.
   auto out_of_memory = [&] {
     std::fprintf(stderr, "hushmark: not enough memory for %s (%d x %d)\n", file, width, height);
@@ -524,8 +524,8 @@ ScreenEnd run_screen(Window &display, Session &session, const ScreenStep &step, 
   shown.acoef = keys.acoef, shown.bcoef = keys.bcoef;
   session.note(screen_line(shown));
 
-  ScreenSigns signs(display, step.kind, where, session.refused_flash_ms);
-  KeyRepeat held(session.repeat);
+  ScreenSigns signs(display, step.kind, where, session.facts.refused_flash_ms);
+  KeyRepeat held(session.facts.repeat);
   while (!keys.done) {
     int digit = 0;
     Key key = Key::other;
@@ -642,11 +642,7 @@ int main(int argc, char *argv[]) {
   Playlist playlist;
   if (!load_playlist(command, playlist)) return kFailure;
   Session session;
-  session.curve = playlist.curve;
-  session.playlist = playlist.path;
-  session.repeat = command.repeat;
-  session.refused_flash_ms = command.refused_flash_ms;
-  SessionFacts facts;
+  SessionFacts &facts = session.facts;
   facts.version = ZU_VERSION;
   facts.observer = command.observer;
   facts.playlist = playlist.path;
@@ -664,7 +660,7 @@ int main(int argc, char *argv[]) {
   }
   facts.repeat = command.repeat;
   facts.refused_flash_ms = command.refused_flash_ms;
-  if (!open_session(session, facts)) return kFailure;
+  if (!open_session(session)) return kFailure;
   const int status = run_experiment(session, playlist, facts.order);
   std::fclose(session.log);
   return status;
