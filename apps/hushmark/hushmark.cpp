@@ -53,7 +53,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -649,9 +648,7 @@ int main(int argc, char *argv[]) {
   facts.curve = playlist.curve;
   const int count = int(playlist.images.size());
   facts.shuffle_seed = command.shuffle_seed;
-  facts.order.resize(std::size_t(count));
-  std::iota(facts.order.begin(), facts.order.end(), 1);
-  if (command.shuffle_seed) facts.order = shuffled_order(count, *command.shuffle_seed);
+  facts.order = command.shuffle_seed ? shuffled_order(count, *command.shuffle_seed) : playlist_order(count);
   facts.start_low = facts.start_high = KeyState::kInitialCoef;
   if (command.random_start) {
     facts.start_seed = command.start_seed ? *command.start_seed : fresh_seed();

@@ -1,5 +1,6 @@
 #include "hushmark/screens.hpp"
 
+#include <algorithm>
 #include <numeric>
 
 namespace hushmark {
@@ -19,10 +20,14 @@ std::vector<ScreenStep> screen_sequence(const Playlist &playlist, const std::vec
   return screens;
 }
 
-std::vector<ScreenStep> screen_sequence(const Playlist &playlist) {
-  std::vector<int> order(playlist.images.size());
+std::vector<int> playlist_order(int count) {
+  std::vector<int> order(std::size_t(std::max(count, 0)));
   std::iota(order.begin(), order.end(), 1);
-  return screen_sequence(playlist, order);
+  return order;
+}
+
+std::vector<ScreenStep> screen_sequence(const Playlist &playlist) {
+  return screen_sequence(playlist, playlist_order(int(playlist.images.size())));
 }
 
 }  // namespace hushmark

@@ -24,6 +24,9 @@ struct ScreenStep {
   bool is_image() const { return kind == ScreenKind::image; }
 };
 
+// The playlist's places 1 to count in its own order.
+std::vector<int> playlist_order(int count);
+
 // The screens in the order they are shown: playlist.images.size() + 2 of them,
 // the pictures in the playlist's order, or in `order` (the playlist's places,
 // 1 for the first, each once: shuffled_order()).
