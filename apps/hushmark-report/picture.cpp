@@ -1,15 +1,12 @@
 #include "hushmark-report/picture.hpp"
 
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 
-#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "hushmark/colour.hpp"
-#include "hushmark/input_files.hpp"
 #include "hushmark/marked_pictures.hpp"
 #include "hushmark/session_files.hpp"
 #include "hushmark/sdl_draw.hpp"
@@ -39,26 +36,10 @@ namespace {
 // The picture at `path` as hushmark reads it, converted to 24-bit blue,
 // green, red; null with the reason when it cannot be read.
 SDL_Surface *load_bgr24(const std::string &path, std::string &problem) {
-  std::FILE *in = hushmark::open_regular_file(path.c_str(), problem);
-  if (!in) return nullptr;
-  SDL_RWops *source = SDL_RWFromFP(in, 1);
-  if (!source) {
-    problem = SDL_GetError();
-    std::fclose(in);
-    return nullptr;
-  }
-  const char *dot = std::strrchr(path.c_str(), '.');
-  SDL_Surface *image = IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr);
-  if (!image) {
-    problem = SDL_GetError();
-    return nullptr;
-  }
-  if (!hushmark::picture_fits(path, image->w, image->h, problem)) {
-    SDL_FreeSurface(image);
-    return nullptr;
-  }
-  SDL_Surface *bgr = hushmark::to_bgr24(image);
-  SDL_FreeSurface(image);
+  bool unread = false;
+  const hushmark::SurfaceOwner image = hushmark::load_picture_file(path, problem, unread);
+  if (!image) return nullptr;
+  SDL_Surface *bgr = hushmark::to_bgr24(image.get());
   if (!bgr) problem = SDL_GetError();
   return bgr;
 }

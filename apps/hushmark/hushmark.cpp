@@ -44,7 +44,6 @@
  * names.
  */
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -279,33 +278,16 @@ bool draw(SDL_Surface *image, ScreenModel &model, bool marked, double a, double 
   return drawn;
 }
 
-// Loads a picture as IMG_Load would (the extension names the format where
-// the bytes do not), from a file opened by us: a name that is no regular
-// file is refused before SDL_image could block on it, and a picture too
-// large for the planes of a screen before they are made. Either is said as
-// "IMG_Load: REASON" and gives null.
+// Loads a picture (load_picture_file); a picture that cannot be loaded is
+// said as "IMG_Load: REASON" and gives null.
 SurfaceOwner load_picture(const char *file) {
   std::string problem;
-  std::FILE *in = open_regular_file(file, problem);
-  SDL_RWops *source = in ? SDL_RWFromFP(in, 1) : nullptr;
-  if (!source) {
-    if (in) {
-      problem = SDL_GetError();
-      std::fclose(in);
-    }
+  bool unread = false;
+  SurfaceOwner image = load_picture_file(file, problem, unread);
+  if (!image && unread)
     std::printf("IMG_Load: cannot read %s: %s\n", file, problem.c_str());
-    return nullptr;
-  }
-  const char *dot = std::strrchr(file, '.');
-  SurfaceOwner image(IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr));
-  if (!image) {
-    std::printf("IMG_Load: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  if (!picture_fits(file, image->w, image->h, problem)) {
+  else if (!image)
     std::printf("IMG_Load: %s\n", problem.c_str());
-    return nullptr;
-  }
   return image;
 }
 

@@ -1,5 +1,12 @@
 #include "hushmark/sdl_draw.hpp"
 
+#include <SDL/SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "hushmark/input_files.hpp"
+
 void DrawPixel(SDL_Surface *screen, int x, int y, int Red, int Green, int Blue) {
   const Uint32 color = SDL_MapRGB(screen->format, Uint8(Red & 0xff), Uint8(Green & 0xff), Uint8(Blue & 0xff));
   auto *pixels = static_cast<Uint8 *>(screen->pixels);
@@ -47,6 +54,27 @@ bool is_bgr24(const SDL_Surface *surface) {
   const SDL_PixelFormat *f = surface->format;
   return SDL_BYTEORDER == SDL_LIL_ENDIAN && f->BytesPerPixel == 3 && f->Rmask == 0xff0000 && f->Gmask == 0x00ff00 &&
          f->Bmask == 0x0000ff;
+}
+
+SurfaceOwner load_picture_file(const std::string &path, std::string &problem, bool &unread) {
+  std::FILE *in = open_regular_file(path.c_str(), problem);
+  SDL_RWops *source = in ? SDL_RWFromFP(in, 1) : nullptr;
+  unread = !source;
+  if (!source) {
+    if (in) {
+      problem = SDL_GetError();
+      std::fclose(in);
+    }
+    return nullptr;
+  }
+  const char *dot = std::strrchr(path.c_str(), '.');
+  SurfaceOwner image(IMG_LoadTyped_RW(source, 1, dot ? const_cast<char *>(dot + 1) : nullptr));
+  if (!image) {
+    problem = SDL_GetError();
+    return nullptr;
+  }
+  if (!picture_fits(path, image->w, image->h, problem)) return nullptr;
+  return image;
 }
 
 SDL_Surface *to_bgr24(SDL_Surface *picture) {

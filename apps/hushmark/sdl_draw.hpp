@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "hushmark/colour.hpp"
 
@@ -23,6 +24,15 @@ struct SurfaceRelease {
   void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
 };
 using SurfaceOwner = std::unique_ptr<SDL_Surface, SurfaceRelease>;
+
+// A picture file as hushmark reads it, loaded as IMG_Load would (the
+// extension names the format where the bytes do not) from a file opened by
+// us: a name that is no regular file is refused before SDL_image could
+// block on it (open_regular_file), and a picture too large for the planes
+// of a screen before they are made (picture_fits). Null with the reason in
+// `problem`; `unread` is set when the file could not be opened or read at
+// all.
+SurfaceOwner load_picture_file(const std::string &path, std::string &problem, bool &unread);
 
 // A copy of any loaded picture (palette, grey, 16 or 32 bits, alpha) as 24
 // bits, bytes blue, green, red: the layout bgr24_to_planes reads. Colours
