@@ -6,35 +6,35 @@
 // same order (no fused multiply-add, nothing reassociated), so every width
 // gives the scalar kernel's bits.
 //
-// The vectors are the compiler's generic ones: element-wise IEEE operations
-// on them round as the scalar ones do, and the instruction set is that of
-// the function they are inlined into.
+// The vectors are the compiler's generic ones, with the lifting kernels'
+// loads, stores and shuffles: element-wise IEEE operations on them round as
+// the scalar ones do, and the instruction set is that of the function they
+// are inlined into.
 #pragma once
 
 #include <cstring>
 
 #include "coding/bcjr_plan.hpp"
+#include "transform/lifting_kernels.hpp"
 
 namespace zu::trellis::bcjr::kernels {
 
-template <int W> struct simd {
-  typedef double doubles __attribute__((vector_size(8 * W)));
-  typedef long long masks __attribute__((vector_size(8 * W)));
-};
-template <int W> using vd = typename simd<W>::doubles;
-template <int W> using vm = typename simd<W>::masks;
+using lifting::kernels::ops::deinterleave;
+using lifting::kernels::ops::ld;
+using lifting::kernels::ops::splat;
+using lifting::kernels::ops::st;
+using lifting::kernels::ops::vd;
 
-template <int W> inline vd<W> ld(const double *p) {
-  vd<W> v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+template <int W> struct masks {
+  typedef long long type __attribute__((vector_size(8 * W)));
+};
+template <int W> using vm = typename masks<W>::type;
+
 template <int W> inline vm<W> ld_mask(const long long *p) {
   vm<W> v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-template <int W> inline void st(double *p, vd<W> v) { std::memcpy(p, &v, sizeof v); }
 
 // v[at[0]], .. v[at[W-1]]: predecessors, successors or label metrics.
 template <int W, class Index> inline vd<W> gather(const Index *at, const double *v) {
@@ -73,9 +73,7 @@ template <int W> [[gnu::always_inline]] inline vd<W> factors(const long long *la
 }
 
 template <int W> void divide(double *p, idx_t S, double sum) {
-  vd<W> by;
-#pragma GCC unroll 8
-  for (int k = 0; k < W; k++) by[k] = sum;
+  const vd<W> by = splat<W>(sum);
   idx_t s = 0;
   for (; s + W <= S; s += W) st<W>(p + s, ld<W>(p + s) / by);
   for (; s < S; s++) p[s] /= sum;
@@ -131,19 +129,6 @@ template <int W> inline vd<W> in_order(vd<W> a, vd<W> b, vm<W> second_first) {
   return (vd<W>{} + first) + second;
 }
 
-template <int W> inline void evens_odds(vd<W> x0, vd<W> x1, vd<W> &even, vd<W> &odd) {
-  if constexpr (W == 2) {
-    even = __builtin_shufflevector(x0, x1, 0, 2);
-    odd = __builtin_shufflevector(x0, x1, 1, 3);
-  } else if constexpr (W == 4) {
-    even = __builtin_shufflevector(x0, x1, 0, 2, 4, 6);
-    odd = __builtin_shufflevector(x0, x1, 1, 3, 5, 7);
-  } else {
-    even = __builtin_shufflevector(x0, x1, 0, 2, 4, 6, 8, 10, 12, 14);
-    odd = __builtin_shufflevector(x0, x1, 1, 3, 5, 7, 9, 11, 13, 15);
-  }
-}
-
 // Each of the first (half 0) or the last (half 1) W/2 elements twice.
 template <int W> inline vd<W> twice(vd<W> v, int half) {
   if constexpr (W == 2) {
@@ -164,7 +149,7 @@ template <int W> void forward_shift(const Plan &p, const double *m, const double
   const long long *odd_first = p.shift_first.get();
   for (idx_t a = 0; a < h; a += W) {
     vd<W> even, odd;
-    evens_odds<W>(ld<W>(before + 2 * a), ld<W>(before + 2 * a + W), even, odd);
+    deinterleave<W>(ld<W>(before + 2 * a), ld<W>(before + 2 * a + W), even, odd);
     for (const idx_t to : {a, a + h}) {
       const vd<W> from_even = even * factors<W>(even_label + to, even_weight + to, mv);
       const vd<W> from_odd = odd * factors<W>(odd_label + to, odd_weight + to, mv);
