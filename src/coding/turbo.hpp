@@ -126,6 +126,10 @@ void double_log_map(const Half<double> &h);
 // Sends every bit of the frame again (no puncturing), by the code's memory.
 void send_everything(zu_turbo_code_t *code);
 
+// Whether K decided bits pass a CRC the options stop on (ZU_TURBO_STOP_CRC24A
+// or ZU_TURBO_STOP_CRC24B, either one passing); false when they ask for none.
+bool crc_passes(const zu_turbo_options_t &o, const byte *bits, int K);
+
 // The general constituent (turbo_general.cpp): the encoder of one
 // constituent as constituent() in turbo.cpp does it for the LTE one (parity
 // z[0 .. K-1], tail[0 .. 2M-1] = x_K z_K ...), and the decoder, frame by

@@ -21,6 +21,11 @@
 
 namespace zu::turbo {
 
+bool crc_passes(const zu_turbo_options_t &o, const byte *bits, int K) {
+  return ((o.stop & ZU_TURBO_STOP_CRC24A) && zu_crc24_check(bits, std::size_t(K), ZU_CRC24A) == 1) ||
+         ((o.stop & ZU_TURBO_STOP_CRC24B) && zu_crc24_check(bits, std::size_t(K), ZU_CRC24B) == 1);
+}
+
 const Kernel &kernel_at(cpu::Level level) {
   switch (level) {
 #if ZU_X86_KERNELS
@@ -217,8 +222,7 @@ int run(zu_turbo_decoder_t *dec, Rows<T> &w, const double *llrs, int frames, byt
         bool stop = h == 2 * o.iterations - 1 || ((o.stop & ZU_TURBO_STOP_AGREE) && h > 0 && !changed[std::size_t(l)]);
         if (!stop && (o.stop & (ZU_TURBO_STOP_CRC24A | ZU_TURBO_STOP_CRC24B))) {
           for (int t = 0; t < K; t++) lane_bits[std::size_t(t)] = w.post[std::size_t(t) * W + l] < T(0);
-          stop = ((o.stop & ZU_TURBO_STOP_CRC24A) && zu_crc24_check(lane_bits.data(), std::size_t(K), ZU_CRC24A) == 1) ||
-                 ((o.stop & ZU_TURBO_STOP_CRC24B) && zu_crc24_check(lane_bits.data(), std::size_t(K), ZU_CRC24B) == 1);
+          stop = crc_passes(o, lane_bits.data(), K);
         }
         if (stop) {
           if (halves) halves[f] = h + 1;

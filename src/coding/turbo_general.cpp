@@ -12,7 +12,6 @@
 
 #include "coding/turbo.hpp"
 #include "zu/convcode.h"
-#include "zu/crc.h"
 #include "zu/diagnostics.h"
 #include "zu/siso.h"
 #include "zu/vec_storage.h"
@@ -121,8 +120,7 @@ int general_run(const zu_turbo_code_t *code, const zu_turbo_options_t &o, const 
       bool stop = h == 2 * o.iterations - 1 || ((o.stop & ZU_TURBO_STOP_AGREE) && h > 0 && !changed);
       if (!stop && (o.stop & (ZU_TURBO_STOP_CRC24A | ZU_TURBO_STOP_CRC24B))) {
         for (int t = 0; t < K; t++) decided[std::size_t(t)] = post[std::size_t(t)] < 0;
-        stop = ((o.stop & ZU_TURBO_STOP_CRC24A) && zu_crc24_check(decided.data(), std::size_t(K), ZU_CRC24A) == 1) ||
-               ((o.stop & ZU_TURBO_STOP_CRC24B) && zu_crc24_check(decided.data(), std::size_t(K), ZU_CRC24B) == 1);
+        stop = crc_passes(o, decided.data(), K);
       }
       if (stop) {
         for (int t = 0; t < K; t++) {
