@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "coding/label_metrics.hpp"
 #include "zu/channel.h"
 #include "zu/diagnostics.h"
 #include "zu/mat_storage.h"
@@ -27,26 +28,8 @@ extern "C" void zu_bpsk_awgn_label_metrics(vec received, int n, double sigma, ma
     zu_warning("%s: the noise level %g is not positive", me, sigma);
     return;
   }
-  const idx_t labels = mat_height(metrics), steps = mat_width(metrics);
-  if (labels != (idx_t(1) << n)) {
-    zu_warning("%s: %d rows of metrics for %d-bit labels, not %d", me, int(labels), n, 1 << n);
-    return;
-  }
-  if (int64_t(vec_length(received)) != int64_t(steps) * n) {
-    zu_warning("%s: %d values received for %d steps of %d bits", me, int(vec_length(received)), int(steps), n);
-    return;
-  }
-  const double scale = 1.0 / (2.0 * sigma * sigma);
-  for (idx_t t = 0; t < steps; t++) {
-    const double *r = received + int64_t(t) * n;
-    for (idx_t l = 0; l < labels; l++) {
-      double d = 0.0;
-      for (int j = 0; j < n; j++) {
-        const double x = ((l >> (n - 1 - j)) & 1) ? -1.0 : 1.0;
-        const double e = r[j] - x;
-        d += e * e;
-      }
-      metrics[l][t] = -d * scale;
-    }
-  }
+  if (!zu::coding::label_metrics_fit(me, vec_length(received), nullptr, n, metrics)) return;
+  zu::coding::fill_label_metrics(n, nullptr, 1.0 / (2.0 * sigma * sigma),
+                                 [received](std::int64_t i, int b) { return zu::coding::bpsk_cost(received[i], b); },
+                                 metrics);
 }

@@ -1,7 +1,7 @@
-// Label metrics from per-bit costs, shared by the BPSK metrics that leave
-// erased positions out and the Hamming metrics of hard bits: the metric of
-// label l at step t is minus the sum of the costs of its bits over the
-// step's positions that are not erased, times a scale.
+// Label metrics from per-bit costs, shared by the BPSK metrics (of every
+// position, or of those not erased) and the Hamming metrics of hard bits:
+// the metric of label l at step t is minus the sum of the costs of its bits
+// over the step's positions that are not erased, times a scale.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,13 @@ template <class Cost> void fill_label_metrics(int n, const byte *erased, double 
       metrics[l][t] = -d * scale;
     }
   }
+}
+
+// The cost of BPSK bit b (0 sent as +1, 1 as -1) where r was received: the
+// squared distance e e, e = r - x.
+inline double bpsk_cost(double r, int b) {
+  const double e = r - (b ? -1.0 : 1.0);
+  return e * e;
 }
 
 }  // namespace zu::coding

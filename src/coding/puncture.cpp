@@ -195,12 +195,8 @@ void zu_bpsk_awgn_label_metrics_erased(vec received, bvec erased, int n, double 
     return;
   }
   if (!zu::coding::label_metrics_fit(me, vec_length(received), erased, n, metrics)) return;
-  // The terms of zu_bpsk_awgn_label_metrics, in its order: e = r - x, d += e e.
   zu::coding::fill_label_metrics(n, erased, 1.0 / (2.0 * sigma * sigma),
-                                 [received](std::int64_t i, int b) {
-                                   const double e = received[i] - (b ? -1.0 : 1.0);
-                                   return e * e;
-                                 },
+                                 [received](std::int64_t i, int b) { return zu::coding::bpsk_cost(received[i], b); },
                                  metrics);
 }
 
