@@ -12,23 +12,24 @@
 
 namespace zu::turbo {
 
-// Every position of the full frame that holds a bit, in order: what an
-// unpunctured code sends. The code is unchanged when memory runs out.
-void send_everything(zu_turbo_code_t *code) {
+namespace {
+
+// The positions of the full frame that hold a bit and that keeps(d, k)
+// sends (column k of stream d), in order, become the code's sent and
+// source. The code is unchanged when memory runs out (std::bad_alloc).
+template <class Keeps> void send_kept(zu_turbo_code_t *code, Keeps keeps) {
   const int K = code->K, M = code->memory, columns = K + tail_columns(M);
   std::vector<std::int32_t> sent, source(std::size_t(3) * columns, -1);
   sent.reserve(std::size_t(3) * K + std::size_t(4) * M);
   for (int d = 0; d < 3; d++)
     for (int k = 0; k < columns; k++) {
-      if (!holds_bit(K, M, d, k)) continue;
+      if (!holds_bit(K, M, d, k) || !keeps(d, k)) continue;
       source[std::size_t(stream(K, d, M) + k)] = std::int32_t(sent.size());
       sent.push_back(stream(K, d, M) + k);
     }
   code->sent.swap(sent);
   code->source.swap(source);
 }
-
-namespace {
 
 zu_turbo_code_t *make(const char *me, int K) {
   if (K < 1 || K > ZU_TURBO_MAX_K) {
@@ -99,6 +100,13 @@ void constituent(const byte *info, const std::int32_t *order, int K, byte *z, by
 }
 
 }  // namespace
+
+// Every position of the full frame that holds a bit: what an unpunctured
+// code sends.
+void send_everything(zu_turbo_code_t *code) {
+  send_kept(code, [](int, int) { return true; });
+}
+
 }  // namespace zu::turbo
 
 using namespace zu::turbo;
@@ -207,24 +215,15 @@ int zu_turbo_code_set_puncturing(zu_turbo_code_t *code, imat pattern) {
     zu_warning("%s: the pattern has %d rows, not 2 (one per parity stream)", me, p.n);
     return -1;
   }
-  const int K = code->K, M = code->memory, columns = K + tail_columns(M);
-  std::vector<std::int32_t> sent, source;
+  // The systematic stream and the tails are always sent; the pattern's row
+  // d - 1 punctures parity stream d.
+  const int K = code->K;
   try {
-    sent.reserve(std::size_t(3) * columns);
-    source.assign(std::size_t(3) * columns, -1);
-    for (int d = 0; d < 3; d++)
-      for (int k = 0; k < columns; k++) {
-        const bool kept = holds_bit(K, M, d, k) && (d == 0 || k >= K || p.rows[d - 1][k % p.P] != 0);
-        if (!kept) continue;
-        source[std::size_t(stream(K, d, M) + k)] = std::int32_t(sent.size());
-        sent.push_back(stream(K, d, M) + k);
-      }
+    send_kept(code, [&](int d, int k) { return d == 0 || k >= K || p.rows[d - 1][k % p.P] != 0; });
   } catch (const std::bad_alloc &) {
     zu_warning("%s: out of memory", me);
     return -1;
   }
-  code->sent.swap(sent);
-  code->source.swap(source);
   return 0;
 }
 
