@@ -5,6 +5,7 @@
 // far slower than the kernels of the LTE constituent (which it equals to
 // rounding on that constituent).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -23,8 +24,6 @@ namespace {
 // that takes minutes per frame.
 constexpr int max_memory = 16;
 constexpr double llr_limit = 1e6;
-
-int highest_bit(unsigned x) { return x ? 32 - __builtin_clz(x) : 0; }
 
 // The constituent's generator matrix puts the parity in column 0 and the
 // systematic bit (the feedback polynomial as a generator, which taps the
@@ -148,10 +147,10 @@ int zu_turbo_code_set_constituent(zu_turbo_code_t *code, int feedback, int forwa
     zu_warning("%s: no code", me);
     return -1;
   }
-  const int M = highest_bit(unsigned(feedback)) - 1;
+  const int M = int(std::bit_width(unsigned(feedback))) - 1;
   const char *bad = nullptr;
   if (feedback < 0 || M < 1 || M > max_memory) bad = "the feedback polynomial must have a degree of 1 .. 16";
-  else if (forward <= 0 || highest_bit(unsigned(forward)) > M + 1)
+  else if (forward <= 0 || int(std::bit_width(unsigned(forward))) > M + 1)
     bad = "the forward polynomial must be non-zero and of no higher degree than the feedback";
   else if (code->sent.size() != std::size_t(3) * code->K + std::size_t(4) * code->memory)
     bad = "the code is punctured: set the constituent first";
