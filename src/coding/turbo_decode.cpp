@@ -272,14 +272,8 @@ zu_turbo_decoder_t *zu_turbo_decoder_new(const zu_turbo_code_t *code, const zu_t
     zu_warning("%s: out of memory", me);
     return nullptr;
   }
-  try {
-    d->code = code;
-    d->options = o;
-  } catch (const std::bad_alloc &) {
-    delete d;
-    zu_warning("%s: out of memory", me);
-    return nullptr;
-  }
+  d->code = code;
+  d->options = o;
   return d;
 }
 
