@@ -96,6 +96,10 @@ template <class T> struct Half {
   double scale;
 };
 
+// The largest channel LLR taken, by either decoder (zu/turbo.h): certainty
+// either way.
+constexpr double llr_limit = 1e6;
+
 // The integer form's fixed points and bounds (zu/turbo.h).
 constexpr int int16_llr_one = 8;
 constexpr int int16_channel_max = 255;

@@ -49,7 +49,6 @@ const Kernel &kernel() { return kernel_at(cpu::level()); }
 
 namespace {
 
-constexpr double llr_limit = 1e6;
 constexpr int fill_block = 64;
 
 // Work rows of one group, for elements of type T and W lanes.

@@ -23,7 +23,6 @@ namespace {
 // The largest constituent memory taken: 2^16 states already make a decoder
 // that takes minutes per frame.
 constexpr int max_memory = 16;
-constexpr double llr_limit = 1e6;
 
 // The constituent's generator matrix puts the parity in column 0 and the
 // systematic bit (the feedback polynomial as a generator, which taps the
