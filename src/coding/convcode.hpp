@@ -1,6 +1,10 @@
-// Internal helpers of the convolutional code: the memory of an input line.
+// Internal helpers of the convolutional code: the memory of an input line,
+// and the decoded symbols of its decoders (plain and tail-biting) as bits.
 #pragma once
 
+#include <algorithm>
+
+#include "core/storage.hpp"
 #include "zu/convcode.h"
 
 namespace zu::convcode {
@@ -15,6 +19,25 @@ inline int line_memory(imat generators, int line, int feedback, int n) {
   int all = feedback;
   for (int j = 0; j < n; j++) all |= generators[line][j];
   return fls(all) - 1;
+}
+
+// T symbols NULL_INDEX: the answer when no path can be mapped back.
+inline ivec unknown_symbols(idx_t T) {
+  ivec r = alloc<int>(T);
+  if (r) std::fill(r, r + T, int(NULL_INDEX));
+  return r;
+}
+
+// Symbol t's k bits at t*k .. t*k+k-1, the most significant first; no bits
+// (zeros) for a step without a symbol.
+inline void to_bits(const int *symbols, idx_t T, int k, byte *bits) {
+  if (k == 1) {  // one bit per step, the common case, in one plain loop
+    for (idx_t t = 0; t < T; t++) bits[t] = symbols[t] == NULL_INDEX ? 0 : byte(symbols[t] & 1);
+    return;
+  }
+  for (idx_t t = 0; t < T; t++)
+    for (int j = 0; j < k; j++)
+      bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);
 }
 
 }  // namespace zu::convcode

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "coding/convcode.hpp"
 #include "coding/trellis.hpp"
 #include "core/storage.hpp"
 #include "mat/mat_storage.hpp"
@@ -12,12 +13,8 @@
 
 namespace {
 
-// T symbols NULL_INDEX: the answer when no path can be mapped back.
-ivec unknown_symbols(idx_t T) {
-  ivec r = zu::alloc<int>(T);
-  if (r) std::fill(r, r + T, int(NULL_INDEX));
-  return r;
-}
+using zu::convcode::to_bits;
+using zu::convcode::unknown_symbols;
 
 // The decoded symbols, or T symbols NULL_INDEX (with a warning naming the
 // caller) when the metrics lack rows or no path is possible.
@@ -34,18 +31,6 @@ ivec decode_symbols(const char *me, zu_convolutional_code_t *c, mat metrics) {
   if (symbols && start == NULL_INDEX && sh.T > 0)
     zu_warning("%s: every path through the trellis has likelihood 0", me);
   return symbols;
-}
-
-// Symbol t's k bits at t*k .. t*k+k-1, the most significant first; no bits
-// (zeros) for a step without a symbol.
-void to_bits(const int *symbols, idx_t T, int k, byte *bits) {
-  if (k == 1) {  // one bit per step, the common case, in one plain loop
-    for (idx_t t = 0; t < T; t++) bits[t] = symbols[t] == NULL_INDEX ? 0 : byte(symbols[t] & 1);
-    return;
-  }
-  for (idx_t t = 0; t < T; t++)
-    for (int j = 0; j < k; j++)
-      bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);
 }
 
 }  // namespace

@@ -247,12 +247,6 @@ Path wrap_around(zu_convolutional_code_t *c, const Branches &br, mat metrics, id
   return p;
 }
 
-ivec unknown_symbols(idx_t T) {
-  ivec r = alloc<int>(T);
-  if (r) std::fill(r, r + T, int(NULL_INDEX));
-  return r;
-}
-
 // The decoded symbols (a frame with no tail-biting path gives NULL_INDEX
 // symbols and -infinity), after the decoders' checks.
 ivec decode(const char *me, zu_convolutional_code_t *c, mat metrics, zu_tailbiting_search_t search, int passes,
@@ -264,14 +258,14 @@ ivec decode(const char *me, zu_convolutional_code_t *c, mat metrics, zu_tailbiti
   }
   const trellis::Shape sh = trellis::shape_of(metrics, c->next_state);
   const trellis::Inputs tables{c->branch_weights, c->start_metrics, c->end_metrics, nullptr, nullptr};
-  if (!trellis::usable(me, metrics, c->next_state, tables, sh)) return unknown_symbols(sh.T);
+  if (!trellis::usable(me, metrics, c->next_state, tables, sh)) return convcode::unknown_symbols(sh.T);
   if (search != ZU_TAILBITING_EXACT && search != ZU_TAILBITING_WRAP) {
     zu_warning("%s: %d is not a search (ZU_TAILBITING_EXACT or ZU_TAILBITING_WRAP)", me, int(search));
-    return unknown_symbols(sh.T);
+    return convcode::unknown_symbols(sh.T);
   }
   if (search == ZU_TAILBITING_WRAP && passes < 1) {
     zu_warning("%s: %d wrap-around passes, where at least 1 is needed", me, passes);
-    return unknown_symbols(sh.T);
+    return convcode::unknown_symbols(sh.T);
   }
   if (sh.T == 0) {
     if (metric) *metric = 0.0;
@@ -299,7 +293,7 @@ ivec decode(const char *me, zu_convolutional_code_t *c, mat metrics, zu_tailbiti
   }
   if (!p.symbols) {
     if (p.metric == kImpossible) zu_warning("%s: every tail-biting path through the trellis has likelihood 0", me);
-    return unknown_symbols(sh.T);
+    return convcode::unknown_symbols(sh.T);
   }
   if (metric) *metric = p.metric;
   return p.symbols;
@@ -361,10 +355,7 @@ bvec zu_tailbiting_decode(zu_convolutional_code_t *code, mat metrics, zu_tailbit
   const int k = code->k;
   const idx_t T = zu::length(symbols);
   bvec bits = zu::alloc<byte>(T * k);
-  if (bits)
-    for (idx_t t = 0; t < T; t++)
-      for (int j = 0; j < k; j++)
-        bits[t * k + j] = symbols[t] == NULL_INDEX ? 0 : byte((symbols[t] >> (k - 1 - j)) & 1);
+  if (bits) zu::convcode::to_bits(symbols, T, k, bits);
   zu::vec_free(symbols);
   return bits;
 }
