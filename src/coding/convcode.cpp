@@ -139,22 +139,7 @@ inline int step(zu_convolutional_code_t *c, int &state, int u) {
 }
 
 bvec convolutional_code_encode(zu_convolutional_code_t *c, bvec bits) {
-  const idx_t T = zu::length(bits) / c->k;
-  const std::int64_t size = std::int64_t(T) * c->n;
-  if (size > INT32_MAX) {
-    zu_warning("encode: %d steps of %d bits do not fit in one vector", int(T), c->n);
-    return nullptr;
-  }
-  bvec out = zu::alloc<byte>(idx_t(size));
-  if (!out) return nullptr;
-  int state = 0;
-  for (idx_t t = 0; t < T; t++) {
-    int u = 0;
-    for (int i = 0; i < c->k; i++) u = (u << 1) | (bits[t * c->k + i] != 0);
-    const int l = step(c, state, u);
-    for (int j = 0; j < c->n; j++) out[t * c->n + j] = byte((l >> (c->n - 1 - j)) & 1);
-  }
-  return out;
+  return zu::convcode::encode_from("encode", c, bits, 0);
 }
 
 ivec convolutional_code_encode_symbolic(zu_convolutional_code_t *c, ivec symbols) {
@@ -182,6 +167,28 @@ bool in_trellis(const char *me, zu_convolutional_code_t *c, int state, int input
 }
 
 }  // namespace
+
+namespace zu::convcode {
+
+bvec encode_from(const char *me, zu_convolutional_code_t *c, bvec bits, int state) {
+  const idx_t T = zu::length(bits) / c->k;
+  const std::int64_t size = std::int64_t(T) * c->n;
+  if (size > INT32_MAX) {
+    zu_warning("%s: %d steps of %d bits do not fit in one vector", me, int(T), c->n);
+    return nullptr;
+  }
+  bvec out = zu::alloc<byte>(idx_t(size));
+  if (!out) return nullptr;
+  for (idx_t t = 0; t < T; t++) {
+    int u = 0;
+    for (int i = 0; i < c->k; i++) u = (u << 1) | (bits[t * c->k + i] != 0);
+    const int l = step(c, state, u);
+    for (int j = 0; j < c->n; j++) out[t * c->n + j] = byte((l >> (c->n - 1 - j)) & 1);
+  }
+  return out;
+}
+
+}  // namespace zu::convcode
 
 extern "C" {
 

@@ -1,5 +1,6 @@
 // Internal helpers of the convolutional code: the memory of an input line,
-// and the decoded symbols of its decoders (plain and tail-biting) as bits.
+// the encoder from any state, and the decoded symbols of its decoders
+// (plain and tail-biting) as bits.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,11 @@ inline int line_memory(imat generators, int line, int feedback, int n) {
   for (int j = 0; j < n; j++) all |= generators[line][j];
   return fls(all) - 1;
 }
+
+// The code's n output bits of every step of `bits` (k a step; a last
+// partial step is ignored), the encoder starting in `state`; NULL, with a
+// warning naming `me`, when they do not fit in one vector.
+bvec encode_from(const char *me, zu_convolutional_code_t *c, bvec bits, int state);
 
 // T symbols NULL_INDEX: the answer when no path can be mapped back.
 inline ivec unknown_symbols(idx_t T) {

@@ -321,21 +321,8 @@ bvec zu_tailbiting_encode(zu_convolutional_code_t *code, bvec bits) {
     zu_warning("%s: no bits", me);
     return nullptr;
   }
-  const idx_t T = bvec_length(bits) / code->k;
-  if (std::int64_t(T) * code->n > INT32_MAX) {
-    zu_warning("%s: %d steps of %d bits do not fit in one vector", me, int(T), code->n);
-    return nullptr;
-  }
-  bvec out = zu::alloc<byte>(T * code->n);
-  if (!out) return nullptr;
-  int state = zu::tailbiting::start_state(code, bits, T);
-  for (idx_t t = 0; t < T; t++) {
-    const int u = zu::tailbiting::symbol_at(bits, t, code->k);
-    const int l = code->output[u][state];
-    state = zu_convolutional_code_trellis_next(code, state, u);
-    for (int j = 0; j < code->n; j++) out[t * code->n + j] = byte((l >> (code->n - 1 - j)) & 1);
-  }
-  return out;
+  const int state = zu::tailbiting::start_state(code, bits, bvec_length(bits) / code->k);
+  return zu::convcode::encode_from(me, code, bits, state);
 }
 
 ivec zu_tailbiting_decode_symbolic(zu_convolutional_code_t *code, mat metrics, zu_tailbiting_search_t search,
