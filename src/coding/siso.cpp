@@ -101,11 +101,8 @@ int zu_siso_decode(zu_convolutional_code_t *code, vec channel, vec apriori, zu_s
       if (v) std::fill(v, v + vec_length(v), std::numeric_limits<double>::quiet_NaN());
   } else if (T > 0) {
     zu::siso::Plan plan;
-    const bool planned = zu::siso::make_plan(code, plan);
-    // Rows start on 64-byte boundaries: a vector load that straddles two
-    // cache lines cannot take its data from the store that just wrote it.
-    zu::Block<double> work = planned ? zu::block<double>(zu::siso::work_doubles(plan, T) + 8) : nullptr;
-    if (!work) {
+    zu::siso::Work work;
+    if (!zu::siso::make_plan(code, plan) || !work.make(plan, T)) {
       zu_siso_llrs_delete(&r);
       zu_warning("%s: out of memory for the metrics of %d steps of %d states", me, int(T), code->nb_states);
       return -1;
@@ -118,7 +115,7 @@ int zu_siso_decode(zu_convolutional_code_t *code, vec channel, vec apriori, zu_s
     frame.outputs = outputs;
     frame.posterior = r.posterior;
     frame.coded_posterior = r.coded_posterior;
-    frame.work = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(work.get()) + 63) & ~std::uintptr_t(63));
+    frame.work = work.at;
     const zu::siso::Kernel &kernel = zu::siso::kernel(plan.S);
     (algorithm == ZU_SISO_LOG_MAP ? kernel.log_map : kernel.max_log)(plan, frame);
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/cpu.hpp"
 #include "core/work_block.hpp"
@@ -74,6 +75,22 @@ struct Frame {
 inline std::size_t work_doubles(const Plan &p, index T) {
   return (2 * (std::size_t(T) + 6) + 4 * std::size_t(p.U)) * std::size_t(p.S) + 24 * std::size_t(T) + std::size_t(T) / 8 + 8;
 }
+
+// Work space for frames of up to T steps, made once and reused by every
+// decode of them: work_doubles(plan, T) doubles whose rows start on 64-byte
+// boundaries (a vector load that straddles two cache lines cannot take its
+// data from the store that just wrote it). make() is false when memory
+// runs out.
+struct Work {
+  Block<double> block;
+  double *at = nullptr;
+  bool make(const Plan &p, index T) {
+    block = zu::block<double>(work_doubles(p, T) + 8);
+    at = block ? reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(block.get()) + 63) & ~std::uintptr_t(63))
+               : nullptr;
+    return at;
+  }
+};
 
 using DecodeFn = void(const Plan &, const Frame &);
 
