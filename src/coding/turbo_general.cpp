@@ -1,16 +1,17 @@
 // Turbo codes of any recursive systematic constituent of rate 1/2: the
 // constituent's trellis (zu/convcode.h), its encoder with its own tail, and
-// a decoder made of iterations of zu_siso_decode. This is the general path:
-// one frame at a time in doubles, with new vectors for every half-iteration,
-// far slower than the kernels of the LTE constituent (which it equals to
-// rounding on that constituent).
+// a decoder made of iterations of the soft-in soft-out decoder. This is the
+// general path: one frame at a time in doubles, far slower than the kernels
+// of the LTE constituent (which it equals to rounding on that constituent).
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <vector>
 
+#include "coding/siso.hpp"
 #include "coding/turbo.hpp"
 #include "zu/convcode.h"
 #include "zu/diagnostics.h"
@@ -57,9 +58,9 @@ int general_run(const zu_turbo_code_t *code, const zu_turbo_options_t &o, const 
   const char *me = "zu_turbo_decoder_run";
   zu_convolutional_code_t *cc = code->general.get();
   const int K = code->K, M = code->memory, T = K + M, N = int(code->sent.size());
-  const zu_siso_algorithm_t algorithm = o.algorithm == ZU_TURBO_LOG_MAP ? ZU_SISO_LOG_MAP : ZU_SISO_MAX_LOG_MAP;
   const std::int32_t *pi = code->pi.data(), *from = code->source.data();
-  std::vector<double> sys(static_cast<std::size_t>(K)), ext[2], post(static_cast<std::size_t>(K));
+  std::vector<double> sys(static_cast<std::size_t>(K)), ext[2], post(static_cast<std::size_t>(K)),
+      decoded(static_cast<std::size_t>(T));
   std::vector<byte> decided(static_cast<std::size_t>(K));
   vec channel[2] = {vec_new_zeros(2 * T), vec_new_zeros(2 * T)}, apriori = vec_new_zeros(T);
   int status = 0;
@@ -68,11 +69,25 @@ int general_run(const zu_turbo_code_t *code, const zu_turbo_options_t &o, const 
     vec_delete(channel[1]);
     vec_delete(apriori);
   };
-  if (!channel[0] || !channel[1] || !apriori) {
+  // One plan of the constituent's trellis, one work space and one kernel
+  // for every half-iteration of every frame: the soft-in soft-out decode of
+  // zu_siso_decode without its checks, allocations and extrinsic LLRs.
+  zu::siso::Plan plan;
+  zu::siso::Work work;
+  if (!channel[0] || !channel[1] || !apriori || !zu::siso::make_plan(cc, plan) || !work.make(plan, T)) {
     release();
     zu_warning("%s: out of memory for K = %d", me, K);
     return -1;
   }
+  const zu::siso::Kernel &kernel = zu::siso::kernel(plan.S);
+  zu::siso::DecodeFn *const decode = o.algorithm == ZU_TURBO_LOG_MAP ? kernel.log_map : kernel.max_log;
+  zu::siso::Frame frame;
+  frame.apriori = apriori;
+  frame.T = T;
+  frame.terminated = true;
+  frame.outputs = ZU_SISO_INFORMATION;
+  frame.posterior = decoded.data();
+  frame.work = work.at;
   for (int f = 0; f < frames && status == 0; f++) {
     const double *in = llrs + std::size_t(f) * N;
     const double *nan = std::find_if(in, in + N, [](double x) { return std::isnan(x); });
@@ -98,23 +113,22 @@ int general_run(const zu_turbo_code_t *code, const zu_turbo_options_t &o, const 
     for (int h = 0; h < 2 * o.iterations; h++) {
       const int c = h % 2;
       for (int t = 0; t < K; t++) apriori[t] = ext[1 - c][std::size_t(c ? pi[t] : t)];
-      zu_siso_llrs_t out{};
-      if (zu_siso_decode(cc, channel[c], apriori, algorithm, ZU_SISO_TERMINATED, ZU_SISO_INFORMATION, &out) != 0) {
-        zu_warning("%s: the constituent's decoder failed (out of memory?) at frame %d", me, f);
-        status = -1;
-        break;
-      }
+      frame.channel = channel[c];
+      // NaN a-priori LLRs give NaN posteriors, as in zu_siso_decode.
+      if (std::any_of(apriori, apriori + T, [](double x) { return std::isnan(x); }))
+        std::fill(decoded.begin(), decoded.end(), std::numeric_limits<double>::quiet_NaN());
+      else
+        decode(plan, frame);
       bool changed = false;
       for (int t = 0; t < K; t++) {
         const std::size_t r = std::size_t(c ? pi[t] : t);
-        const double p = out.posterior[t];
+        const double p = decoded[std::size_t(t)];
         changed |= (p < 0) != (post[r] < 0);
         post[r] = p;
         // What this constituent passes on: neither the a-priori LLR the
         // other gave nor the systematic LLR the other has from the channel.
         ext[c][r] = (p - apriori[t] - sys[r]) * o.scaling;
       }
-      zu_siso_llrs_delete(&out);
       bool stop = h == 2 * o.iterations - 1 || ((o.stop & ZU_TURBO_STOP_AGREE) && h > 0 && !changed);
       if (!stop && (o.stop & (ZU_TURBO_STOP_CRC24A | ZU_TURBO_STOP_CRC24B))) {
         for (int t = 0; t < K; t++) decided[std::size_t(t)] = post[std::size_t(t)] < 0;
