@@ -37,13 +37,9 @@ struct Branches {
     if (!to || !weight) return false;
     for (int s = 0; s < states; s++)
       for (int u = 0; u < inputs; u++) {
-        const int l = c->output[u][s];
         const std::size_t b = at(s, u);
-        weight[b] = static_cast<unsigned char>(std::popcount(unsigned(l)));
-        // next_state is indexed by label: where two inputs of s share one,
-        // it holds the larger input's target, and the other one's comes
-        // from the trellis look-up, which follows the registers.
-        to[b] = c->input[l][s] == u ? c->next_state[l][s] : zu_convolutional_code_trellis_next(c, s, u);
+        weight[b] = static_cast<unsigned char>(std::popcount(unsigned(c->output[u][s])));
+        to[b] = zu_convolutional_code_trellis_next(c, s, u);
       }
     return true;
   }
