@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bersim/options.hpp"
@@ -85,6 +86,16 @@ TEST(BersimLink, OneStateCodesMatchTheClosedFormsOfEveryOption) {
     const double p = Q(std::sqrt(2 * g / 3));
     return 3 * p * p * (1 - p) + p * p * p;
   };
+  // The forms above as sums of c Q(sqrt(2 x)), x a multiple of g.
+  using Terms = std::vector<std::pair<double, double>>;  // (c, x / g)
+  const Terms bpsk_terms = {{1, 1}}, qam16_terms = {{0.75, 0.4}, {0.5, 3.6}, {-0.25, 10}};
+  const auto faded = [](Terms terms) {
+    return [terms](double g) {
+      double sum = 0;
+      for (const auto &[c, x] : terms) sum += c * (1 - std::sqrt(x * g / (1 + x * g))) / 2;
+      return sum;
+    };
+  };
   const struct {
     std::vector<std::string> options;
     std::vector<double> ebn0;
@@ -104,6 +115,14 @@ TEST(BersimLink, OneStateCodesMatchTheClosedFormsOfEveryOption) {
        {0, 10, 20},
        [](double g) { return (1 - std::sqrt(g / (1 + g))) / 2; },
        1},
+      // QPSK and Gray 16-QAM over fast Rayleigh fading: each term
+      // Q(sqrt(2 x u)) of the forms above averages over the gain u ~ Exp(1)
+      // to (1 - sqrt(x / (1 + x))) / 2. A symbol's bits share its fade.
+      {{"--code", "1", "--modulation", "qpsk", "--channel", "rayleigh"}, {0, 10, 20}, faded(bpsk_terms), 2},
+      {{"--code", "1", "--modulation", "16qam", "--demapper", "max-log", "--channel", "rayleigh"},
+       {5, 15, 25},
+       faded(qam16_terms),
+       4},
       // The repetition code 1,1 sends each bit twice: soft decoding adds the
       // two values (energy 2 R Eb each bit, R = 1/2: uncoded BPSK). The
       // pattern 1,0 sends the first copy alone (rate 1: uncoded BPSK);
