@@ -8,17 +8,8 @@
 # checkpoint ending with the counts of an uninterrupted run, and the plot.
 #   bersim.sh <source dir> <build dir>
 set -euo pipefail
-build=$(cd "$2" && pwd)
-bersim=$build/apps/bersim/bersim
-if [ ! -x "$bersim" ]; then
-  echo "bersim is not built (ZU_APPS=OFF): nothing to test"
-  exit 0
-fi
-tmp=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=bersim_common.bash
+source "$(dirname "$0")/bersim_common.bash"
 
 # ---- refused arguments: exit status 2, one line on stderr, nothing else ----
 # Checkpoints damaged in ways a disk, a copy or an editor can: cut short
@@ -150,21 +141,13 @@ for entry in "${links[@]}"; do
   fi
 done
 
-# grep reads all of ldd's output: with -q it could stop early and fail the pipe.
-if ldd "$bersim" | grep libmpi > /dev/null && command -v mpirun > /dev/null; then
-  # As root (CI's container) Open MPI asks for both the flag and the
-  # variables. Open MPI's own allocations outlive MPI_Finalize and would be
-  # reported as leaks by the sanitizer build: only leak detection is off.
-  OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=detect_leaks=0 \
-    mpirun --oversubscribe --allow-run-as-root -n 3 --mca btl self,vader \
-    "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv --frames mpi.frames "${frames[@]}" > mpi.txt 2> mpi_err.txt ||
+if have_mpi; then
+  on_3_ranks "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv --frames mpi.frames "${frames[@]}" > mpi.txt 2> mpi_err.txt ||
     fail "mpirun: $(cat mpi_err.txt)"
   cmp one.csv mpi.csv || fail "3 ranks: $(diff one.csv mpi.csv)"
   cmp one.frames mpi.frames || fail "3 ranks: other frames"
   grep -q "2 thread(s) x 3 rank(s)" mpi.txt || fail "mpirun: not 3 ranks: $(head -1 mpi.txt)"
   [ "$(grep -c '^ *[0-9]' mpi.txt)" = 4 ] || fail "mpirun: the table is not printed once: $(cat mpi.txt)"
-else
-  echo "bersim built without MPI or no mpirun: the 3-rank case is not run"
 fi
 
 # ---- SIGKILL in the middle, then the same command again (a link of its own) ----
@@ -176,10 +159,7 @@ pid=$!
 pids+=("$pid")
 # Kill it once the checkpoint shows frames of the first point but not the
 # end of the run.
-for _ in $(seq 1 3000); do
-  if [ -f run.cp ] && awk '$1 == "point" && $2 == 0 && $5 > 0 { found = 1 } END { exit !found }' run.cp; then break; fi
-  sleep 0.01
-done
+wait_for_first_frames run.cp
 # A second run on the same checkpoint is refused while the first holds it.
 set +e
 "$bersim" "${long[@]}" --checkpoint run.cp > /dev/null 2> second.txt
@@ -225,10 +205,5 @@ if ! ldd "$bersim" | grep -E 'libasan|libtsan' > /dev/null; then
 fi
 
 # ---- the plot ----
-if /usr/bin/python3 -c "import matplotlib" 2> /dev/null; then
-  "$bersim" "${sim[@]}" --plot curve.png > /dev/null
-  [ "$(head -c 8 curve.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "--plot wrote no PNG"
-else
-  echo "matplotlib not found: the plot is not drawn"
-fi
+check_plot "${sim[@]}"
 echo "bersim: all cases pass"

@@ -5,17 +5,8 @@
 # of another block size refused; the rate column; the plot.
 #   bersim_turbo.sh <source dir> <build dir>
 set -euo pipefail
-build=$(cd "$2" && pwd)
-bersim=$build/apps/bersim/bersim
-if [ ! -x "$bersim" ]; then
-  echo "bersim is not built (ZU_APPS=OFF): nothing to test"
-  exit 0
-fi
-tmp=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=bersim_common.bash
+source "$(dirname "$0")/bersim_common.bash"
 
 sim=(--turbo lte --k 40 --iterations 4 --early-stop --ebn0 0:3:1 --frame-errors 40 --seed 5)
 "$bersim" "${sim[@]}" --threads 1 --csv one.csv > one.txt
@@ -28,14 +19,10 @@ awk -F, 'NR > 1 { if ($17 != "0.30303" || $16 != "turbo-max-log" || ($5 != 40 &&
   fail "rate or stopping rule: $(cat one.csv)"
 [ "$(wc -l < one.csv)" = 5 ] || fail "not 4 points: $(cat one.csv)"
 
-if ldd "$bersim" | grep libmpi > /dev/null && command -v mpirun > /dev/null; then
-  OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=detect_leaks=0 \
-    mpirun --oversubscribe --allow-run-as-root -n 3 --mca btl self,vader \
-    "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv > /dev/null 2> mpi_err.txt ||
+if have_mpi; then
+  on_3_ranks "$bersim" "${sim[@]}" --threads 2 --csv mpi.csv > /dev/null 2> mpi_err.txt ||
     fail "mpirun: $(cat mpi_err.txt)"
   cmp one.csv mpi.csv || fail "3 ranks: $(diff one.csv mpi.csv)"
-else
-  echo "bersim built without MPI or no mpirun: the 3-rank case is not run"
 fi
 
 long=(--turbo lte --k 1024 --ebn0 0:1:0.5 --frame-errors 1000000 --bits 30000000 --seed 9 --threads 1)
@@ -43,10 +30,7 @@ long=(--turbo lte --k 1024 --ebn0 0:1:0.5 --frame-errors 1000000 --bits 30000000
 "$bersim" "${long[@]}" --checkpoint run.cp --csv resumed.csv > /dev/null &
 pid=$!
 pids+=("$pid")
-for _ in $(seq 1 3000); do
-  if [ -f run.cp ] && awk '$1 == "point" && $2 == 0 && $5 > 0 { found = 1 } END { exit !found }' run.cp; then break; fi
-  sleep 0.01
-done
+wait_for_first_frames run.cp
 kill -9 "$pid" 2> /dev/null || fail "the run ended before it could be killed"
 wait "$pid" 2> /dev/null || true
 grep -q '^point 2 .* 0$' run.cp || fail "the run was killed after its last point: $(cat run.cp)"
@@ -60,10 +44,5 @@ set -e
 [ "$status" = 2 ] && grep -qF "bersim: checkpoint run.cp belongs to other arguments" other.txt ||
   fail "a checkpoint of K = 1024 for K = 2048: status $status, $(cat other.txt)"
 
-if /usr/bin/python3 -c "import matplotlib" 2> /dev/null; then
-  "$bersim" "${sim[@]}" --plot curve.png > /dev/null
-  [ "$(head -c 8 curve.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "--plot wrote no PNG"
-else
-  echo "matplotlib not found: the plot is not drawn"
-fi
+check_plot "${sim[@]}"
 echo "bersim --turbo: all checks passed"
