@@ -4,7 +4,6 @@
 #include "simulation.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -167,13 +166,13 @@ void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double
                 std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
                 std::vector<std::uint32_t> &errors) {
   errors.resize(std::size_t(count));
-  std::atomic<std::uint64_t> next{offset};
+  Frame_claims claims(count, offset, stride);
   run_team(
       workers,
       [&](Frame_worker *w) {
-        for (std::uint64_t j; (j = next.fetch_add(stride)) < count;) errors[j] = w->run(seed, ebn0_db, sigma, first + j);
+        for (std::uint64_t j; claims.claim(&j, 1);) errors[j] = w->run(seed, ebn0_db, sigma, first + j);
       },
-      [&] { next = count; });
+      [&] { claims.stop(); });
 }
 
 namespace {

@@ -2,7 +2,6 @@
 // the workers that share a batch.
 #include "turbo_simulation.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -191,24 +190,19 @@ void run_turbo_frames(std::vector<Turbo_worker *> &workers, std::uint32_t seed, 
                       std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
                       std::vector<std::uint32_t> &errors) {
   errors.resize(std::size_t(count));
-  std::atomic<std::uint64_t> next{offset};
+  Frame_claims claims(count, offset, stride);
   run_team(
       workers,
       [&](Turbo_worker *w) {
         std::vector<std::uint64_t> index(std::size_t(w->lanes())), frames(index.size());
         std::vector<std::uint32_t> found(index.size());
-        for (;;) {
-          // This rank's next lanes() frames: every stride-th from the start.
-          const std::uint64_t start = next.fetch_add(std::uint64_t(stride) * index.size());
-          int n = 0;
-          for (std::uint64_t j = start; j < count && n < w->lanes(); j += stride, ++n)
-            index[std::size_t(n)] = j, frames[std::size_t(n)] = first + j;
-          if (n == 0) return;
+        for (int n; (n = claims.claim(index.data(), w->lanes())) > 0;) {
+          for (int i = 0; i < n; ++i) frames[std::size_t(i)] = first + index[std::size_t(i)];
           w->run(seed, ebn0_db, sigma, frames.data(), n, found.data());
           for (int i = 0; i < n; ++i) errors[std::size_t(index[std::size_t(i)])] = found[std::size_t(i)];
         }
       },
-      [&] { next = count; });
+      [&] { claims.stop(); });
 }
 
 }  // namespace bersim
