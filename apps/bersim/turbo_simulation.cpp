@@ -98,15 +98,12 @@ Turbo_code::Turbo_code(const Turbo_options &t) : t_(t), code_(zu_turbo_code_new_
   if (!code_) throw std::bad_alloc();  // check_turbo let K through: only memory can be missing
   if (t.puncture == 2) {
     // z_k for even k, z'_k for odd k: rate K / (2K + 12).
-    imat pattern = imat_new_zeros(2, 2);
+    const Owned_imat pattern(imat_new_zeros(2, 2));
     if (!pattern) throw std::bad_alloc();
-    pattern[0][0] = pattern[1][1] = 1;
-    zu_turbo_code_set_puncturing(code_, pattern);
-    imat_delete(pattern);
+    pattern.get()[0][0] = pattern.get()[1][1] = 1;
+    zu_turbo_code_set_puncturing(code_.get(), pattern.get());
   }
 }
-
-Turbo_code::~Turbo_code() { zu_turbo_code_delete(code_); }
 
 Turbo_worker::Turbo_worker(const Turbo_code &code)
     : code_(code), K_(zu_turbo_code_k(code.get())), N_(zu_turbo_code_n(code.get())) {
@@ -117,22 +114,14 @@ Turbo_worker::Turbo_worker(const Turbo_code &code)
   o.arithmetic = t.arithmetic_used();
   o.scaling = t.scaling_used();
   o.stop = t.crc | (t.early_stop ? ZU_TURBO_STOP_AGREE : 0);
-  decoder_ = zu_turbo_decoder_new(code.get(), &o);
-  rng_ = zu_generator_new(0);
-  if (!decoder_ || !rng_) {
-    zu_turbo_decoder_delete(decoder_);
-    zu_generator_delete(rng_);
-    throw std::bad_alloc();
-  }
-  lanes_ = zu_turbo_decoder_lanes(decoder_);
+  decoder_.reset(zu_turbo_decoder_new(code.get(), &o));
+  rng_.reset(zu_generator_new(0));
+  bits_.reset(bvec_new(K_));
+  if (!decoder_ || !rng_ || !bits_) throw std::bad_alloc();
+  lanes_ = zu_turbo_decoder_lanes(decoder_.get());
   info_.resize(std::size_t(lanes_) * std::size_t(K_));
   decoded_.resize(info_.size());
   llr_.resize(std::size_t(lanes_) * std::size_t(N_));
-}
-
-Turbo_worker::~Turbo_worker() {
-  zu_turbo_decoder_delete(decoder_);
-  zu_generator_delete(rng_);
 }
 
 double Turbo_worker::bytes_needed(const Turbo_code &code) {
@@ -147,17 +136,17 @@ void Turbo_worker::run(std::uint32_t seed, double ebn0_db, double sigma, const s
   const int data = code_.options().crc ? K_ - 24 : K_;
   const zu_crc24_t kind = code_.options().crc == ZU_TURBO_STOP_CRC24B ? ZU_CRC24B : ZU_CRC24A;
   const double scale = 2.0 / (sigma * sigma);
-  bvec b = bvec_new(K_);
-  if (!b) throw std::bad_alloc();
+  zu_generator_t *rng = rng_.get();
+  const bvec b = bits_.get();
   for (int f = 0; f < count; ++f) {
     std::uint32_t key[4];
     frame_key(seed, ebn0_db, frames[f], key);
-    zu_generator_seed_by_array(rng_, key, 4);
+    zu_generator_seed_by_array(rng, key, 4);
     // The data bits as bersim's other frames draw them: 32 a word, the most
     // significant first; then, with --crc, their CRC.
     std::uint32_t word = 0;
     for (int i = 0; i < data; ++i) {
-      if (i % 32 == 0) word = zu_generator_int32(rng_);
+      if (i % 32 == 0) word = zu_generator_int32(rng);
       b[i] = (word >> (31 - i % 32)) & 1u;
     }
     if (data < K_) {
@@ -165,18 +154,13 @@ void Turbo_worker::run(std::uint32_t seed, double ebn0_db, double sigma, const s
       for (int j = 0; j < 24; ++j) b[data + j] = byte((p >> (23 - j)) & 1);
     }
     std::copy(b, b + K_, info_.begin() + std::ptrdiff_t(f) * K_);
-    bvec sent = zu_turbo_encode(code_.get(), b);
-    if (!sent) {
-      bvec_delete(b);
-      throw std::bad_alloc();
-    }
+    const Owned_bvec sent(zu_turbo_encode(code_.get(), b));
+    if (!sent) throw std::bad_alloc();
     double *llr = &llr_[std::size_t(f) * std::size_t(N_)];
-    zu_generator_randn(rng_, llr, std::size_t(N_));
-    for (int j = 0; j < N_; ++j) llr[j] = scale * ((1.0 - 2.0 * sent[j]) + sigma * llr[j]);
-    bvec_delete(sent);
+    zu_generator_randn(rng, llr, std::size_t(N_));
+    for (int j = 0; j < N_; ++j) llr[j] = scale * ((1.0 - 2.0 * sent.get()[j]) + sigma * llr[j]);
   }
-  bvec_delete(b);
-  if (zu_turbo_decoder_run(decoder_, llr_.data(), count, decoded_.data(), nullptr, nullptr) != 0)
+  if (zu_turbo_decoder_run(decoder_.get(), llr_.data(), count, decoded_.data(), nullptr, nullptr) != 0)
     throw std::bad_alloc();  // the LLRs are numbers: only memory can be missing
   for (int f = 0; f < count; ++f) {
     std::uint32_t e = 0;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "zu/generator.h"
+#include "owned.hpp"
 #include "zu/turbo.h"
 
 namespace bersim {
@@ -55,16 +55,13 @@ std::string turbo_text(const Turbo_options &t);
 class Turbo_code {
  public:
   explicit Turbo_code(const Turbo_options &t);  // t must pass check_turbo
-  ~Turbo_code();
-  Turbo_code(const Turbo_code &) = delete;
-  Turbo_code &operator=(const Turbo_code &) = delete;
-  const zu_turbo_code_t *get() const { return code_; }
+  const zu_turbo_code_t *get() const { return code_.get(); }
   const Turbo_options &options() const { return t_; }
-  double rate() const { return double(zu_turbo_code_k(code_)) / double(zu_turbo_code_n(code_)); }
+  double rate() const { return double(zu_turbo_code_k(get())) / double(zu_turbo_code_n(get())); }
 
  private:
   Turbo_options t_;
-  zu_turbo_code_t *code_;
+  Owned_turbo_code code_;
 };
 
 // What one worker reuses for every batch: the decoder and the frames of a
@@ -72,9 +69,6 @@ class Turbo_code {
 class Turbo_worker {
  public:
   explicit Turbo_worker(const Turbo_code &code);
-  ~Turbo_worker();
-  Turbo_worker(const Turbo_worker &) = delete;
-  Turbo_worker &operator=(const Turbo_worker &) = delete;
   int lanes() const { return lanes_; }
   // What a worker holds for the frames of a batch.
   static double bytes_needed(const Turbo_code &code);
@@ -89,9 +83,10 @@ class Turbo_worker {
 
  private:
   const Turbo_code &code_;
-  zu_turbo_decoder_t *decoder_ = nullptr;
-  zu_generator_t *rng_ = nullptr;
+  Owned_turbo_decoder decoder_;
+  Owned_generator rng_;
   int K_, N_, lanes_;
+  Owned_bvec bits_;  // one frame's information bits
   std::vector<unsigned char> info_, decoded_;
   std::vector<double> llr_;
 };
