@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "bersim/frames.hpp"
-#include "bersim/options.hpp"
+#include "bersim/parsed_options.hpp"
 
 namespace {
 
 using namespace bersim;
 
-Options parsed(std::vector<std::string> words) {
-  words.insert(words.begin(), "bersim");
-  std::vector<char *> argv;
-  for (auto &w : words) argv.push_back(w.data());
-  Options o;
-  EXPECT_EQ(parse_options(int(argv.size()), argv.data(), o), "");
-  return o;
-}
+using bersim_test::parsed;
 
 // The lines of one frame's record, by their first word.
 std::map<std::string, std::string> fields(const std::string &record) {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "bersim/options.hpp"
+#include "bersim/parsed_options.hpp"
 #include "bersim/simulation.hpp"
 
 namespace {
@@ -23,16 +23,7 @@ using namespace bersim;
 double Q(double x) { return 0.5 * std::erfc(x / std::sqrt(2.0)); }
 double from_db(double db) { return std::pow(10.0, db / 10.0); }
 
-// Parses the words after "bersim" into options; fails the test when they
-// are refused.
-Options parsed(std::vector<std::string> words) {
-  words.insert(words.begin(), "bersim");
-  std::vector<char *> argv;
-  for (auto &w : words) argv.push_back(w.data());
-  Options o;
-  EXPECT_EQ(parse_options(int(argv.size()), argv.data(), o), "") << words.size();
-  return o;
-}
+using bersim_test::parsed;
 
 // The counts of `frames` frames of frame_bits bits at ebn0, on several
 // workers, with the options' code and link.

@@ -6,21 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "bersim/options.hpp"
+#include "bersim/parsed_options.hpp"
 
 namespace {
 
 using namespace bersim;
 
-// Parses the words after "bersim"; fails the test when they are refused.
-Options parsed(std::vector<std::string> words) {
-  words.insert(words.begin(), "bersim");
-  std::vector<char *> argv;
-  for (auto &w : words) argv.push_back(w.data());
-  Options o;
-  EXPECT_EQ(parse_options(int(argv.size()), argv.data(), o), "") << words[1];
-  return o;
-}
+using bersim_test::parsed;
 
 TEST(BersimOptions, ArgumentsLineTellsApartWhatChangesTheCounts) {
   const std::vector<std::vector<std::string>> runs = {

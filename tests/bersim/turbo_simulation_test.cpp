@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bersim/options.hpp"
+#include "bersim/parsed_options.hpp"
 #include "bersim/turbo_simulation.hpp"
 #include "core/cpu.hpp"
 #include "zu/channel.h"
@@ -18,14 +18,7 @@ namespace {
 
 using namespace bersim;
 
-Options parsed(std::vector<std::string> args, std::string &error) {
-  args.insert(args.begin(), "bersim");
-  std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(a.data());
-  Options o;
-  error = parse_options(int(argv.size()), argv.data(), o);
-  return o;
-}
+using bersim_test::parsed;
 
 // Frames of K = 40 at 1 dB: many with errors, many without.
 TEST(BersimTurbo, FramesDependOnlyOnTheirKeyWhateverWorkersRanksAndLanes) {
