@@ -11,6 +11,7 @@
 
 #include "bersim/code_text.hpp"
 #include "bersim/simulation.hpp"
+#include "bersim/three_ranks.hpp"
 #include "zu/channel.h"
 #include "zu/generator.h"
 
@@ -88,14 +89,7 @@ TEST(BersimFrames, DependOnlyOnTheirKeyWhateverWorkersAndRanksComputeThem) {
   std::vector<std::uint32_t> got;
   run_frames(ws, 7, ebn0, sigma, 100, 60, 0, 1, got);
   EXPECT_EQ(got, expected);
-  std::vector<std::uint32_t> sum(60, 0);
-  for (unsigned rank = 0; rank < 3; ++rank) {
-    std::vector<Frame_worker *> two{ws[rank], ws[(rank + 1) % 3]};
-    std::vector<std::uint32_t> part(60, 0);
-    run_frames(two, 7, ebn0, sigma, 100, 60, rank, 3, part);
-    for (std::size_t i = 0; i < 60; ++i) sum[i] += part[i];
-  }
-  EXPECT_EQ(sum, expected);
+  EXPECT_EQ(bersim_test::on_three_ranks(ws, run_frames, 7, ebn0, sigma, 100, 60), expected);
   // A frame alone, on a worker that has run other frames, other points.
   EXPECT_EQ(ws[1]->run(7, ebn0, sigma, 117), expected[17]);
   // A batch that starts one frame later holds the same frames.

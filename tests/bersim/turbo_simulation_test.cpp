@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bersim/parsed_options.hpp"
+#include "bersim/three_ranks.hpp"
 #include "bersim/turbo_simulation.hpp"
 #include "core/cpu.hpp"
 #include "zu/channel.h"
@@ -44,14 +45,7 @@ TEST(BersimTurbo, FramesDependOnlyOnTheirKeyWhateverWorkersRanksAndLanes) {
   std::vector<std::uint32_t> got;
   run_turbo_frames(ws, 3, ebn0, sigma, 500, 70, 0, 1, got);
   EXPECT_EQ(got, expected);
-  std::vector<std::uint32_t> sum(70, 0);
-  for (unsigned rank = 0; rank < 3; ++rank) {
-    std::vector<Turbo_worker *> two{ws[rank], ws[(rank + 1) % 3]};
-    std::vector<std::uint32_t> part(70, 0);
-    run_turbo_frames(two, 3, ebn0, sigma, 500, 70, rank, 3, part);
-    for (std::size_t i = 0; i < 70; ++i) sum[i] += part[i];
-  }
-  EXPECT_EQ(sum, expected);
+  EXPECT_EQ(bersim_test::on_three_ranks(ws, run_turbo_frames, 3, ebn0, sigma, 500, 70), expected);
   run_turbo_frames(ws, 4, ebn0, sigma, 500, 70, 0, 1, got);
   EXPECT_NE(got, expected) << "another seed is another stream";
 }
