@@ -70,7 +70,14 @@ Frame_worker::Frame_worker(const Code &code, int frame_bits, const Link &link)
       std::copy(link.puncture[j].begin(), link.puncture[j].end(), pattern_.get()[j]);
     sent_bits_ = int(zu_puncture_kept(pattern_.get(), steps_));
   }
-  if (real_channel()) received_.reset(made(vec_new(sent_bits_)));
+  if (real_channel()) {
+    received_.reset(made(vec_new(sent_bits_)));
+  } else {
+    // The bits sent fill whole symbols; the last one is padded with zeros,
+    // which no frame overwrites.
+    const int q = bits_per_symbol(link.modulation);
+    padded_.reset(made(bvec_new_zeros(idx_t((sent_bits_ + q - 1) / q) * q)));
+  }
 }
 
 Frame_worker::~Frame_worker() = default;
@@ -223,13 +230,12 @@ void Frame_worker::decode(const byte *sent, double ebn0_db, double sigma) {
 }
 
 Owned_vec Frame_worker::demapped(const byte *sent, double n0) {
-  // The bits sent fill whole symbols; the last one is padded with zeros,
-  // whose LLRs are dropped.
+  // The bits sent in whole symbols, padded with zeros whose LLRs are
+  // dropped.
   const int q = bits_per_symbol(link_.modulation), symbols = (sent_bits_ + q - 1) / q;
-  const Owned_bvec padded(made(bvec_new_zeros(idx_t(symbols) * q)));
-  std::copy(sent, sent + sent_bits_, padded.get());
+  std::copy(sent, sent + sent_bits_, padded_.get());
   const auto modulation = zu_modulation_t(q);
-  const Owned_cvec x(made(zu_modulate(modulation, padded.get())));
+  const Owned_cvec x(made(zu_modulate(modulation, padded_.get())));
   // The gains, then the noise, from the frame's own stream.
   Owned_cvec gains;
   if (link_.channel != Channel::awgn)

@@ -167,7 +167,8 @@ class Frame_worker {
   Owned_generator rng_;
   Owned_imat pattern_;
   Owned_bvec bits_, coded_;
-  Owned_vec received_;
+  Owned_vec received_;      // over BPSK and Gaussian noise
+  Owned_bvec padded_;       // otherwise: the bits sent in whole symbols
   Owned_mat metrics_;
   std::vector<unsigned char> decoded_;
   bool keeping_ = false;
