@@ -145,17 +145,8 @@ void Frame_worker::encode() {
 }
 
 std::uint32_t Frame_worker::run(std::uint32_t seed, double ebn0_db, double sigma, std::uint64_t frame) {
-  std::uint32_t key[4];
-  frame_key(seed, ebn0_db, frame, key);
-  zu_generator_seed_by_array(rng_.get(), key, 4);
-
-  // The data bits: each generator word gives 32, the most significant first.
-  std::uint32_t word = 0;
   byte *bits = bits_.get();
-  for (int i = 0; i < frame_bits_; ++i) {
-    if (i % 32 == 0) word = zu_generator_int32(rng_.get());
-    bits[i] = byte((word >> (31 - i % 32)) & 1u);
-  }
+  draw_frame_bits(rng_.get(), seed, ebn0_db, frame, bits, frame_bits_);
   encode();
   Owned_bvec punctured;
   if (pattern_) punctured.reset(made(zu_puncture_bits(pattern_.get(), coded_.get())));

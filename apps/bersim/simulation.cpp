@@ -162,6 +162,18 @@ void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uin
   key[3] = std::uint32_t(std::int32_t(std::llround(ebn0_db * 1000.0)));
 }
 
+void draw_frame_bits(zu_generator_t *g, std::uint32_t seed, double ebn0_db, std::uint64_t frame, unsigned char *bits,
+                     int n) {
+  std::uint32_t key[4];
+  frame_key(seed, ebn0_db, frame, key);
+  zu_generator_seed_by_array(g, key, 4);
+  std::uint32_t word = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i % 32 == 0) word = zu_generator_int32(g);
+    bits[i] = (word >> (31 - i % 32)) & 1u;
+  }
+}
+
 void run_frames(std::vector<Frame_worker *> &workers, std::uint32_t seed, double ebn0_db, double sigma,
                 std::uint64_t first, std::uint64_t count, unsigned offset, unsigned stride,
                 std::vector<std::uint32_t> &errors) {

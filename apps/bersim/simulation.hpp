@@ -184,6 +184,11 @@ double noise_sigma(const Link &link, double rate, double ebn0_db);
 // word, Eb/N0 in thousandths of a dB}. Points are keyed by their value, not
 // their place in a range, so a point has the same counts in every range.
 void frame_key(std::uint32_t seed, double ebn0_db, std::uint64_t frame, std::uint32_t key[4]);
+// Seeds g with the key of the frame and draws the frame's first n data bits
+// into bits, as every bersim frame starts: each generator word gives 32,
+// the most significant first. The channel's numbers follow from g.
+void draw_frame_bits(zu_generator_t *g, std::uint32_t seed, double ebn0_db, std::uint64_t frame, unsigned char *bits,
+                     int n);
 
 // Simulates the frames first .. first + count - 1 of a point with `threads`
 // workers (one Frame_worker each, created by the caller), frame i's count

@@ -139,16 +139,9 @@ void Turbo_worker::run(std::uint32_t seed, double ebn0_db, double sigma, const s
   zu_generator_t *rng = rng_.get();
   const bvec b = bits_.get();
   for (int f = 0; f < count; ++f) {
-    std::uint32_t key[4];
-    frame_key(seed, ebn0_db, frames[f], key);
-    zu_generator_seed_by_array(rng, key, 4);
-    // The data bits as bersim's other frames draw them: 32 a word, the most
-    // significant first; then, with --crc, their CRC.
-    std::uint32_t word = 0;
-    for (int i = 0; i < data; ++i) {
-      if (i % 32 == 0) word = zu_generator_int32(rng);
-      b[i] = (word >> (31 - i % 32)) & 1u;
-    }
+    // The data bits as bersim's other frames draw them; then, with --crc,
+    // their CRC.
+    draw_frame_bits(rng, seed, ebn0_db, frames[f], b, data);
     if (data < K_) {
       const long p = zu_crc24(b, std::size_t(data), kind);
       for (int j = 0; j < 24; ++j) b[data + j] = byte((p >> (23 - j)) & 1);
