@@ -362,32 +362,30 @@ int run(bersim::Team &team, int argc, char **argv) {
 
   // The bound drawn beside the points; only rank 0 writes the files.
   bersim::Union_bound bound;
-  if (leader && turbo) {
-    std::printf("# %s: rate %d/%d with the tail (Eb/N0 counts it); %d frame(s) per decoder call; seed %u; "
-                "%u thread(s) x %d rank(s)\n",
-                bersim::turbo_text(o.turbo).c_str(), zu_turbo_code_k(turbo->get()), zu_turbo_code_n(turbo->get()),
-                turbo_workers[0]->lanes(), o.seed, threads, team.size());
-    std::printf("# %s\n", kTurboLink);
-    std::printf("%9s %15s %12s %11s %11s %12s %11s\n", "Eb/N0(dB)", "bits", "bit_errors", "BER", "frames",
-                "frame_errors", "FER");
-    std::fflush(stdout);
-    if (csv) csv_header(csv);
-  } else if (leader) {
-    int numerator, denominator;
-    bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
-    char punctured[48] = "", ending[48] = "tail-biting";
-    if (!o.link.puncture.empty()) std::snprintf(punctured, sizeof punctured, ", punctured to %d/%d", numerator, denominator);
-    if (!o.link.tail_biting) std::snprintf(ending, sizeof ending, "and a tail of %d steps", conv->tail_steps());
-    std::printf("# code %s, feedback %o, %d states, rate %d/%d%s; frames of %d bits %s; seed %u; "
-                "%u thread(s) x %d rank(s)\n",
-                bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, punctured,
-                o.frame, ending, o.seed, threads, team.size());
-    std::printf("# %s\n", bersim::describe(o.link).c_str());
-    if (csv || !o.plot.empty()) {
-      bound = bersim::link_union_bound(*conv, o.link, ebn0, kUnionBoundTerms);
-      if (bound.values.empty()) std::printf("# no union bound: %s\n", bound.why.c_str());
-      else std::printf("# union bound from %d terms of the distance spectrum, d_free %d\n", bound.terms,
-                       bound.free_distance);
+  if (leader) {
+    if (turbo) {
+      std::printf("# %s: rate %d/%d with the tail (Eb/N0 counts it); %d frame(s) per decoder call; seed %u; "
+                  "%u thread(s) x %d rank(s)\n",
+                  bersim::turbo_text(o.turbo).c_str(), zu_turbo_code_k(turbo->get()), zu_turbo_code_n(turbo->get()),
+                  turbo_workers[0]->lanes(), o.seed, threads, team.size());
+      std::printf("# %s\n", kTurboLink);
+    } else {
+      int numerator, denominator;
+      bersim::rate_fraction(o.link, c->k, c->n, numerator, denominator);
+      char punctured[48] = "", ending[48] = "tail-biting";
+      if (!o.link.puncture.empty()) std::snprintf(punctured, sizeof punctured, ", punctured to %d/%d", numerator, denominator);
+      if (!o.link.tail_biting) std::snprintf(ending, sizeof ending, "and a tail of %d steps", conv->tail_steps());
+      std::printf("# code %s, feedback %o, %d states, rate %d/%d%s; frames of %d bits %s; seed %u; "
+                  "%u thread(s) x %d rank(s)\n",
+                  bersim::code_text(o.code).c_str(), unsigned(o.code.feedback), c->nb_states, c->k, c->n, punctured,
+                  o.frame, ending, o.seed, threads, team.size());
+      std::printf("# %s\n", bersim::describe(o.link).c_str());
+      if (csv || !o.plot.empty()) {
+        bound = bersim::link_union_bound(*conv, o.link, ebn0, kUnionBoundTerms);
+        if (bound.values.empty()) std::printf("# no union bound: %s\n", bound.why.c_str());
+        else std::printf("# union bound from %d terms of the distance spectrum, d_free %d\n", bound.terms,
+                         bound.free_distance);
+      }
     }
     std::printf("%9s %15s %12s %11s %11s %12s %11s\n", "Eb/N0(dB)", "bits", "bit_errors", "BER", "frames",
                 "frame_errors", "FER");
