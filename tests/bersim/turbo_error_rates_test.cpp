@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bersim/options.hpp"
+#include "bersim/parsed_options.hpp"
 #include "bersim/simulation.hpp"
 #include "bersim/turbo_simulation.hpp"
 
@@ -32,11 +32,9 @@ TEST(BersimTurbo, LteK6144FrameErrorRateAtPointSixDecibelsIsThatOfAnIndependentD
   // sanitizer sees the same decoder's memory in the short turbo tests.
   GTEST_SKIP() << "20000 frames of K = 6144 take about a minute under the sanitizer";
 #endif
-  std::vector<std::string> words = {"bersim", "--turbo", "lte", "--k", "6144"};
-  std::vector<char *> argv;
-  for (auto &w : words) argv.push_back(w.data());
-  Options o;
-  ASSERT_EQ(parse_options(int(argv.size()), argv.data(), o), "");
+  std::string error;
+  const Options o = bersim_test::parsed({"--turbo", "lte", "--k", "6144"}, error);
+  ASSERT_EQ(error, "");
   const Turbo_code code(o.turbo);
   ASSERT_EQ(o.turbo.iterations, 6);
   ASSERT_EQ(o.turbo.scaling_used(), 0.75);
