@@ -79,9 +79,13 @@ QEMU_ADDRESS_SPACE_TESTS = BlockCacheDeathTest.ARefusedRequestIsRetriedWithoutTh
   WaveletIntoDeathTest.RowTablesMemoryCannotHoldAreReported
 QEMU_ABORT_TEXT_TESTS = DiagnosticsDeathTest.FailedAssertionWritesTheCallersLocationAndAborts:\
   ObjectModelDeathTest.CastToTheWrongInterfaceAbortsWithFileLineAddressAndType:ObjectModelDeathTest.ForeignRecordsAndNullAreNotObjects
+# Error-rate statistics over thousands of long frames: minutes of emulated
+# scalar decoding that the short turbo tests already cover on aarch64.
+QEMU_LONG_STATISTICS_TESTS = TurboErrorRates.LteK6144AtPointSixDecibelsIsThatOfAnIndependentDecoder:\
+  BersimTurbo.LteK6144FrameErrorRateAtPointSixDecibelsIsThatOfAnIndependentDecoder
 nothing :=
 space := $(nothing) $(nothing)
-QEMU_SKIPPED_TESTS = $(subst $(space),,$(QEMU_ADDRESS_SPACE_TESTS):$(QEMU_ABORT_TEXT_TESTS))
+QEMU_SKIPPED_TESTS = $(subst $(space),,$(QEMU_ADDRESS_SPACE_TESTS):$(QEMU_ABORT_TEXT_TESTS):$(QEMU_LONG_STATISTICS_TESTS))
 test-aarch64: build
 	cmake -S /usr/src/googletest -B $(AARCH64_DIR)/googletest -DCMAKE_TOOLCHAIN_FILE=$(AARCH64_TOOLCHAIN) \
 	      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(AARCH64_GTEST) -DCMAKE_INSTALL_MESSAGE=NEVER
